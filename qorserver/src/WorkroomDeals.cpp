@@ -1,5 +1,6 @@
 #include "WorkroomDeals.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -336,11 +337,34 @@ class COpRightChangeDeal : public CProcedureDeal {
   const RightGroupQuery& m_group;
 };
 
-// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
-// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
-class CGroupMoveDeal : public CProcedureDeal {
+// "DelGroup" and "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so
+// after the change the lists that hold the group are read again, and the rights of the group's former
+// ancestors (and of a deleted group) no longer count for its members.
+class CGroupTreeDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    const std::string changed = Field("Group/GroupID");
+    tagOnlineUser* users = nullptr;
+    const int count = m_pOnlineUserMgr->GetOnlineUsers(users, 1);
+    const std::unique_ptr<tagOnlineUser[]> owned(users);
+    for (int n = 0; n < count; ++n) {
+      std::vector<std::string> groups;
+      users[n].SplitGroupList(groups);
+      if (std::find(groups.begin(), groups.end(), changed) != groups.end()) m_pOnlineUserMgr->QryUserBelong(users[n].szUserID);
+    }
+    return answer;
+  }
+};
+
+// "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
+// the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+class CGroupMoveDeal : public CGroupTreeDeal {
+ public:
+  using CGroupTreeDeal::CGroupTreeDeal;
 
  protected:
   bool MayAsk() override {
@@ -380,6 +404,19 @@ class CUserModifyDeal : public CProcedureDeal {
   }
 };
 
+// "DelUser": a deleted user goes offline, so the connections he still holds serve nothing more ("您没有登录！").
+class CUserDeleteDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    m_pOnlineUserMgr->RemoveOnlineUser(Field("User/UserID").c_str());
+    return answer;
+  }
+};
+
 // "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
 class CMembershipDeal : public CProcedureDeal {
  public:
@@ -389,6 +426,21 @@ class CMembershipDeal : public CProcedureDeal {
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
     m_pOnlineUserMgr->QryUserBelong(Field("GroupUser/UserID").c_str());
+    return answer;
+  }
+};
+
+// "JoinWorkroom!Deal": an accepted request makes its user a member of the workroom's member group, so his
+// group list is read again.
+class CJoinRequestDealingDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Business() override {
+    const CDbRowSet user = Call("dbo.spJoinRequestUser", {Field("JoinWorkroom/ID")});
+    std::string answer = CProcedureDeal::Business();
+    if (user.GetRowCount() > 0) m_pOnlineUserMgr->QryUserBelong(user.GetText(0, 1).c_str());
     return answer;
   }
 };
@@ -772,7 +824,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryGroup", [] { return std::make_unique<CProcedureDeal>(kQryGroup); }},
       {"AddGroup", [] { return std::make_unique<CProcedureDeal>(kAddGroup); }},
       {"ModGroup", [] { return std::make_unique<CProcedureDeal>(kModGroup); }},
-      {"DelGroup", [] { return std::make_unique<CProcedureDeal>(kDelGroup); }},
+      {"DelGroup", [] { return std::make_unique<CGroupTreeDeal>(kDelGroup); }},
       {"MoveGroup", [] { return std::make_unique<CGroupMoveDeal>(kMoveGroup); }},
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
@@ -780,7 +832,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
       {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
       {"ModUser", [] { return std::make_unique<CUserModifyDeal>(kModUser); }},
-      {"DelUser", [] { return std::make_unique<CProcedureDeal>(kDelUser); }},
+      {"DelUser", [] { return std::make_unique<CUserDeleteDeal>(kDelUser); }},
       {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
       {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
@@ -803,7 +855,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
       {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
       {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
-      {"JoinWorkroom!Deal", [] { return std::make_unique<CProcedureDeal>(kJoinRequestDeal); }},
+      {"JoinWorkroom!Deal", [] { return std::make_unique<CJoinRequestDealingDeal>(kJoinRequestDeal); }},
       {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
       {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},
       {"Workroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kWorkroomList); }},

@@ -215,8 +215,8 @@ std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& user
   return rights->GetUserBelong(ids);
 }
 
+// A user who belongs to no group any more gets no group list: the groups he was taken out of grant him nothing.
 void COnlineUserMgr::StoreGroupList(tagOnlineUser& user, const std::string& groups) {
-  if (groups.empty()) return;
   delete[] user.pszGroupList;
-  user.pszGroupList = CopyGroupList(groups.c_str());
+  user.pszGroupList = groups.empty() ? nullptr : CopyGroupList(groups.c_str());
 }

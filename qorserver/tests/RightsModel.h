@@ -1,0 +1,123 @@
+// Who may do what on the workroom's server, written down once as a small model of the workroom's data: the
+// reference the randomized rights test holds the real server to.  It says nothing of how the server decides,
+// only what it must decide (docs/qorserver.md, "Who may do what"):
+//
+// - A workroom administers the tree of its root group: its administrator administers every group of that tree
+//   and every user whose sort group lies in it, nested workrooms' trees included.
+// - An operation right of kind "G" is held by a user or a group over a target group and reaches the target's
+//   subtree: a user's own record on the group or, failing that, on its nearest ancestor that has one decides
+//   alone; else the records held by his groups (and their ancestors) on the nearest target that has any,
+//   where a deeper holder's record overrides its ancestors' and unrelated holders' records add up.
+// - A request on a group needs its administrator or the right the request names over the group; a request on
+//   a user, the same over his sort group, except that no right reaches a workroom administrator's record nor
+//   anyone's login (account, password), card number or phones; a move that changes which workrooms a group
+//   lies in, or moves a workroom administrator's sort group, is for administrators of both places only, and
+//   no move gives a workroom administrator's record an administrator who did not administer it before.
+// - Changing operation rights needs the administrator of the group the right is over, or the right to assign
+//   rights over it.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qorserver::model {
+
+// The rights of kind "G", as the rights word keeps them.
+enum Right : unsigned {
+  kCommit = 0x1,
+  kDelete = 0x2,
+  kModify = 0x4,
+  kBrowse = 0x8,
+  kRead = 0x10,
+  kAssign = 0x80,
+  kStat = 0x200,
+  kManage = 0x20000,
+};
+
+struct OpRightRecord {
+  int id = 0;
+  bool userHolder = true;
+  std::string holder;
+  std::string target;
+  unsigned bits = 0;
+};
+
+struct User {
+  std::string account;
+  std::string sortGroup;
+  std::string password;  // the MD5 text
+  std::string card;      // his card number: a private field
+  std::string name;      // read with his record
+};
+
+struct Workroom {
+  std::string id;
+  std::string group;
+  std::string memberGroup;
+  std::string administrator;
+};
+
+struct Service {
+  std::string id;
+  std::string workroom;
+};
+
+struct JoinRequest {
+  int id = 0;
+  std::string workroom;
+  std::string user;
+  bool pending = true;
+};
+
+class World {
+ public:
+  std::map<std::string, std::string> parents;  // every group and its parent, "" for the root
+  std::map<std::string, User> users;
+  std::set<std::pair<std::string, std::string>> memberships;  // (user, group)
+  std::vector<Workroom> workrooms;
+  std::vector<OpRightRecord> opRights;
+  std::vector<Service> services;
+  std::vector<JoinRequest> joinRequests;
+
+  bool HasGroup(const std::string& group) const { return parents.contains(group); }
+  bool HasUser(const std::string& user) const { return users.contains(user); }
+  // The group and its ancestors, the group first.
+  std::vector<std::string> Chain(const std::string& group) const;
+  bool IsWithin(const std::string& group, const std::string& ancestor) const;
+  bool HasChildren(const std::string& group) const;
+
+  // The workrooms whose tree holds the group.
+  std::set<std::string> WorkroomsOver(const std::string& group) const;
+  bool Administers(const std::string& user, const std::string& group) const;
+  bool AdministersUser(const std::string& requester, const std::string& user) const;
+  bool IsWorkroomAdministrator(const std::string& user) const;
+  // His card number, phones and login are the requester's to read and change.
+  bool SeesPrivate(const std::string& requester, const std::string& user) const;
+  bool AdministersRequest(const std::string& requester, const JoinRequest& request) const;
+  const Workroom* WorkroomOf(const std::string& id) const;
+
+  // Whether the user holds the right over the group, by the records of kind "G".
+  bool HoldsRight(const std::string& user, unsigned right, const std::string& group) const;
+  // The group's administrator, or the holder of the right over it.
+  bool MayOnGroup(const std::string& user, unsigned right, const std::string& group) const;
+  // A change of a user's record, or his deletion, by someone to whom he is not his own: his administrator, or
+  // the right over his sort group when he administers no workroom.
+  bool MayChangeUser(const std::string& requester, unsigned right, const std::string& user) const;
+  bool MayMoveGroup(const std::string& user, const std::string& group, const std::string& parent) const;
+
+  // The group a change of the right concerns: its target, or without one its holder's group (a user's: his
+  // sort group); empty when there is none.
+  std::string ConcernedGroup(const OpRightRecord& right) const;
+  const OpRightRecord* FindOpRight(int id) const;
+  const OpRightRecord* FindOpRight(bool userHolder, const std::string& holder, const std::string& target) const;
+
+  // The groups a user belongs to, none an ancestor of another.
+  std::vector<std::string> GroupsOf(const std::string& user) const;
+  // What the database must hold, one line per row, in order.
+  std::string Digest() const;
+};
+
+}  // namespace qorserver::model
