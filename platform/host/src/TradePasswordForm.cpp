@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 
 #include "win/path.h"
@@ -30,9 +30,9 @@ struct WipedKey {
   ~WipedKey() { tradesvc::Wipe(bytes.data(), bytes.size()); }
 };
 
-// A key file is the key alone, written beside and put in place whole.  One shorter than a key was cut short
-// by a writer of old that wrote it in place; it never sealed a password (a seal waits for the key's write), so a
-// new key takes its place.
+// A key file is the key alone, written beside and put in place whole.  One shorter than a key is one whose
+// writing was cut short; it never sealed a password (a seal waits for the key's write), so a new key takes its
+// place.
 constexpr int kKeyAttempts = 3;  // another process may make or mend the key at the same moment
 constexpr mode_t kKeyPermissions = S_IRUSR | S_IWUSR;
 
