@@ -242,9 +242,8 @@ void CKivCtrlView::SaveRecordFiles() {
 bool CKivCtrlView::SaveNewUserList() const {
   if (m_strNewUserList.IsEmpty()) return true;
   win::AtomicFile file(win::MapPathForCreate(UserDataPath(kNewUserListFile).GetString()));
-  if (file.Write(std::string_view(m_strNewUserList.GetString(), static_cast<std::size_t>(m_strNewUserList.GetLength()))) &&
-      file.Commit(win::AtomicFile::IfExists::Replace))
-    return true;
+  const std::string_view list(m_strNewUserList.GetString(), static_cast<std::size_t>(m_strNewUserList.GetLength()));
+  if (file.Write(list) && file.Commit(win::AtomicFile::IfExists::Replace)) return true;
   ShowPromptNotice("Kiv提示：\n新用户列表保存失败!");
   return false;
 }

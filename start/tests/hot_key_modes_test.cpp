@@ -201,8 +201,8 @@ TEST_F(HotKeyModesTest, EachModeIsToldToTheChartModuleAndSaved) {
 
 TEST_F(HotKeyModesTest, AModeThatCannotBeSavedIsToldAndStillTaken) {
   CZylQorStudioView& view = Start();
-  const std::string settings = std::string(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome)) +
-                               "\\zylconfig\\UserDef.ini";
+  const std::string home = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome);
+  const std::string settings = home + "\\zylconfig\\UserDef.ini";
   std::filesystem::remove(win::MapPath(settings));
   std::filesystem::create_directories(std::filesystem::path(win::MapPath(settings)) / "in the way");
   zylfc::ClearNotices();

@@ -80,9 +80,9 @@ std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
 // midway leaves the old file or the new one, never a mix.  Until Commit succeeds, the destination is
 // untouched and the temporary file is removed with the object.  A new file gets the usual permissions (0666
 // less the umask) and a replaced file keeps its own, unless the writer names them; the temporary file has them
-// from the start, so it is never open to more than the file it becomes.  A writer killed midway leaves its temporary file
-// (".~zyltmp.<pid>.<n>"); the first AtomicFile of a process in a folder removes those of writers that have
-// ended, and those untouched for a day.
+// from the start, so it is never open to more than the file it becomes.  A writer killed midway leaves its
+// temporary file (".~zyltmp.<pid>.<n>"); the first AtomicFile of a process in a folder removes those of writers
+// that have ended, and those untouched for a day.
 class AtomicFile {
  public:
   enum class IfExists { Replace, Fail };
