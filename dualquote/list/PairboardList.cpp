@@ -26,6 +26,7 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr char kTitlePrefix[] = "港币/人民币=";
+constexpr char kSettingsNotSavedText[] = "对照列表的设置保存失败。";
 constexpr DWORD kListStyle = 0x8013;
 constexpr int kRowSize = sizeof(PairRow);
 constexpr char kChartModule[] = "ZylVandChart";
@@ -618,7 +619,7 @@ int CPairboardList::OnChangePropertyItemInfo(int, LPCSTR) {
 void CPairboardList::SaveNow() {
   TakeHeadsFromBase();
   SetDocumentModify(TRUE);
-  SaveRegistSaveData();
+  if (!SaveRegistSaveData()) CZylDataChannelCtrl::ShowSystemMessageInfo(kSettingsNotSavedText);
 }
 
 void CPairboardList::ApplySettings() {

@@ -1,6 +1,7 @@
 // What the user does with the A+H list: the context menu and its own-stock submenus, forwarding a chosen
 // group, the chart jumps, Enter, and the settings a restarted list shows.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "pairboard_test_support.h"
 #include "win/path.h"
 #include "win/uidriver.h"
+#include "zylfc/SystemInformation.h"
 
 namespace pairboard_test {
 namespace {
@@ -135,6 +137,18 @@ TEST_F(PairboardCommands, ARestartedListShowsTheUsersColumnsAndColours) {
   EXPECT_EQ(list_->ColumnIdAt(2), pairboard::kColACode);
   EXPECT_EQ(list_->GetHeadDef(list_->GetDisplayColumnHead(3))->nWidth, 222);
   EXPECT_EQ(list_->Settings().columns[kColHPrice].foreground[pairboard::kStateRising], 0x010203u);
+}
+
+TEST_F(PairboardCommands, SettingsThatCannotBeSavedAreTold) {
+  ASSERT_NO_FATAL_FAILURE(MakeList());
+  const std::string path = std::string(CZylDataChannelCtrl::GetUserDocumentPath()) + "\\Pairboard.Set";
+  std::filesystem::remove(win::MapPath(path));
+  std::filesystem::create_directories(std::filesystem::path(win::MapPath(path)) / "in the way");
+  zylfc::ClearNotices();
+  list_->ApplySettings();
+  const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "对照列表的设置保存失败。");
 }
 
 TEST_F(PairboardCommands, ADamagedSettingsFileReadsAsTheDefaults) {

@@ -48,6 +48,7 @@ constexpr char kStateSendAborted[] = "发送中止";
 constexpr char kSaveAsExtension[] = "*.*";
 constexpr DWORD kSaveAsFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr char kSaveAsFilter[] = "*.*|*.*||";
+constexpr char kSaveAsFailed[] = "文件另存失败";
 
 // The question before a file is deleted: OK and Cancel with the question icon.
 constexpr UINT kQuestionBox = MB_OKCANCEL | MB_ICONQUESTION;
@@ -279,8 +280,11 @@ void CZylWndFileDataList::OnSaveAs() {
   int date = 0;
   int time = 0;
   const std::unique_ptr<char[]> data(read_ZfcFile(source, -1, &length, &date, &time));
-  if (!data) return;
-  write_ZfcFile(dialog.GetPathName(), data.get(), -1, length, date, time, kSettingsFileKind, 0);
+  if (data && write_ZfcFile(dialog.GetPathName(), data.get(), -1, length, date, time, kSettingsFileKind, 0) == 1)
+    return;
+  CString failure;
+  failure.Format("%s：%s", Word(kSaveAsFailed).GetString(), dialog.GetPathName().GetString());
+  CZylResource::ZylMessageBox(this, failure, Word("Kiv提示"), MB_OK | MB_ICONWARNING);
 }
 
 void CZylWndFileDataList::OnDeleteFile() {

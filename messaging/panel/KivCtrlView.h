@@ -241,11 +241,14 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // from the host, the settings and the saved contact copy.  Both texts are the host's and not used.
   void OnOpenUserDocument(CString, CString);
   // The host closes the user document: the quick replies and the recent contacts (at most
-  // kMaxRecentContacts) are saved, then SignOff.
+  // kMaxRecentContacts) are saved, then SignOff.  Each file that can't be saved is told in a notice.
   void OnCloseUserDocument(CString, CString);
   // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
   // messages, saves the panel's data and waits for the packets still being sent.
   void SignOff();
+  // Replaces the day's new-user list file (NewUserList.txt) with m_strNewUserList in one step, when there is a
+  // list; a list that can't be written leaves the file as it was and is told in a notice (false).
+  bool SaveNewUserList() const;
   // One step of the status-notice cycle (timer 1012): tells the next contact address that the own user is
   // online; the timer stops at the end of the table.
   void StepOnlineNotices();

@@ -11,6 +11,7 @@
 #include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/KivCtrlView.h"
+#include "panel/PanelSupport.h"
 #include "panel/SettingsFiles.h"
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
@@ -24,6 +25,7 @@ using murmelo::kInformationModule;
 using murmelo::kInformationSortAnswer;
 using murmelo::kMarqueeModule;
 using murmelo::kMarqueePublishResult;
+using murmelo::panel::ShowPromptNotice;
 using murmelo::panel::UserDataPath;
 using murmelo::panel::kNewUserListFile;
 using murmelo::panel::kQuickRepliesFile;
@@ -230,26 +232,26 @@ void CKivCtrlView::OnCloseUserDocument(CString, CString) {
 void CKivCtrlView::SaveRecordFiles() {
   // Lists that were never loaded would replace the user's files with empty ones.
   if (!m_bSettingsLoaded) return;
-  CZylQQReplyRecord::SaveHistoryRecord(UserDataPath(kQuickRepliesFile), m_quickReplies);
+  if (CZylQQReplyRecord::SaveHistoryRecord(UserDataPath(kQuickRepliesFile), m_quickReplies) != QikFileResult::Ok)
+    ShowPromptNotice("Kiv提示：\n快捷回复保存失败!");
   if (m_recentContacts.size() > kMaxRecentContacts) m_recentContacts.resize(kMaxRecentContacts);
-  CZylQQRecUserList::SaveRecUserList(UserDataPath(kRecentContactsFile), m_recentContacts);
+  if (CZylQQRecUserList::SaveRecUserList(UserDataPath(kRecentContactsFile), m_recentContacts) != QikFileResult::Ok)
+    ShowPromptNotice("Kiv提示：\n最近联系人保存失败!");
 }
 
-namespace {
-
-void WriteNewUserList(const CString& list) {
-  std::FILE* file = win::OpenFile(UserDataPath(kNewUserListFile).GetString(), "wb");
-  if (!file) return;
-  std::fwrite(list.GetString(), 1, static_cast<std::size_t>(list.GetLength()), file);
-  std::fclose(file);
+bool CKivCtrlView::SaveNewUserList() const {
+  if (m_strNewUserList.IsEmpty()) return true;
+  win::AtomicFile file(win::MapPathForCreate(UserDataPath(kNewUserListFile).GetString()));
+  const std::string_view list(m_strNewUserList.GetString(), static_cast<std::size_t>(m_strNewUserList.GetLength()));
+  if (file.Write(list) && file.Commit(win::AtomicFile::IfExists::Replace)) return true;
+  ShowPromptNotice("Kiv提示：\n新用户列表保存失败!");
+  return false;
 }
-
-}  // namespace
 
 void CKivCtrlView::SignOff() {
   m_myInfo.nStatus = kFriendOffline;
   CQQDisplayLock lock;
-  if (!m_strNewUserList.IsEmpty()) WriteNewUserList(m_strNewUserList);
+  SaveNewUserList();
   std::set<std::string_view> told;
   for (const FRIEND_INFO& row : m_contacts.Rows()) {
     if ((row.dwOptions & kFriendOptionBlocked) || row.nDeleted || row.strNetAddress.IsEmpty()) continue;
@@ -261,7 +263,7 @@ void CKivCtrlView::SignOff() {
   m_lstWaiting.Lock();
   while (void* message = m_lstWaiting.RemoveHead()) delete static_cast<QQMsg*>(message);
   m_lstWaiting.Unlock();
-  SaveRegistSaveData();
+  if (!SaveRegistSaveData()) ShowPromptNotice("Kiv提示：\n面板设置保存失败!");
   KillTimer(kTimerSendPackets);
   WaitForSends();
 }

@@ -18,6 +18,7 @@
 using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
 using murmelo::panel::kMyInfoKey;
+using murmelo::panel::ShowPromptNotice;
 
 namespace {
 
@@ -208,6 +209,7 @@ void CKivCtrlView::CommitInfoEditor() {
   if (text == InfoPlaceholder()) text.Empty();
   if (text == m_strMyInfo) return;
   m_strMyInfo = text;
-  ::WritePrivateProfileStringA(kMyConfigSection, kMyInfoKey, m_strMyInfo, m_strConfigFile);
+  if (!::WritePrivateProfileStringA(kMyConfigSection, kMyInfoKey, m_strMyInfo, m_strConfigFile))
+    ShowPromptNotice("Kiv提示：\n个人说明保存失败!");
   if (m_pUserList) m_pUserList->SendMyInfoToContacts();
 }

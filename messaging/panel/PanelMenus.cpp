@@ -15,6 +15,7 @@ using murmelo::panel::kLngWords;
 using murmelo::panel::kMyConfigSection;
 using murmelo::panel::kOnlineOnlyKey;
 using murmelo::panel::ModuleResourceScope;
+using murmelo::panel::ShowPromptNotice;
 
 namespace {
 
@@ -45,7 +46,8 @@ void CKivCtrlView::OnArchivesFrameRButtonUp(int code, CPoint point, LPCSTR, int)
 
 void CKivCtrlView::OnToggleOnlineOnly() {
   m_bOnlineOnly = !m_bOnlineOnly;
-  ::WritePrivateProfileStringA(kMyConfigSection, kOnlineOnlyKey, m_bOnlineOnly ? "1" : "0", m_strConfigFile);
+  if (!::WritePrivateProfileStringA(kMyConfigSection, kOnlineOnlyKey, m_bOnlineOnly ? "1" : "0", m_strConfigFile))
+    ShowPromptNotice("Kiv提示：\n显示设置保存失败!");
 }
 
 // ---- The user list ---------------------------------------------------------------------------------------------

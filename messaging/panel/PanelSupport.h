@@ -10,6 +10,7 @@
 #include "session/KivNetSession.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "win/bitmap.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace murmelo::panel {
 
@@ -24,6 +25,12 @@ inline constexpr char kMyConfigSection[] = "MyConfigInfo";
 // Its keys: the own details shown in the header, and whether the tree shows online contacts only.
 inline constexpr char kMyInfoKey[] = "MySetInfo";
 inline constexpr char kOnlineOnlyKey[] = "DisplayOnline";
+
+// Shows a prompt (looked up in the prompts' group) as the host's system message, as the panel tells the user of
+// a failure that asks nothing of them.
+inline void ShowPromptNotice(LPCSTR text) {
+  CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, text));
+}
 
 // An account without its server part.
 inline CString ShortAccount(LPCSTR account) { return CZylQorQQBaseFunction::Remove_StrServer(account); }

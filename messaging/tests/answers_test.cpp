@@ -10,6 +10,7 @@
 #include "ticklon/ZylQQRecords.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylToolBar.h"
+#include "zyltest/FileSizeLimit.h"
 
 namespace {
 
@@ -323,6 +324,25 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   std::vector<QQ_REPLY_RECORD> replies;
   ASSERT_EQ(CZylQQReplyRecord::OpenHistoryRecord(userData + "\\QReply.Qik", replies), QikFileResult::Ok);
   EXPECT_EQ(replies.size(), 5u) << "the defaults";
+}
+
+TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
+  const std::string path =
+      win::MapPath((CString(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)) +
+                    "\\NewUserList.txt")
+                       .GetString());
+  panel_->m_strNewUserList = "u1\r\nu2";
+  ASSERT_TRUE(panel_->SaveNewUserList());
+  panel_->m_strNewUserList = "u1\r\nu2\r\nu3\r\nu4";
+  zylfc::ClearNotices();
+
+  const std::string answer = zyltest::InChildUnderFileSizeLimit(8, [&] {
+    const bool saved = panel_->SaveNewUserList();
+    const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+    return std::string(saved ? "saved" : "not saved") + (notices.empty() ? "" : " / " + notices.back().text);
+  });
+  EXPECT_EQ(answer, "not saved / Kiv提示：\n新用户列表保存失败!");
+  EXPECT_EQ(win::ReadWholeFile(path).value_or("none"), "u1\r\nu2");
 }
 
 }  // namespace

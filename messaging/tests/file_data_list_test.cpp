@@ -226,10 +226,15 @@ TEST_F(FileDataListTest, SaveAsCopiesTheBytesWithTheirDateAndTime) {
   EXPECT_EQ(date, 20250102);
   EXPECT_EQ(time, 30405);
 
-  // A received file that is gone: nothing is written.
+  // A copy that can't be written, and a received file that is gone: nothing is written, and the user is told.
+  fs::create_directories(fs::path(win::MapPath("C:\\files\\taken.doc")) / "in the way");
+  Choose(*list, 0, CZylWndFileDataList::kCmdSaveAs, [&] { driver_.ExpectSaveFile("C:\\files\\taken.doc"); });
   fs::remove(win::MapPath(source));
   Choose(*list, 0, CZylWndFileDataList::kCmdSaveAs, [&] { driver_.ExpectSaveFile("C:\\files\\second.doc"); });
   EXPECT_FALSE(Exists("C:\\files\\second.doc"));
+  std::vector<std::string> told;
+  for (const win::UiRecord& box : driver_.Records(win::UiKind::MessageBox)) told.push_back(box.text);
+  EXPECT_EQ(told, (std::vector<std::string>{"文件另存失败：C:\\files\\taken.doc", "文件另存失败：C:\\files\\second.doc"}));
 }
 
 TEST_F(FileDataListTest, DeleteAsksAndThenRemovesTheFileAndTheRow) {

@@ -1,7 +1,10 @@
 // The main panel as the host makes it: its tabs, tool bar and editor, its menus, its own status and the
 // requests it queues, the messages other windows send it, and what it tells the relay.
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "conversation/ConversationClasses.h"
 #include "core/ResourceData.h"
@@ -15,8 +18,10 @@
 #include "win/copydata.h"
 #include "win/edit.h"
 #include "win/input.h"
+#include "win/path.h"
 #include "win/profile.h"
 #include "zylfc/HostRegistrations.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylAppStudioView.h"
 #include "zylfc/ZylToolBar.h"
 
@@ -537,6 +542,22 @@ TEST_F(PanelEditorTest, EnterTakesTheTextEscapeDropsIt) {
   EXPECT_FALSE(editor_->IsWindowVisible());
   EXPECT_EQ(panel_->m_strMyInfo, "新的信息");
   EXPECT_EQ(ProfileText("MyConfigInfo", "MySetInfo"), "新的信息");
+}
+
+TEST_F(PanelEditorTest, SettingsThatCannotBeWrittenAreTold) {
+  std::filesystem::remove(win::MapPath(kConfigFile));
+  std::filesystem::create_directories(std::filesystem::path(win::MapPath(kConfigFile)) / "in the way");
+  zylfc::ClearNotices();
+  Open("新的信息");
+  ASSERT_TRUE(win::PressKey(*editor_, VK_RETURN));
+  RECT tab{};
+  ASSERT_TRUE(panel_->GetArchivesTabRect(CKivCtrlView::kUserListTab, &tab));
+  UiDriver::Instance().ExpectMenu(win::ui::MenuCommand(CKivCtrlView::kCmdOnlineOnly));
+  ASSERT_TRUE(win::ClickAt(*panel_, POINT{tab.left + 4, tab.top + 4}, win::MouseButton::Right));
+
+  std::vector<std::string> told;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) told.push_back(notice.text);
+  EXPECT_EQ(told, (std::vector<std::string>{"Kiv提示：\n个人说明保存失败!", "Kiv提示：\n显示设置保存失败!"}));
 }
 
 TEST_F(PanelEditorTest, ThePlaceholderStoresNoInformation) {

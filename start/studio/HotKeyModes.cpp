@@ -40,7 +40,12 @@ void AskChartModule(int code, WPARAM wParam) {
   CZylDataChannelCtrl::GetResourceData(dawnpad::names::kChartModule, code, wParam, 0, nullptr, 0, nullptr);
 }
 
-void SaveMode(LPCSTR text) { CZylDataChannelCtrl::WritePrivateProfileString_UserDef(kSavedModeKey, text); }
+constexpr char kModeNotSavedText[] = "热键模式保存失败，下次启动时仍用原来的模式。";
+
+void SaveMode(LPCSTR text) {
+  if (!CZylDataChannelCtrl::WritePrivateProfileString_UserDef(kSavedModeKey, text))
+    CZylDataChannelCtrl::ShowSystemMessageInfo(kModeNotSavedText);
+}
 
 // ---- The key tables -------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +17,9 @@
 #include "vandcore/ZylVandChart.h"
 #include "vandcore/ZylVandIndex.h"
 #include "win/messages.h"
+#include "win/path.h"
 #include "win/window.h"
+#include "zylfc/SystemInformation.h"
 
 // A chart view of the test's own under the analysis chart's caption: records the processor requests it gets
 // and answers 0 ("not taken").
@@ -194,6 +197,22 @@ TEST_F(HotKeyModesTest, EachModeIsToldToTheChartModuleAndSaved) {
   EXPECT_THAT(ChartModuleCalls(), ElementsAre(ChartCall{static_cast<int>(0x80000004u), 0}, ChartCall{0x70000101, 0},
                                               ChartCall{0x70000102, 0}, ChartCall{0x70000103, 0}, ChartCall{8, 0}));
   EXPECT_EQ(SavedMode(), "Zyl");
+}
+
+TEST_F(HotKeyModesTest, AModeThatCannotBeSavedIsToldAndStillTaken) {
+  CZylQorStudioView& view = Start();
+  const std::string home = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoClientHome);
+  const std::string settings = home + "\\zylconfig\\UserDef.ini";
+  std::filesystem::remove(win::MapPath(settings));
+  std::filesystem::create_directories(std::filesystem::path(win::MapPath(settings)) / "in the way");
+  zylfc::ClearNotices();
+
+  view.OnHotKeyModeCommand(kTraditional);
+
+  EXPECT_EQ(view.HotKeyMode(), 1);
+  const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].text, "热键模式保存失败，下次启动时仍用原来的模式。");
 }
 
 TEST_F(HotKeyModesTest, ChoosingTheTraditionalModeAgainRepeatsEverything) {

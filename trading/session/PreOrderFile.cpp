@@ -1,7 +1,10 @@
 #include "session/PreOrderFile.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 
+#include "win/path.h"
 #include "win/textfield.h"
 
 namespace kestro {
@@ -9,6 +12,7 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr std::size_t kEscapeLength = 3;
+constexpr std::size_t kLargestLoadedFile = sizeof(tagPreShotOrderHead) + kPreOrderCountMax * sizeof(tagPreShotOrder);
 
 bool IsKeyByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -75,6 +79,21 @@ std::string EncodePreOrderFile(std::string_view key, int today, const tagPreShot
   std::string bytes(reinterpret_cast<const char*>(&head), sizeof head);
   if (count > 0) bytes.append(reinterpret_cast<const char*>(records), count * sizeof(tagPreShotOrder));
   return bytes;
+}
+
+std::vector<tagPreShotOrder> ReadPreOrderFile(std::string_view path, std::string_view key, int today) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(win::OpenFile(path, "rb"), std::fclose);
+  if (!file) return {};
+  std::string bytes(kLargestLoadedFile, '\0');
+  bytes.resize(std::fread(bytes.data(), 1, kLargestLoadedFile, file.get()));
+  return DecodePreOrderFile(bytes, key, today);
+}
+
+bool WritePreOrderFile(std::string_view path, std::string_view key, int today, const tagPreShotOrder* records,
+                       int count) {
+  win::AtomicFile file(win::MapPathForCreate(path));
+  return file.Write(EncodePreOrderFile(key, today, records, count)) &&
+         file.Commit(win::AtomicFile::IfExists::Replace);
 }
 
 }  // namespace kestro

@@ -2,7 +2,7 @@
 //
 // Layout (little-endian): a 148-byte header, then the records, kPreOrderRecordSize bytes each, in list order.
 // A file that is foreign, of another account or day, or shorter than its count says is no file: it loads
-// nothing and the next save replaces it.
+// nothing and the next save replaces it.  A save writes the whole file anew (header and the records it holds).
 #pragma once
 
 #include <string>
@@ -51,5 +51,13 @@ std::vector<tagPreShotOrder> DecodePreOrderFile(std::string_view bytes, std::str
 
 // The header and records of a file of key written on today.
 std::string EncodePreOrderFile(std::string_view key, int today, const tagPreShotOrder* records, int count);
+
+// The records of the file at path (a Windows path) when it is the file of key written on today; none otherwise.
+std::vector<tagPreShotOrder> ReadPreOrderFile(std::string_view path, std::string_view key, int today);
+
+// Writes the file of key at path (a Windows path) beside it and renames it into place, so a save that fails or
+// is cut short leaves the file as it was.  False, errno set, when it can't be written.
+bool WritePreOrderFile(std::string_view path, std::string_view key, int today, const tagPreShotOrder* records,
+                       int count);
 
 }  // namespace kestro

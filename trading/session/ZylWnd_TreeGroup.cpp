@@ -9,6 +9,7 @@
 #include "road/KestroFunView.h"
 #include "session/PreOrderFile.h"
 #include "win/clock.h"
+#include "win/log.h"
 #include "win/msgbox.h"
 #include "win/path.h"
 #include "win/textfield.h"
@@ -107,17 +108,6 @@ void Append(T*& array, int& count, int& room, const T& record, int growBy) {
 
 bool SameKey(const tagTradeReqItem& a, short accountIndex, int requestCode) {
   return a.nAccountIndex == accountIndex && a.nRequestCode == requestCode;
-}
-
-// The bytes of the file at path, at most as many as the largest file that loads; empty when it can't be read.
-std::string ReadPreOrderFile(const std::string& path) {
-  constexpr std::size_t kLargest = sizeof(tagPreShotOrderHead) + kPreOrderCountMax * sizeof(tagPreShotOrder);
-  std::FILE* file = win::OpenFile(path, "rb");
-  if (!file) return {};
-  std::string bytes(kLargest, '\0');
-  bytes.resize(std::fread(bytes.data(), 1, kLargest, file));
-  std::fclose(file);
-  return bytes;
 }
 
 tagTradeStatus Stamped(const tagTradeStatus& status) {
@@ -403,8 +393,8 @@ int CZylWnd_TreeGroup::LoadPreOrders(const char* loginRecord) {
   for (int i = 0; i < 3; ++i) texts[i] = win::FieldText(loginRecord + kLoginKeyOffsets[i], kLoginKeyTextSize);
   m_strPreOrderKey = PreOrderFileKey(texts[0], texts[1], texts[2]).c_str();
   if (m_strPreOrderKey.IsEmpty() || !*CZylDataChannelCtrl::GetUserDocumentPath()) return 0;
-  const std::string bytes = ReadPreOrderFile(PreOrderFilePath().GetString());
-  const std::vector<tagPreShotOrder> records = DecodePreOrderFile(bytes, m_strPreOrderKey.GetString(), TodayDate());
+  const std::vector<tagPreShotOrder> records =
+      ReadPreOrderFile(PreOrderFilePath().GetString(), m_strPreOrderKey.GetString(), TodayDate());
   if (records.empty()) return 0;
   m_nPreOrderMax = static_cast<int>(records.size()) + kPreOrderSpareRoom;
   m_pPreOrders = new tagPreShotOrder[static_cast<std::size_t>(m_nPreOrderMax)]();
@@ -417,7 +407,7 @@ int CZylWnd_TreeGroup::LoadPreOrders(const char* loginRecord) {
 
 int CZylWnd_TreeGroup::SavePreOrders() {
   const int result = WritePreOrders();
-  if (result < 0) return result;
+  if (result == 0) return result;
   FreePreOrders();
   m_strPreOrderKey.Empty();
   return result;
@@ -425,19 +415,23 @@ int CZylWnd_TreeGroup::SavePreOrders() {
 
 int CZylWnd_TreeGroup::WritePreOrders() {
   if (m_strPreOrderKey.IsEmpty()) return -1;
-  int result = 0;
+  std::string failure = "no user document folder";
   if (*CZylDataChannelCtrl::GetUserDocumentPath()) {
-    const std::string bytes =
-        EncodePreOrderFile(m_strPreOrderKey.GetString(), TodayDate(), m_pPreOrders, m_nPreOrderCount);
-    const std::string path = PreOrderFilePath().GetString();
-    std::FILE* file = win::OpenFile(path, "r+b");
-    if (!file) file = win::OpenFile(path, "w+b");
-    if (file) {
-      result = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() ? 1 : 0;
-      if (std::fclose(file) != 0) result = 0;
-    }
+    if (WritePreOrderFile(PreOrderFilePath().GetString(), m_strPreOrderKey.GetString(), TodayDate(), m_pPreOrders,
+                          m_nPreOrderCount))
+      return 1;
+    failure = std::strerror(errno);
   }
-  return result;
+  win::Log(win::LogLevel::Error, "kestro: " + std::to_string(m_nPreOrderCount) +
+                                     " pre-set orders could not be saved to " + PreOrderFilePath().GetString() +
+                                     ": " + failure);
+  return 0;
+}
+
+bool CZylWnd_TreeGroup::GoOnWithUnsavedPreOrders() {
+  const CString text = GetLngText(kLngGroup, kLngId, "预埋单保存失败，继续将丢失未保存的预埋单。\n是否继续？");
+  const CString caption = GetLngText(kLngGroup, kLngId, "提示");
+  return ::MessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CZylWnd_TreeGroup::GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const {

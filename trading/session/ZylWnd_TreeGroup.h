@@ -119,11 +119,14 @@ class CZylWnd_TreeGroup : public CZylWnd {
   // The pre-set orders of the account of the login answer record (kLoginRecordSize bytes): 1 when some were
   // loaded from today's file, else 0.
   int LoadPreOrders(const char* loginRecord);
-  // Writes the pre-set orders to their file and frees them: 1 when written, 0 when the file can't be written,
-  // -1 without a key.
+  // Writes the pre-set orders to their file and frees them: 1 when written, -1 without a key.  0 when the file
+  // can't be written (logged): the orders and the key stay, and the file keeps what it held.
   int SavePreOrders();
   // Writes the pre-set orders to their file and keeps them; answers as SavePreOrders.
   int WritePreOrders();
+  // After a save that answered 0, before a step that drops the orders (a logout, the exit): tells the user the
+  // pre-set orders could not be saved and asks whether to go on without them; true when the user goes on.
+  bool GoOnWithUnsavedPreOrders();
   // Counts the pre-set orders; each out pointer may be null.  next: seconds to the next waiting order, -1
   // when none waits.
   void GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const;

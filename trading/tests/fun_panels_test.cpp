@@ -377,6 +377,7 @@ TEST_F(MainPanelTest, SettingsAndTheLoginFilterTheItemsAndLaterCellsMoveUp) {
   EXPECT_EQ(TakeChosen(), 0);
 }
 
+// Without a user document folder the orders can't be written: the user is asked whether to exit without them.
 TEST_F(MainPanelTest, EscWritesThePreOrdersKeepsThemAndAsksTheFrameToExit) {
   ASSERT_TRUE(frame_->CreateEx(0, nullptr, "frame", WS_POPUP, RECT{0, 0, 800, 600}, nullptr, 0));
   CZylWnd_MainFun* panel = ShowMain();
@@ -385,14 +386,22 @@ TEST_F(MainPanelTest, EscWritesThePreOrdersKeepsThemAndAsksTheFrameToExit) {
   session_->m_nPreOrderMax = 4;
   session_->m_pPreOrders = new tagPreShotOrder[4]();
   session_->m_nPreOrderCount = 2;
-  MSG msg{};
-  while (PeekMessage(&msg, frame_->GetSafeHwnd(), kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE)) {
+  for (const int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDYES ? "the user goes on" : "the user stays");
+    MSG msg{};
+    while (PeekMessage(&msg, frame_->GetSafeHwnd(), kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE)) {
+    }
+    win::UiDriver::Instance().ExpectMessageBox(answer);
+    EXPECT_EQ(panel->OnZylProcessor(kProcessorEsc, 0), 1);
+    EXPECT_EQ(session_->m_nPreOrderCount, 2) << "kept for a refused exit";
+    EXPECT_EQ(session_->m_strPreOrderKey, "ACC1");
+    const bool posted = PeekMessage(&msg, frame_->GetSafeHwnd(), kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE);
+    EXPECT_EQ(posted, answer == IDYES);
+    if (posted) {
+      EXPECT_EQ(msg.wParam, kProcessorClose);
+    }
   }
-  EXPECT_EQ(panel->OnZylProcessor(kProcessorEsc, 0), 1);
-  EXPECT_EQ(session_->m_nPreOrderCount, 2) << "kept for a refused exit";
-  EXPECT_EQ(session_->m_strPreOrderKey, "ACC1");
-  ASSERT_TRUE(PeekMessage(&msg, frame_->GetSafeHwnd(), kMsgZylProcessor, kMsgZylProcessor, PM_REMOVE));
-  EXPECT_EQ(msg.wParam, kProcessorClose);
+  win::UiDriver::Instance().Reset();
 }
 
 // A notice answer of records with the given texts; a text of 32772 bytes fills its field without a NUL.

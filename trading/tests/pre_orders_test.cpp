@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "road/KestroFunView.h"
 #include "session/PreOrderFile.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "tests/support/TradeCtrlStandIn.h"
 #include "win/path.h"
 #include "win/textfield.h"
+#include "win/uidriver.h"
 #include "zylfc/SystemInformation.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zyltest/FileSizeLimit.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -95,7 +104,7 @@ class PreOrdersTest : public SessionTest {
   int today_ = 0;
 };
 
-TEST_F(PreOrdersTest, SavedOrdersLoadBackTheSameDayAndASmallerSaveKeepsTheFileLength) {
+TEST_F(PreOrdersTest, SavedOrdersLoadBackTheSameDayAndASmallerSaveHoldsJustItsOrders) {
   EXPECT_EQ(session_->LoadPreOrders(login_), 0) << "no file yet";
   EXPECT_EQ(std::string(session_->m_strPreOrderKey), kKey);
   GiveOrders({Order(1, 0, 93000, 1), Order(1, 0, 93100, 2), Order(2, 0, 93200, 3), Order(1, 2, 93300, 4),
@@ -121,7 +130,7 @@ TEST_F(PreOrdersTest, SavedOrdersLoadBackTheSameDayAndASmallerSaveKeepsTheFileLe
   EXPECT_EQ(session_->SavePreOrders(), 1);
 
   const std::string three = FileBytes();
-  EXPECT_EQ(three.size(), five.size()) << "the file is not shortened";
+  EXPECT_EQ(three.size(), kHeadSize + 3 * kRecordSize) << "the file is written anew";
   EXPECT_EQ(+HeadOf(three).nCount, 3);
   ASSERT_EQ(session_->LoadPreOrders(login_), 1);
   EXPECT_EQ(session_->m_nPreOrderCount, 3);
@@ -251,6 +260,107 @@ TEST_F(PreOrdersTest, AnswerOfTheOrderInFlightGoesIntoItsRecord) {
     EXPECT_EQ(+session_->m_pPreOrders[0].nSendState, 1) << "another stock";
     EXPECT_FALSE(session_->RecordPreOrderAnswer(kConnectId, kOrderNumber)) << "no order is sending any more";
   }
+}
+
+TEST_F(PreOrdersTest, ASaveOnAFullDiskKeepsTheOrdersAndTheFileItReplaces) {
+  session_->LoadPreOrders(login_);
+  GiveOrders({Order(1, 0, 93000, 1), Order(1, 0, 93100, 2), Order(1, 0, 93200, 3), Order(1, 0, 93300, 4),
+              Order(1, 0, 93400, 5)});
+  ASSERT_EQ(session_->SavePreOrders(), 1);
+  const std::string five = FileBytes();
+  ASSERT_EQ(session_->LoadPreOrders(login_), 1);
+  session_->m_nPreOrderCount = 20;  // within the room made at the load
+
+  const std::string answer = zyltest::InChildUnderFileSizeLimit(five.size() + kRecordSize, [&] {
+    const int saved = session_->SavePreOrders();
+    return std::to_string(saved) + " " + std::to_string(session_->m_nPreOrderCount) + " " +
+           std::string(session_->m_strPreOrderKey);
+  });
+  EXPECT_EQ(answer, std::string("0 20 ") + kKey) << "not saved: the orders and the key stay";
+  EXPECT_TRUE(FileBytes() == five) << "the file is as it was";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FileOf(kKey).parent_path()), {}), 1)
+      << "nothing left beside it";
+  ASSERT_EQ(session_->LoadPreOrders(login_), 1);
+  EXPECT_EQ(session_->m_nPreOrderCount, 5);
+}
+
+// Writes ever more pre-set orders stamped with run to path until killed, telling the count of each one saved.
+[[noreturn]] void SaveUntilKilled(const std::string& path, int today, int run, int confirmations) {
+  std::vector<tagPreShotOrder> orders(kestro::kPreOrderCountMax);
+  for (std::size_t i = 0; i < orders.size(); ++i) orders[i] = Order(1, 0, run, static_cast<int>(i) + 1);
+  for (int count = 1;; count = count % kestro::kPreOrderCountMax + 1) {
+    if (kestro::WritePreOrderFile(path, kKey, today, orders.data(), count) &&
+        ::write(confirmations, &count, sizeof count) != sizeof count)
+      ::_exit(1);
+  }
+}
+
+TEST_F(PreOrdersTest, ASaveKilledAtAnyMomentLeavesEveryConfirmedOrderInTheFile) {
+  constexpr int kRuns = 30;
+  constexpr int kMostConfirmationsBeforeKill = 12;
+  const std::string path = kestro::PreOrderFileName(CZylDataChannelCtrl::GetUserDocumentPath(), kKey);
+  std::mt19937 random(20070101);
+  for (int run = 1; run <= kRuns; ++run) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      ::close(ends[0]);
+      SaveUntilKilled(path, today_, run, ends[1]);
+    }
+    ::close(ends[1]);
+    const int killAfter = std::uniform_int_distribution<int>(0, kMostConfirmationsBeforeKill)(random);
+    int confirmed = 0;
+    for (int read = 0, count = 0; read < killAfter && ::read(ends[0], &count, sizeof count) == sizeof count; ++read)
+      confirmed = count;
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    for (int count = 0; ::read(ends[0], &count, sizeof count) == sizeof count;) confirmed = count;
+    ::close(ends[0]);
+
+    const std::vector<tagPreShotOrder> loaded = kestro::ReadPreOrderFile(path, kKey, today_);
+    SCOPED_TRACE("run " + std::to_string(run) + ", " + std::to_string(confirmed) + " confirmed");
+    if (confirmed == 0) continue;  // the file may still be an earlier run's
+    ASSERT_GE(loaded.size(), static_cast<std::size_t>(confirmed));
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+      ASSERT_EQ(+loaded[i].nSendTime, run) << i;
+      ASSERT_EQ(+loaded[i].nIdentifier, static_cast<int>(i) + 1);
+    }
+  }
+}
+
+TEST_F(PreOrdersTest, AFailedSaveStopsTheLogoutUnlessTheUserGoesOnWithoutTheOrders) {
+  std::filesystem::create_directories(FileOf(kKey) / "in the way");  // the file can't be replaced
+  using Step = void (CKestro_FunView::*)();
+  struct Case {
+    const char* name;
+    Step step;
+    int answer;
+    bool loggedOut;
+  };
+  const Case cases[] = {
+      {"disconnect, the user stays", &CKestro_FunView::Disconnect, IDNO, false},
+      {"re-login, the user stays", &CKestro_FunView::Relogin, IDNO, false},
+      {"re-login, the user goes on", &CKestro_FunView::Relogin, IDYES, true},
+      {"disconnect, the user goes on", &CKestro_FunView::Disconnect, IDYES, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().Reset();
+    session_->LoadPreOrders(login_);
+    GiveOrders({Order(1, 0, 93000, 1)});
+    control_.calls.clear();
+    win::UiDriver::Instance().ExpectMessageBox(c.answer);
+
+    ((*view_).*c.step)();
+
+    EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), 1u);
+    EXPECT_EQ(control_.CallsOf({tradectrl::kLogout}).empty(), !c.loggedOut);
+    if (!c.loggedOut) {
+      EXPECT_EQ(session_->m_nPreOrderCount, 1);
+    }
+  }
+  win::UiDriver::Instance().Reset();
 }
 
 }  // namespace

@@ -295,28 +295,29 @@ TEST_F(KestroSettingsTest, APasswordTheControlCannotSealIsStoredAsNothing) {
   const CKestro_TradeCtrl door(&control);
   const std::filesystem::path keyFile = win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile);
   enum class Where { Section, SaveData };
+  enum class KeyFile { Missing, CutShort, Unreadable };  // a missing or cut-short key is made (again)
   struct SealCase {
     const char* name;
     Where where;
     std::size_t length;  // of the password
-    bool keyCutShort;
+    KeyFile key;
     bool sealed;
   };
   const SealCase cases[] = {
-      {"section: the longest password that fits", Where::Section, 98, false, true},
-      {"section: one longer", Where::Section, 99, false, false},
-      {"section: a key file cut short", Where::Section, 6, true, false},
-      {"Kestro.Set: the longest password that fits", Where::SaveData, 28, false, true},
-      {"Kestro.Set: one longer", Where::SaveData, 29, false, false},
-      {"Kestro.Set: a key file cut short", Where::SaveData, 6, true, false},
+      {"section: the longest password that fits", Where::Section, 98, KeyFile::Missing, true},
+      {"section: one longer", Where::Section, 99, KeyFile::Missing, false},
+      {"section: a key file cut short", Where::Section, 6, KeyFile::CutShort, true},
+      {"section: a key file that can't be read", Where::Section, 6, KeyFile::Unreadable, false},
+      {"Kestro.Set: the longest password that fits", Where::SaveData, 28, KeyFile::Missing, true},
+      {"Kestro.Set: one longer", Where::SaveData, 29, KeyFile::Missing, false},
+      {"Kestro.Set: a key file that can't be read", Where::SaveData, 6, KeyFile::Unreadable, false},
   };
   for (const SealCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(keyFile);
-    if (c.keyCutShort) {
-      std::filesystem::create_directories(keyFile.parent_path());
-      std::ofstream(keyFile, std::ios::binary) << "short";
-    }
+    std::filesystem::remove_all(keyFile);
+    std::filesystem::create_directories(keyFile.parent_path());
+    if (c.key == KeyFile::CutShort) std::ofstream(keyFile, std::ios::binary) << "short";
+    if (c.key == KeyFile::Unreadable) std::filesystem::create_directories(keyFile / "a folder in its place");
     const std::string password(c.length, 'q');
     const tagTradeConnect connect = Connect("10.0.0.9", password.c_str(), true);
     std::string stored;  // the bytes the password went to

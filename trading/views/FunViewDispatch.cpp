@@ -193,7 +193,7 @@ void CKestro_FunView::Disconnect() {
     if (g_pKestroFrame) g_pKestroFrame->PostMessage(kMsgZylProcessor, kProcessorLockSilently, 0);
     return;
   }
-  session->SavePreOrders();
+  if (session->SavePreOrders() == 0 && !session->GoOnWithUnsavedPreOrders()) return;
   session->CloseConnects(kCloseEach, handlers);
   session->RebuildFunctionTrees(false);
   session->m_nFunctionCode = 0;
@@ -212,17 +212,15 @@ void CKestro_FunView::Disconnect() {
 void CKestro_FunView::Relogin() {
   CZylWnd_TreeGroup* session = m_pCurSession;
   if (!session) return;
-  m_Status.nState = 0;
-  win::CopyToField(m_Status.szText, LngText(kDispatchReloginText).GetString());
-  PostProcessor(kProcessorStatusChanged, 0);
   session->m_csConnectIDs.Lock();
   const std::list<int> ids = session->m_lstConnectID;
   session->m_csConnectIDs.Unlock();
-  if (!ids.empty()) {
-    session->SavePreOrders();
-    for (int id : ids)
-      if (id >= 0 && m_pTradeCtrl.IsPresent()) m_pTradeCtrl.Logout(id);
-  }
+  if (!ids.empty() && session->SavePreOrders() == 0 && !session->GoOnWithUnsavedPreOrders()) return;
+  m_Status.nState = 0;
+  win::CopyToField(m_Status.szText, LngText(kDispatchReloginText).GetString());
+  PostProcessor(kProcessorStatusChanged, 0);
+  for (int id : ids)
+    if (id >= 0 && m_pTradeCtrl.IsPresent()) m_pTradeCtrl.Logout(id);
   session->m_nFunctionCode = 0;
   session->m_nNextWndType = kWndTypeLogin;
   session->RebuildFunctionTrees(false);

@@ -122,7 +122,7 @@ LRESULT CZylWnd_MainFun::OnPositionKey(int position, bool /*letter*/) {
 void CZylWnd_MainFun::GoBack() {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  session->WritePreOrders();
+  if (session->WritePreOrders() == 0 && !session->GoOnWithUnsavedPreOrders()) return;
   if (g_pKestroFrame) g_pKestroFrame->PostMessage(kMsgZylProcessor, kProcessorClose, 0);
 }
 

@@ -30,6 +30,7 @@ constexpr char kLoginFailedFormat[] = "登录证券营业部或工作室失败�
 constexpr char kNoWorkroomNode[] = "无法找到工作室节点！";
 constexpr char kNotAdministrator[] = "您不是该证券营业部或工作室的管理员，不能使用管理模块！";
 constexpr char kNoServerText[] = "加载QOR客户端内核失败，或者没有登陆QOR服务器！";
+constexpr char kSettingsNotSavedText[] = "工作室窗口设置保存失败！";
 constexpr char kTitlePrefix[] = "营业部或工作室管理: ";
 constexpr char kSavedFileFormat[] = "%s\\ZylQorWM.cfg";
 constexpr char kSavedFileKind[] = "设置文件";
@@ -175,6 +176,7 @@ int CQorWMFrame::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR) {
 }
 
 int CQorWMFrame::OnCloseZylView() {
-  if (m_bSavedChanged) SaveRegistSaveData();
+  if (m_bSavedChanged && !SaveRegistSaveData())
+    ::MessageBoxA(nullptr, kSettingsNotSavedText, kPromptCaption, MB_OK | MB_ICONWARNING);
   return CZylArchivesView::OnCloseZylView();
 }

@@ -174,6 +174,17 @@ TEST_F(LoginTest, TheSavedWorkroomLogsInAgainWhenTheDocumentOpens) {
   EXPECT_FALSE(std::filesystem::exists(SavedFile())) << "nothing written when no log-in changed the id";
 }
 
+TEST_F(LoginTest, ASavedWorkroomThatCannotBeWrittenIsToldWhenTheDocumentCloses) {
+  module_->Answer(kLoginOperation, LoginAnswer());
+  ASSERT_NO_FATAL_FAILURE(OpenDocument());
+  ASSERT_EQ(CodeOne(), ZYL_MODULE_CHECK_VALUE);
+  std::filesystem::create_directories(SavedFile() / "in the way");
+  driver_.Reset();
+  driver_.ExpectMessageBox(IDOK);
+  module_->CloseDocument();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"工作室窗口设置保存失败！"});
+}
+
 TEST_F(LoginTest, ADamagedSavedFileReadsAsNoSavedWorkroom) {
   module_->Answer(kLoginOperation, LoginAnswer());
   ASSERT_NO_FATAL_FAILURE(OpenDocument());

@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
+
+#include "win/path.h"
 
 namespace zylhost {
 namespace {
@@ -26,26 +30,79 @@ struct WipedKey {
   ~WipedKey() { tradesvc::Wipe(bytes.data(), bytes.size()); }
 };
 
-bool ReadExactly(int file, std::uint8_t* bytes, std::size_t size) {
-  return ::read(file, bytes, size) == static_cast<ssize_t>(size);
+// A key file is the key alone, written beside and put in place whole.  One shorter than a key is one whose
+// writing was cut short; it never sealed a password (a seal waits for the key's write), so a new key takes its
+// place.
+constexpr int kKeyAttempts = 3;  // another process may make or mend the key at the same moment
+constexpr mode_t kKeyPermissions = S_IRUSR | S_IWUSR;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int descriptor) : m_descriptor(descriptor) {}
+  ~Descriptor() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return m_descriptor; }
+
+ private:
+  int m_descriptor;
+};
+
+// The bytes read from file into bytes, up to size of them (fewer at its end); -1 when reading fails.
+ssize_t ReadUpTo(int file, std::uint8_t* bytes, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t read = ::read(file, bytes + got, size - got);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) return -1;
+    if (read == 0) break;
+    got += static_cast<std::size_t>(read);
+  }
+  return static_cast<ssize_t>(got);
 }
 
-// The user's key: read from keyFile, or made and written there (owner-only) when the file is missing.
-bool LoadKey(const std::filesystem::path& keyFile, WipedKey& key) {
-  int file = ::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (file >= 0) {
-    const bool read = ReadExactly(file, key.bytes.data(), kKeyBytes);
-    ::close(file);
-    return read;
-  }
+// Makes a key and puts it at keyFile: beside a file that is there only when ifExists is Replace.
+bool WriteNewKey(const std::filesystem::path& keyFile, WipedKey& key, win::AtomicFile::IfExists ifExists) {
   if (RAND_bytes(key.bytes.data(), kKeyBytes) != 1) return false;
+  win::AtomicFile file(keyFile.string(), kKeyPermissions);
+  return file.Write(std::string_view(reinterpret_cast<const char*>(key.bytes.data()), kKeyBytes)) &&
+         file.Commit(ifExists);
+}
+
+// Replaces the cut-short key file open as shortFile, unless another process mended it first (false, errno
+// EAGAIN: read it again).  The lock keeps two menders from each putting a key of their own in place.
+bool ReplaceShortKey(const std::filesystem::path& keyFile, int shortFile, WipedKey& key) {
+  if (::flock(shortFile, LOCK_EX) != 0) return false;
+  struct stat opened {}, current {};
+  if (::fstat(shortFile, &opened) != 0) return false;
+  if (::lstat(keyFile.c_str(), &current) != 0 || current.st_ino != opened.st_ino || current.st_dev != opened.st_dev) {
+    errno = EAGAIN;
+    return false;
+  }
+  return WriteNewKey(keyFile, key, win::AtomicFile::IfExists::Replace);
+}
+
+// The user's key: read from keyFile, or made and put there (owner-only) when the file is missing or cut short.
+bool LoadKey(const std::filesystem::path& keyFile, WipedKey& key) {
   std::error_code error;
   std::filesystem::create_directories(keyFile.parent_path(), error);
-  file = ::open(keyFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-  if (file < 0) return false;
-  const bool written = ::write(file, key.bytes.data(), kKeyBytes) == static_cast<ssize_t>(kKeyBytes);
-  ::close(file);
-  return written;
+  for (int attempt = 0; attempt < kKeyAttempts; ++attempt) {
+    const Descriptor file(::open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (file.Get() < 0) {
+      if (errno != ENOENT) return false;
+      if (WriteNewKey(keyFile, key, win::AtomicFile::IfExists::Fail)) return true;
+      if (errno != EEXIST) return false;
+      continue;  // another process made it first: read theirs
+    }
+    const ssize_t read = ReadUpTo(file.Get(), key.bytes.data(), kKeyBytes);
+    if (read == static_cast<ssize_t>(kKeyBytes)) return true;
+    if (read < 0) return false;
+    if (ReplaceShortKey(keyFile, file.Get(), key)) return true;
+    if (errno != EAGAIN) return false;
+  }
+  return false;
 }
 
 std::string Hex(const std::uint8_t* bytes, std::size_t size) {

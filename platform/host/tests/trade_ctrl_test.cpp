@@ -1020,7 +1020,7 @@ TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {
   EXPECT_TRUE(LogHolds("a stored form does not open under the key"));
 }
 
-TEST_F(TradeCtrlTest, APasswordThatCannotBeSealedAnswersAFailureAndLeavesNothingOfItInTheBuffer) {
+TEST_F(TradeCtrlTest, APasswordThatCannotBeSealedAnswersAFailureAndACutShortKeyIsMadeAgain) {
   const std::filesystem::path keyFile = win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile);
   struct SealCase {
     const char* name;
@@ -1028,17 +1028,21 @@ TEST_F(TradeCtrlTest, APasswordThatCannotBeSealedAnswersAFailureAndLeavesNothing
     std::size_t password;
     std::optional<std::string> key;  // the key file's bytes; none: made by the control
     const char* logged;
+    bool folderInTheKeysPlace = false;
   };
   const SealCase cases[] = {
       {"a form longer than the field", 115, 29, {}, "the sealed form needs 117 bytes, the field has 115"},
       {"the longest password that fits", 115, 28, {}, nullptr},
-      {"a key file cut short", 256, 6, std::string(8, 'k'), "the key file can't be read or made"},
-      {"an empty key file", 256, 6, std::string(), "the key file can't be read or made"},
+      {"a key file cut short", 256, 6, std::string(8, 'k'), nullptr},
+      {"an empty key file", 256, 6, std::string(), nullptr},
+      {"a folder in the key's place", 256, 6, {}, "the key file can't be read or made", true},
   };
   for (const SealCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove(keyFile);
-    if (c.key) {
+    std::filesystem::remove_all(keyFile);
+    if (c.folderInTheKeysPlace) {
+      std::filesystem::create_directories(keyFile / "x");
+    } else if (c.key) {
       std::filesystem::create_directories(keyFile.parent_path());
       std::ofstream(keyFile, std::ios::binary) << *c.key;
     }
@@ -1050,6 +1054,12 @@ TEST_F(TradeCtrlTest, APasswordThatCannotBeSealedAnswersAFailureAndLeavesNothing
     if (!c.logged) {
       EXPECT_EQ(result, 1);
       EXPECT_TRUE(stored.starts_with("G1"));
+      struct stat key {};
+      ASSERT_EQ(::stat(keyFile.c_str(), &key), 0);
+      EXPECT_EQ(key.st_size, 32);
+      EXPECT_EQ(key.st_mode & 0777, 0600);
+      ASSERT_EQ(Call(kPasswordForm, 1, 0, buffer.data(), static_cast<int>(buffer.size())), 1);
+      EXPECT_EQ(std::string(buffer.data()), password);
       continue;
     }
     EXPECT_EQ(result, -1);

@@ -1,6 +1,9 @@
 #include "win/path.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -278,6 +281,39 @@ TEST_F(PathTest, AtomicFileTouchesNothingUntilCommitted) {
   win::AtomicFile missingFolder((root_ / "nowhere/file.txt").string());
   EXPECT_FALSE(missingFolder.IsOpen());
   EXPECT_FALSE(missingFolder.Write("x"));
+}
+
+// The pid of a child that began an AtomicFile at path and was killed before its commit.
+pid_t KilledWriter(const fs::path& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    win::AtomicFile file(path.string());
+    file.Write("torn");
+    ::raise(SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(PathTest, AtomicFileRemovesOnlyTemporaryFilesNoWriterWillFinish) {
+  const fs::path folder = MakeFolder("c/kept");
+  const pid_t killed = KilledWriter(folder / "data.bin");
+  const std::string own = ".~zyltmp." + std::to_string(::getpid()) + ".900";
+  const std::string living = ".~zyltmp." + std::to_string(::getppid()) + ".3";
+  const std::string reused = ".~zyltmp." + std::to_string(::getppid()) + ".4";
+  for (const std::string& name : {own, living, reused, std::string(".~zyltmp.x.1"), std::string("other.txt")})
+    MakeFile("c/kept/" + name, "partial");
+  const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(folder / reused, twoDaysAgo);
+  fs::last_write_time(folder / own, twoDaysAgo);
+  ASSERT_EQ(Names("c/kept").size(), 6u) << "the killed writer's file is there";
+
+  win::AtomicFile file((folder / "data.bin").string());
+  ASSERT_TRUE(file.Write("whole") && file.Commit(win::AtomicFile::IfExists::Replace));
+
+  const std::set<std::string> expected = {own, living, ".~zyltmp.x.1", "other.txt", "data.bin"};
+  EXPECT_EQ(Names("c/kept"), expected) << "pid " << killed << " ended; a day-old one of a living pid is stale";
 }
 
 TEST(PathNames, PlainFileNamesStayInsideTheirFolder) {

@@ -20,6 +20,8 @@
 // empty, else the folder "zylroot" in the current directory, taken when the root is first needed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -77,13 +79,16 @@ std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
 // A file written under a temporary name beside its destination and put in place in one step, so a crash
 // midway leaves the old file or the new one, never a mix.  Until Commit succeeds, the destination is
 // untouched and the temporary file is removed with the object.  A new file gets the usual permissions (0666
-// less the umask); a replaced file keeps its permissions.
+// less the umask) and a replaced file keeps its own, unless the writer names them; the temporary file has them
+// from the start, so it is never open to more than the file it becomes.  A writer killed midway leaves its
+// temporary file (".~zyltmp.<pid>.<n>"); the first AtomicFile of a process in a folder removes those of writers
+// that have ended, and those untouched for a day.
 class AtomicFile {
  public:
   enum class IfExists { Replace, Fail };
 
   // linuxPath is the destination's Linux path.
-  explicit AtomicFile(std::string linuxPath);
+  explicit AtomicFile(std::string linuxPath, std::optional<mode_t> permissions = std::nullopt);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

@@ -1,6 +1,7 @@
 #include "win/path.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "win/gbk.h"
@@ -167,10 +170,54 @@ struct FileCloser {
 
 std::atomic<unsigned> temporaryFileCounter{0};
 constexpr int kTemporaryNameAttempts = 100;
+constexpr mode_t kNewFilePermissions = 0666;  // less the umask
+// A temporary file is ".~zyltmp.<writer's pid>.<counter>".
+constexpr std::string_view kTemporaryPrefix = ".~zyltmp.";
+// A temporary file left this long untouched is stale even when its writer's pid is alive: the pid was reused.
+constexpr std::time_t kStaleTemporaryAge = 24 * 60 * 60;
 
 std::string TemporaryPathBeside(const std::string& path) {
-  const std::string name = ".~zyltmp." + std::to_string(::getpid()) + "." + std::to_string(temporaryFileCounter++);
+  const std::string name =
+      std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "." + std::to_string(temporaryFileCounter++);
   return (fs::path(path).parent_path() / name).string();
+}
+
+// The writer's pid in a temporary file's name; none for any other name.
+std::optional<pid_t> TemporaryWriter(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix)) return std::nullopt;
+  name.remove_prefix(kTemporaryPrefix.size());
+  pid_t pid = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+  if (error != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '.' || pid <= 0)
+    return std::nullopt;
+  return pid;
+}
+
+// A temporary file that no writer will finish: its writer is another process that has ended, or it has been
+// left untouched for a day.  This process's own are live (another thread may be writing one).
+bool IsStaleTemporary(const fs::path& path, pid_t writer) {
+  if (writer == ::getpid()) return false;
+  if (::kill(writer, 0) != 0 && errno == ESRCH) return true;
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         std::time(nullptr) - status.st_mtime >= kStaleTemporaryAge;
+}
+
+std::mutex sweptFoldersMutex;
+std::set<std::string> sweptFolders;  // guarded by sweptFoldersMutex
+
+// Removes the temporary files that killed writers left in folder, the first time this process writes there.
+void SweepStaleTemporaries(const fs::path& folder) {
+  {
+    std::lock_guard lock(sweptFoldersMutex);
+    if (!sweptFolders.insert(folder.string()).second) return;
+  }
+  std::error_code error;
+  for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::optional<pid_t> writer = TemporaryWriter(entry->path().filename().string());
+    if (writer && IsStaleTemporary(entry->path(), *writer)) ::unlink(entry->path().c_str());
+  }
 }
 
 }  // namespace
@@ -256,18 +303,22 @@ std::optional<std::string> ReadWholeFile(const std::string& linuxPath) {
   return bytes;
 }
 
-AtomicFile::AtomicFile(std::string linuxPath) : path_(std::move(linuxPath)) {
+AtomicFile::AtomicFile(std::string linuxPath, std::optional<mode_t> permissions) : path_(std::move(linuxPath)) {
+  SweepStaleTemporaries(fs::path(path_).parent_path());
+  // Made with the permissions it ends with (less the umask), so it is never open to more than the file it becomes.
+  struct stat replaced {};
+  if (!permissions && ::stat(path_.c_str(), &replaced) == 0) permissions = replaced.st_mode & 07777;
+  const mode_t mode = permissions.value_or(kNewFilePermissions);
   for (int attempt = 0; attempt < kTemporaryNameAttempts && descriptor_ < 0; ++attempt) {
     temporaryPath_ = TemporaryPathBeside(path_);
-    descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor_ < 0 && errno != EEXIST) break;
   }
   if (descriptor_ < 0) {
     temporaryPath_.clear();
     return;
   }
-  struct stat replaced {};
-  if (::stat(path_.c_str(), &replaced) == 0) ::fchmod(descriptor_, replaced.st_mode & 07777);
+  if (permissions) ::fchmod(descriptor_, *permissions);  // the bits the umask took
 }
 
 AtomicFile::~AtomicFile() { Discard(); }
