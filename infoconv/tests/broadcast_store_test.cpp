@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "file_size_limit.h"
+#include "zyltest/FileSizeLimit.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"
 #include "win/filemapping.h"
@@ -228,7 +228,7 @@ TEST_F(BroadcastStoreTest, AGrowthTheDiskCannotTakeLeavesTheRecordsAsTheyWere) {
   for (int i = 0; i < 101; ++i) ASSERT_EQ(Add(*store, {}, PathOf(i)), 1);
   const std::string stored = Bytes(kFile);
   ASSERT_EQ(ReadLe32(stored, 64), 101) << "full";
-  const std::string outcome = InChildUnderFileSizeLimit(stored.size() + 400, [&] {
+  const std::string outcome = zyltest::InChildUnderFileSizeLimit(stored.size() + 400, [&] {
     Add(*store, {}, PathOf(101));
     return reports_.empty() ? std::string("no report") : reports_.back();
   });

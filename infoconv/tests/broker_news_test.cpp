@@ -118,7 +118,7 @@ TEST_F(BrokerNewsTest, ATextThatCannotBeWrittenEndsTheTextsBeforeTheRecord) {
   KnowPufa();
   content_ += std::string(kLongText, 'x');
   texts_ = {{5, "2006-07-14 09:00:05"}, {6, "2006-07-14 09:00:06", "正常", "gg", kLongText}};
-  const std::string outcome = InChildUnderFileSizeLimit(64 * 1024, [this] {
+  const std::string outcome = zyltest::InChildUnderFileSizeLimit(64 * 1024, [this] {
     Run();
     return std::to_string(Reported("写入正文失败,中止本次转换...")) + " " + std::to_string(date_) + " " +
            std::to_string(time_);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/TitleFile.h"
-#include "file_size_limit.h"
+#include "zyltest/FileSizeLimit.h"
 #include "info_test_support.h"
 #include "sifterra_test_support.h"
 #include "win/path.h"
@@ -204,7 +204,7 @@ TEST_F(InfoIndexTest, DefinitionsTheDiskCannotTakeLeaveTheFileAndAreNotCounted) 
   ASSERT_EQ(stored.size(), 108u + 76u);
 
   Answer("SortDef!QueryList", "SortDefs/SortDef", {research, energy});
-  const std::string outcome = InChildUnderFileSizeLimit(200, [this] {
+  const std::string outcome = zyltest::InChildUnderFileSizeLimit(200, [this] {
     view_->ConvertSortDefs(1, 4);
     return win::FieldText(view_->m_Progress.text);
   });

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/TitleFile.h"
-#include "file_size_limit.h"
+#include "zyltest/FileSizeLimit.h"
 #include "info_test_support.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"

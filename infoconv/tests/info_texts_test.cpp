@@ -218,7 +218,7 @@ TEST_F(InfoTextsTest, ATextThatCannotBeWrittenEndsTheRunBeforeTheRecord) {
   List("QryInfoList", {{1, "2006-07-14 09:00:01"},
                        {2, "2006-07-14 09:00:02", "正常", "gg", kLongText},
                        {3, "2006-07-14 09:00:03"}});
-  const std::string outcome = InChildUnderFileSizeLimit(64 * 1024, [this] {
+  const std::string outcome = zyltest::InChildUnderFileSizeLimit(64 * 1024, [this] {
     int date = 20060701, time = 0;
     Run(date, time);
     return Reports().back() + " " + std::to_string(date) + " " + std::to_string(time);
@@ -453,7 +453,7 @@ TEST_F(InfoLinksTest, ALinkFileThatCannotGrowEndsTheRunBeforeTheLink) {
   Links({Link("SH", "600000", 9, "2006-07-15 09:00:00")});
   Run();
   Links({Link("SZ", "000001", 1, "2006-07-15 09:10:00"), Link("SH", "600000", 2, "2006-07-15 09:20:00")});
-  const std::string outcome = InChildUnderFileSizeLimit(400, [this] {
+  const std::string outcome = zyltest::InChildUnderFileSizeLimit(400, [this] {
     int date = 20060701, time = 0;
     view_->ConvertLinks(RowOf(203), date, time);
     return Reports().back() + " " + std::to_string(date) + " " + std::to_string(time);

@@ -12,7 +12,7 @@
 #include "core/SifterraResource.h"
 #include "core/SifterraStartView.h"
 #include "data/TitleFile.h"
-#include "file_size_limit.h"
+#include "zyltest/FileSizeLimit.h"
 #include "host/QorClientResource.h"
 #include "host/ZylHost.h"
 #include "vandcore/ZylVandData.h"
@@ -145,7 +145,7 @@ TEST_F(SifterraResourceTest, ATextThatCannotBeWrittenIsLinkedNowhere) {
   char record[field::kSize];
   MakeRecord(record, "1001.htt");
   const std::string text = "关于600000的公告" + std::string(4096, 'x');
-  EXPECT_EQ(sifterra_test::InChildUnderFileSizeLimit(1024, [&] { return std::to_string(Store(1, 1, record, text)); }),
+  EXPECT_EQ(zyltest::InChildUnderFileSizeLimit(1024, [&] { return std::to_string(Store(1, 1, record, text)); }),
             "0");
   EXPECT_FALSE(fs::exists(Home("basedata/info/hknw2026/id0316/1001.htt")));
   EXPECT_FALSE(fs::exists(Home("basedata/info/link_sh/sh600000.hlk")));
@@ -157,7 +157,7 @@ TEST_F(SifterraResourceTest, ALinkThatCannotBeWrittenIsMadeWhenTheTextComesAgain
   char record[field::kSize];
   MakeRecord(record, "1001.htt");
   const std::string text = "关于600000的公告";
-  EXPECT_EQ(sifterra_test::InChildUnderFileSizeLimit(200, [&] { return std::to_string(Store(1, 1, record, text)); }),
+  EXPECT_EQ(zyltest::InChildUnderFileSizeLimit(200, [&] { return std::to_string(Store(1, 1, record, text)); }),
             "0");
   const fs::path link = Home("basedata/info/link_sh/sh600000.hlk");
   EXPECT_FALSE(fs::exists(link));

@@ -10,7 +10,7 @@
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
-#include "file_size_limit.h"
+#include "zyltest/FileSizeLimit.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -180,7 +180,7 @@ TEST_F(TitleFileTest, AWriteThatCannotGrowTheFileLeavesItAsItWas) {
   for (const auto& c : cases) {
     WriteBytes(kPath, stored);
     const std::string result =
-        InChildUnderFileSizeLimit(stored.size() + 100, [&] { return std::to_string(c.write()); });
+        zyltest::InChildUnderFileSizeLimit(stored.size() + 100, [&] { return std::to_string(c.write()); });
     EXPECT_EQ(result, "-1") << c.name;
     EXPECT_EQ(Bytes(kPath), stored) << c.name;
   }
