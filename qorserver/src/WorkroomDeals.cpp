@@ -116,8 +116,10 @@ enum class Concern : char { kNone = 0, kGroup = 'G', kUser = 'U', kWorkroom = 'W
 // operation right opRight (kind "G") over the object's group (a user's: his sort group), when opRight is
 // set, except over a workroom administrator's record when sparesAdministrators is set; the user himself (his
 // own record or request), when self is set.  A request that also changes targetGroup (a move's destination)
-// needs the same over that group.  Anyone else is refused (-100), and so is a request about an object that
-// does not exist: nobody stands anywhere towards it.
+// needs the same over that group.  A request that puts users under joinedGroup (into it, or their group under
+// it) hands them the rights its members hold, so the requesting user must be one who may give each of them.
+// Anyone else is refused (-100), and so is a request about an object that does not exist: nobody stands
+// anywhere towards it.
 struct Access {
   Concern concern = Concern::kNone;
   const char* path = "";  // the body path naming the object; "a|b": a, or b when a is missing
@@ -125,6 +127,7 @@ struct Access {
   bool self = false;
   const char* targetGroup = "";
   bool sparesAdministrators = false;
+  const char* joinedGroup = "";  // a body path as path is
 };
 
 // Where the requesting user stands towards an object, as dbo.spRequestAccess tells it.
@@ -160,7 +163,21 @@ class CWorkroomDeal : public CDealBase {
   virtual bool MayAsk() {
     const Access& access = Guard();
     return Allowed(access, ConcernedID()) &&
-           (!*access.targetGroup || Allowed({Concern::kGroup, "", access.opRight}, Field(access.targetGroup)));
+           (!*access.targetGroup || Allowed({Concern::kGroup, "", access.opRight}, Field(access.targetGroup))) &&
+           (!*access.joinedGroup || MayGiveRightsOf(FirstField(access.joinedGroup)));
+  }
+  // Whether the requesting user may give the rights the group's members hold by it, as he may give them
+  // anyone ("OpRight!Insert"): each over a group he administers or may assign rights over; one without a
+  // target, by the administrator of its holder alone.
+  bool MayGiveRightsOf(const std::string& group) {
+    const CDbRowSet rights = Call("dbo.spGroupGivenRights", {group});
+    for (std::size_t row = 0; row < rights.GetRowCount(); ++row) {
+      const std::string target = rights.GetText(row, 1);
+      const bool mayGive = target.empty() ? Allowed({Concern::kGroup}, rights.GetText(row, 2))
+                                          : Allowed({Concern::kGroup, "", kCanAssignRight}, target);
+      if (!mayGive) return false;
+    }
+    return true;
   }
   // Whether the requesting user may make a request about the object id as access says.
   bool Allowed(const Access& access, const std::string& id) {
@@ -430,19 +447,33 @@ class CMembershipDeal : public CProcedureDeal {
   }
 };
 
-// "JoinWorkroom!Deal": an accepted request makes its user a member of the workroom's member group, so his
-// group list is read again.
+// "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
+// its user a member of the workroom's member group, so the administrator must be one who may give him its
+// rights, and his group list is read again.
 class CJoinRequestDealingDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
+  bool MayAsk() override {
+    const CDbRowSet parties = Parties();
+    if (parties.GetRowCount() == 0 || parties.GetText(0, kAdministrator) != RequestingUser()) return false;
+    return Field("JoinWorkroom/Accept") != "Tr" || MayGiveRightsOf(parties.GetText(0, kMemberGroup));
+  }
   std::string Business() override {
-    const CDbRowSet user = Call("dbo.spJoinRequestUser", {Field("JoinWorkroom/ID")});
+    const CDbRowSet parties = Parties();
     std::string answer = CProcedureDeal::Business();
-    if (user.GetRowCount() > 0) m_pOnlineUserMgr->QryUserBelong(user.GetText(0, 1).c_str());
+    if (parties.GetRowCount() > 0) m_pOnlineUserMgr->QryUserBelong(parties.GetText(0, kUser).c_str());
     return answer;
   }
+
+ private:
+  // The columns of dbo.spJoinRequestParties.
+  static constexpr std::size_t kUser = 1;
+  static constexpr std::size_t kAdministrator = 2;
+  static constexpr std::size_t kMemberGroup = 3;
+
+  CDbRowSet Parties() { return Call("dbo.spJoinRequestParties", {Field("JoinWorkroom/ID")}); }
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
@@ -551,7 +582,11 @@ const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
     .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID"},
     .reloads = kReloadGroups,
-    .access = {Concern::kGroup, "Group/GroupID", kCanManage, false, "SupGroup/GroupID"}};
+    .access = {.concern = Concern::kGroup,
+               .path = "Group/GroupID",
+               .opRight = kCanManage,
+               .targetGroup = "SupGroup/GroupID",
+               .joinedGroup = "SupGroup/GroupID"}};
 // A user's record: the card number and phones only for his administrator and himself (the procedure leaves
 // them empty for others, and keeps them when others change the record).
 const CProcedureDeal::Definition kQryUser{
@@ -586,7 +621,10 @@ const CProcedureDeal::Definition kAddUser{
     .procedure = "dbo.spAddUser",
     .parameters = With(kUserFields, "User/Group/GroupID|Group/GroupID"),
     .answer = {"", "User", {"UserID"}, "无法添加用户"},
-    .access = {Concern::kGroup, "User/Group/GroupID|Group/GroupID", kCanCommit}};
+    .access = {.concern = Concern::kGroup,
+               .path = "User/Group/GroupID|Group/GroupID",
+               .opRight = kCanCommit,
+               .joinedGroup = "User/Group/GroupID|Group/GroupID"}};
 // A right over a user's group does not reach a workroom administrator's record.
 const CProcedureDeal::Definition kModUser{
     .procedure = "dbo.spModUser",
@@ -602,11 +640,15 @@ const CProcedureDeal::Definition kModGroupUser{
     .procedure = "dbo.spModGroupUser",
     .parameters = {"GroupUser/GroupID", "GroupUser/UserID", "GroupUser/Job", "GroupUser/Level", "GroupUser/Remark"},
     .access = {Concern::kGroup, "GroupUser/GroupID", kCanModify}};
-// Moving a user between groups changes both groups (and what his memberships grant him).
+// Moving a user between groups changes both groups, and hands him the rights of the group he joins.
 const CProcedureDeal::Definition kMoveGroupUser{
     .procedure = "dbo.spMoveGroupUser",
     .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"},
-    .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage, false, "Group/GroupID"}};
+    .access = {.concern = Concern::kGroup,
+               .path = "GroupUser/GroupID",
+               .opRight = kCanManage,
+               .targetGroup = "Group/GroupID",
+               .joinedGroup = "Group/GroupID"}};
 
 // The information categories: the tree, a category's fields, and its changes.
 const std::vector<const char*> kInfoSortFields = {

@@ -153,8 +153,17 @@ bool World::MayMoveGroup(const std::string& user, const std::string& group, cons
                                        [&](const std::string& moved) { return moved != gained; });
     if (!administratorsBefore.contains(gained) && handsOver) return false;
   }
+  if (!MayGiveRightsOf(user, parent)) return false;
   if (before == after && movedAdministrators.empty()) return true;
   return Administers(user, group) && Administers(user, parent);
+}
+
+bool World::MayGiveRightsOf(const std::string& requester, const std::string& group) const {
+  return std::all_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
+    if (right.userHolder || !HasGroup(group) || !IsWithin(group, right.holder)) return true;
+    if (right.target.empty()) return Administers(requester, right.holder);
+    return !HasGroup(right.target) || MayOnGroup(requester, kAssign, right.target);
+  });
 }
 
 std::string World::Digest() const {

@@ -433,8 +433,9 @@ Request AddUser(Asking& a) {
   const bool unique = std::none_of(world.users.begin(), world.users.end(),
                                    [&](const auto& user) { return user.second.account == account; });
   const std::string card = "45" + std::to_string(a.rng.Below(1000000));
+  const bool allowed = world.MayOnGroup(a.user, kCommit, group) && world.MayGiveRightsOf(a.user, group);
   Request request{"AddUser", UserBody("", account, card, password, group),
-                  world.HasGroup(group) ? Expect(world.MayOnGroup(a.user, kCommit, group), unique) : Outcome::kRefused};
+                  world.HasGroup(group) ? Expect(allowed, unique) : Outcome::kRefused};
   request.apply = [group, account, password, card](Generated& g, const CXmlDocument& answer) {
     const std::string id = Text(answer, "Business/User/UserID");
     g.world.users[id] = {account, group, password, card, "n"};
@@ -521,7 +522,8 @@ Request MoveGroupUser(Asking& a) {
   const std::string to = SomeGroup(a);
   const std::string user = SomeUser(a);
   const bool removeOld = a.rng.Chance(50);
-  const bool allowed = world.MayOnGroup(a.user, kManage, from) && world.MayOnGroup(a.user, kManage, to);
+  const bool allowed = world.MayOnGroup(a.user, kManage, from) && world.MayOnGroup(a.user, kManage, to) &&
+                       world.MayGiveRightsOf(a.user, to);
   Request request{"MoveGroupUser",
                   MembershipBody(from, user) + "<Group>" + Element("GroupID", to) + "</Group><RemoveFromOld>" +
                       (removeOld ? "Tr" : "Fa") + "</RemoveFromOld>",
@@ -599,11 +601,10 @@ Request DealJoinRequest(Asking& a) {
                   JoinRequestBody(joinRequest, Element("Accept", accept ? "Tr" : "Fa") + "<Answer/>"), Outcome::kRefused};
   if (joinRequest == nullptr) return request;
   const Workroom* workroom = world.WorkroomOf(joinRequest->workroom);
-  // The request's workroom's administrator alone; the user's administrator is refused by the procedure.
-  const bool workroomAdministrator = workroom != nullptr && workroom->administrator == a.user;
-  request.expected = world.AdministersRequest(a.user, *joinRequest)
-                         ? (workroomAdministrator && joinRequest->pending ? Outcome::kSucceeds : Outcome::kFails)
-                         : Expect(false, joinRequest->pending);
+  // The request's workroom's administrator alone, and accepting puts the user into the member group.
+  const bool allowed = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id) &&
+                       (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
+  request.expected = Expect(allowed, joinRequest->pending);
   const int id = joinRequest->id;
   request.apply = [id, accept](Generated& g, const CXmlDocument&) {
     for (JoinRequest& each : g.world.joinRequests) {
@@ -1011,6 +1012,37 @@ TEST_F(RightsModelTest, AUserTakenOutOfHisLastGroupKeepsNoneOfItsRights) {
   // User 2 belongs to G00002 alone, which may list every group's users.
   Replay(Written({{1, 0}, {2, 1}}, {1, 2}, {{0, false, GroupID(2), GroupID(1), kBrowse}}),
          {{"001001000001", DelGroupUser, {GroupID(2), UserID(2)}}, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+}
+
+TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
+  // User 2 of G00003 may manage G00002, G00003 and add users in them; G00002 may list every group's users,
+  // which is not his to give: he may neither join it, nor add a user of his own in it, nor move his group
+  // under it.
+  const unsigned kManageAndCommit = kManage | kCommit;
+  const Generated world = Written({{1, 0}, {2, 1}, {3, 1}}, {1, 3},
+                                  {{0, true, UserID(2), GroupID(2), kManageAndCommit},
+                                   {0, true, UserID(2), GroupID(3), kManageAndCommit},
+                                   {0, false, GroupID(2), GroupID(1), kBrowse}});
+  const struct {
+    const char* name;
+    WrittenStep step;
+  } cases[] = {
+      {"joining it", {"001001000002", MoveGroupUser, {GroupID(3), GroupID(2), UserID(2)}}},
+      {"adding a user in it", {"001001000002", AddUser, {GroupID(2)}}},
+      {"moving his group under it", {"001001000002", qorserver::MoveGroup, {GroupID(3), GroupID(2)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Replay(world, {c.step, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+  }
+}
+
+TEST_F(RightsModelTest, AJoinRequestIsDealtWithByItsWorkroomsAdministratorAlone) {
+  // User 2 administers a workroom nested on G00002, whose user 3 applied to the outer workroom.
+  Generated world = Written({{1, 0}, {2, 1}}, {1, 2, 2}, {});
+  world.world.workrooms.push_back({"002001W00001", GroupID(2), GroupID(2), UserID(2)});
+  world.world.joinRequests = {{1, "001001W00001", UserID(3), true}};
+  Replay(world, {{"001001000002", DealJoinRequest, {"1", "Tr"}}, {"001001000001", DealJoinRequest, {"1", "Tr"}}});
 }
 
 }  // namespace
