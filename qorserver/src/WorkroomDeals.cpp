@@ -166,10 +166,12 @@ class CWorkroomDeal : public CDealBase {
            (!*access.targetGroup || Allowed({Concern::kGroup, "", access.opRight}, Field(access.targetGroup))) &&
            (!*access.joinedGroup || MayGiveRightsOf(FirstField(access.joinedGroup)));
   }
-  // Whether the requesting user may give the rights the group's members hold by it, as he may give them
-  // anyone ("OpRight!Insert"): each over a group he administers or may assign rights over; one without a
-  // target, by the administrator of its holder alone.
+  // Whether the requesting user may give the rights the group's members hold by it: the group's administrator
+  // rules its membership, what was granted to his tree having been granted by one who could; anyone else only
+  // as he may give them anyone ("OpRight!Insert"): each over a group he administers or may assign rights over,
+  // one without a target by the administrator of its holder alone.
   bool MayGiveRightsOf(const std::string& group) {
+    if (Allowed({Concern::kGroup}, group)) return true;
     const CDbRowSet rights = Call("dbo.spGroupGivenRights", {group});
     for (std::size_t row = 0; row < rights.GetRowCount(); ++row) {
       const std::string target = rights.GetText(row, 1);

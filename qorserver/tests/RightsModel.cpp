@@ -159,6 +159,7 @@ bool World::MayMoveGroup(const std::string& user, const std::string& group, cons
 }
 
 bool World::MayGiveRightsOf(const std::string& requester, const std::string& group) const {
+  if (Administers(requester, group)) return true;
   return std::all_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
     if (right.userHolder || !HasGroup(group) || !IsWithin(group, right.holder)) return true;
     if (right.target.empty()) return Administers(requester, right.holder);

@@ -15,8 +15,8 @@
 //   no move gives a workroom administrator's record an administrator who did not administer it before.
 // - Changing operation rights needs the administrator of the group the right is over, or the right to assign
 //   rights over it.  Whatever puts users under a group (a user put into it or added in it, an application
-//   accepted into it, a group moved under it) hands them the rights its members hold, so it needs the same over
-//   each of them.
+//   accepted into it, a group moved under it) hands them the rights its members hold, so, but for the group's
+//   administrator, it needs the same over each of them.
 #pragma once
 
 #include <map>
@@ -109,9 +109,10 @@ class World {
   // the right over his sort group when he administers no workroom.
   bool MayChangeUser(const std::string& requester, unsigned right, const std::string& user) const;
   bool MayMoveGroup(const std::string& user, const std::string& group, const std::string& parent) const;
-  // Whether the requester may give the rights the group's members hold by it: the records held by the group
-  // and its ancestors, each over a group he administers or may assign rights over (one without a target: its
-  // holder's administrator only).  A right over a group that no longer exists gives nothing.
+  // Whether the requester may give the rights the group's members hold by it: its administrator may; anyone
+  // else only when each record held by the group and its ancestors is over a group he administers or may
+  // assign rights over (one without a target: its holder's administrator only).  A right over a group that no
+  // longer exists gives nothing.
   bool MayGiveRightsOf(const std::string& requester, const std::string& group) const;
 
   // The group a change of the right concerns: its target, or without one its holder's group (a user's: his

@@ -1037,6 +1037,15 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
   }
 }
 
+TEST_F(RightsModelTest, AWorkroomsAdministratorPutsUsersUnderItsGroupsWhateverWasGrantedAboveThem) {
+  // User 2 administers a workroom nested on G00002; the root group's members may list the root, which is not
+  // his to give, but the membership of his workroom's groups is his.
+  Generated world = Written({{1, 0}, {2, 1}}, {1, 2}, {{0, false, GroupID(1), GroupID(1), kBrowse}});
+  world.world.workrooms.push_back({"002001W00001", GroupID(2), GroupID(2), UserID(2)});
+  ASSERT_TRUE(world.world.MayGiveRightsOf(UserID(2), GroupID(2)));
+  Replay(world, {{"001001000002", AddUser, {GroupID(2)}}, {"001001000002", ListGroupUsers, {GroupID(2)}}});
+}
+
 TEST_F(RightsModelTest, AJoinRequestIsDealtWithByItsWorkroomsAdministratorAlone) {
   // User 2 administers a workroom nested on G00002, whose user 3 applied to the outer workroom.
   Generated world = Written({{1, 0}, {2, 1}}, {1, 2, 2}, {});
