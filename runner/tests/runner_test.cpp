@@ -224,10 +224,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // all) go to the request log beside the pictures and are counted.
   EXPECT_LT(outcome.printed.size(), 100u * 1024u) << "the console passes 100 KB";
   EXPECT_EQ(outcome.printed.find("ResourceData 0x10000004"), std::string::npos) << "a quote read on the console";
+  EXPECT_EQ(outcome.printed.find(" queued as number "), std::string::npos) << "a queued trading request on the console";
   EXPECT_NE(outcome.printed.find(" routine request(s) of the stand-ins logged in " + (output / "requests.log").string()),
             std::string::npos);
   const std::string requests = ReadFile(output / "requests.log");
   EXPECT_NE(requests.find("[request] ZylVandData: ResourceData 0x10000004 wParam "), std::string::npos);
+  EXPECT_NE(requests.find("[request] ZylTradCtrl: request 1010 on connection 3 queued as number "), std::string::npos);
   // The menu "交易" the script opens is the trading control's to fill, as it was at the workbench's start, and its
   // picture is in the gallery.
   EXPECT_NE(outcome.printed.find(Utf8(u8": menu \"交易\"\n")), std::string::npos) << outcome.printed;
