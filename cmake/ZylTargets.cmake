@@ -14,22 +14,21 @@ function(zyl_folder_label out)
 endfunction()
 
 # What every CTest test of the system runs with: its label, a time limit, the leak checker's suppressions (font
-# caches it takes for leaks) however the test is started, and RUN_SERIAL when asked.
-function(zyl_test_properties test label serial)
-  set_tests_properties(${test} PROPERTIES TIMEOUT 600 LABELS ${label} RUN_SERIAL ${serial}
+# caches it takes for leaks) however the test is started.
+function(zyl_test_properties test label)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600 LABELS ${label}
                        ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp")
 endfunction()
 
-# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>] [SHARDS <n>] [SERIAL])
+# zyl_add_test(<name> SOURCES <files...> LIBRARIES <targets...> [LABEL <label>] [SHARDS <n>])
 # A GoogleTest executable, run by CTest as one process for all its cases: starting an instrumented program
 # costs more than most cases, and a case must not depend on running alone (what it changes of the process, it
 # puts back).  SHARDS splits a long program into n CTest tests that each run every n-th case (GoogleTest's
 # sharding), so ctest -j spreads it over the cores.  The tests are labelled LABEL or else by their folder
 # (zyl_folder_label), so that `scripts/test.sh <label>` runs one subsystem's tests; a failing case is named in
-# the output.  SERIAL: CTest runs the program alone, for cases that pace themselves against real time beside
-# other processes.  With ZYL_TESTS off (the release kind) the program is not built by default.
+# the output.  With ZYL_TESTS off (the release kind) the program is not built by default.
 function(zyl_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "LABEL;SHARDS" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_LABEL)
     zyl_folder_label(ARG_LABEL)
   endif()
@@ -52,13 +51,13 @@ function(zyl_add_test name)
   endif()
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
     add_test(NAME ${name} COMMAND ${name})
-    zyl_test_properties(${name} ${ARG_LABEL} "${ARG_SERIAL}")
+    zyl_test_properties(${name} ${ARG_LABEL})
     return()
   endif()
   math(EXPR last_shard "${ARG_SHARDS} - 1")
   foreach(shard RANGE ${last_shard})
     add_test(NAME ${name}/${shard} COMMAND ${name})
-    zyl_test_properties(${name}/${shard} ${ARG_LABEL} "${ARG_SERIAL}")
+    zyl_test_properties(${name}/${shard} ${ARG_LABEL})
     set_property(TEST ${name}/${shard} APPEND PROPERTY ENVIRONMENT
                  GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${shard})
   endforeach()

@@ -37,5 +37,10 @@ fi
 target_options=()
 for target in "${targets[@]}"; do target_options+=(--target "$target"); done
 
+# ZYL_QUIET_BUILD=1 leaves out the line per build step (scripts/run.sh: the main job's console); what the compiler
+# says still shows.
+quiet=()
+if [[ ${ZYL_QUIET_BUILD:-} == 1 ]]; then quiet=(-- --quiet); fi
+
 cmake -S . -B "$folder" -G Ninja "${options[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$folder" "${target_options[@]}"
+cmake --build "$folder" "${target_options[@]}" "${quiet[@]}"

@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
-scripts/build.sh release build/release session
+# The build's line per step is left out: the console is the session's.
+ZYL_QUIET_BUILD=1 scripts/build.sh release build/release session
 
 exec build/release/bin/zylqor "$@"

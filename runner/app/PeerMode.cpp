@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -14,12 +15,19 @@
 #include "host/HostLog.h"
 #include "host/ScriptPeers.h"
 #include "host/SessionScript.h"
+#include "ticklonnet/KivNetServer.h"
 #include "win/clock.h"
 #include "win/path.h"
 
 namespace zylqor {
 
 namespace {
+
+// The peers never act of their own accord: a file a peer takes waits for the session's next chunk as long as
+// the session lasts, until the session sends it, stops the transfer or leaves.  The session holds a transfer in
+// its own time, which its manual clock runs far faster than the real clock: a real-clock wait ran out midway
+// through a held transfer, the sooner the slower the machine.
+constexpr std::chrono::hours kPeerChunkWait{24};
 
 // A text as one field of a pipe line: line ends and tabs become blanks.
 std::string OneField(std::string text) {
@@ -64,6 +72,7 @@ int RunPeerMode(const PeerProcessSetting& setting, const std::filesystem::path& 
   }
   win::SetFileSystemRoot(root.string());
   win::ManualClock& clock = win::UseManualClock(std::time(nullptr));
+  kivnet::SetServerLinkTimings({.chunkWait = kPeerChunkWait});
   UseSessionMessagingServer(setting.messagingPort, *accounts);
   zylhost::HostLog log;
   log.SetListener([](const zylhost::HostEvent& event) {

@@ -4,6 +4,7 @@
 
 #include "RunnerOutput.h"
 #include "host/ZylHost.h"
+#include "vandcore/RecordingResource.h"
 #include "vandcore/StandInRecorder.h"
 #include "win/gbk.h"
 
@@ -15,11 +16,17 @@ std::string LineOf(const zylhost::HostEvent& event) {
          win::GbkToUtf8(event.text);
 }
 
+// The trading control notes each request it queues; the session's end lists every call the trading servers had.
+bool IsQueuedTradingRequest(const zylhost::HostEvent& event) {
+  return event.subject == vandcore::kZylTradCtrlName && event.text.find(" queued as number ") != std::string::npos;
+}
+
 }  // namespace
 
 bool IsRoutineEvent(const zylhost::HostEvent& event) {
   return event.kind == zylhost::HostEvent::Kind::Request &&
-         (vandcore::IsRecordedCallLine(event.text) || event.text.ends_with(zylhost::kRecordedHostCallNote));
+         (vandcore::IsRecordedCallLine(event.text) || event.text.ends_with(zylhost::kRecordedHostCallNote) ||
+          IsQueuedTradingRequest(event));
 }
 
 SessionConsole::SessionConsole(const std::filesystem::path& output) : m_file(output / kRequestLog) {

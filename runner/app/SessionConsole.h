@@ -1,7 +1,8 @@
 // What the session prints of the host's events: one console line per event worth a look.  Routine traffic, the
-// modules' calls of the analysis modules' stand-ins (quote reads, code tables, subscriptions, view requests) and
-// the workbench calls the host only records, goes whole into "requests.log" in the output folder, beside the
-// pictures, and is counted on the console when the session ends.
+// modules' calls of the analysis modules' stand-ins (quote reads, code tables, subscriptions, view requests), the
+// workbench calls the host only records and the trading requests queued (the trading servers' calls are listed
+// after the session), goes whole into "requests.log" in the output folder, beside the pictures, and is counted on
+// the console when the session ends.
 #pragma once
 
 #include <cstddef>

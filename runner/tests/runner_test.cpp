@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,17 @@ std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(tex
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The session times ("mm:ss.mmm", in ms) of the gallery's pictures whose index entry starts with `entry`.
+std::vector<long> PictureTimes(const std::string& index, const std::string& entry) {
+  std::vector<long> times;
+  for (std::size_t at = index.find(entry); at != std::string::npos; at = index.find(entry, at + 1)) {
+    long minutes = 0, seconds = 0, ms = 0;
+    if (std::sscanf(index.c_str() + at + entry.size(), "%ld:%ld.%ld", &minutes, &seconds, &ms) == 3)
+      times.push_back((minutes * 60 + seconds) * 1000 + ms);
+  }
+  return times;
 }
 
 struct RunnerOutcome {
@@ -224,10 +238,12 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // all) go to the request log beside the pictures and are counted.
   EXPECT_LT(outcome.printed.size(), 100u * 1024u) << "the console passes 100 KB";
   EXPECT_EQ(outcome.printed.find("ResourceData 0x10000004"), std::string::npos) << "a quote read on the console";
+  EXPECT_EQ(outcome.printed.find(" queued as number "), std::string::npos) << "a queued trading request on the console";
   EXPECT_NE(outcome.printed.find(" routine request(s) of the stand-ins logged in " + (output / "requests.log").string()),
             std::string::npos);
   const std::string requests = ReadFile(output / "requests.log");
   EXPECT_NE(requests.find("[request] ZylVandData: ResourceData 0x10000004 wParam "), std::string::npos);
+  EXPECT_NE(requests.find("[request] ZylTradCtrl: request 1010 on connection 3 queued as number "), std::string::npos);
   // The menu "交易" the script opens is the trading control's to fill, as it was at the workbench's start, and its
   // picture is in the gallery.
   EXPECT_NE(outcome.printed.find(Utf8(u8": menu \"交易\"\n")), std::string::npos) << outcome.printed;
@@ -350,12 +366,18 @@ TEST(Runner, PlaysTheMessagingRoad) {
   // the transfer form with its amount and masked password, the default-account form after its confirmation and
   // the combinations window with the combination added.
   const std::string index = ReadFile(output / "index.html");
+  // A picture comes at its line's time, or later when a line before it awaited the trading server on a busy
+  // machine, but within half a minute and before the next one's time.
   const std::string tradingPicture = Utf8(u8"window &ldquo;Kestro委托交易&rdquo; <span class=\"meta\">at ");
-  for (const char* at : {"10:30.000", "10:32.000", "11:11.000", "11:20.000", "11:30.000", "12:30.000", "12:40.000",
-                         "13:50.000", "17:48.000", "18:22.000", "18:30.000", "18:31.000", "18:41.000",
-                         "23:23.000", "23:43.000", "23:55.000", "24:00.000", "24:21.000", "28:41.000", "29:01.000",
-                         "29:21.000"})
-    EXPECT_NE(index.find(tradingPicture + at), std::string::npos) << at;
+  const std::vector<long> tradingTimes = PictureTimes(index, tradingPicture);
+  const std::vector<long> scriptTimes = {630, 632, 671, 680, 690, 750, 760, 830, 1068, 1102, 1110,
+                                         1111, 1121, 1403, 1423, 1435, 1440, 1461, 1721, 1741, 1761};
+  for (std::size_t i = 0; i < scriptTimes.size(); ++i) {
+    const long from = scriptTimes[i] * 1000;
+    const long until = std::min(from + 30000, i + 1 < scriptTimes.size() ? scriptTimes[i + 1] * 1000 : LONG_MAX);
+    EXPECT_TRUE(std::ranges::any_of(tradingTimes, [&](long at) { return at >= from && at < until; }))
+        << "no trading picture at " << scriptTimes[i] << " s\n" << index;
+  }
   const std::size_t batches = index.find(tradingPicture + "16:");
   EXPECT_NE(batches, std::string::npos) << "the single-account batch after its summary";
   const std::size_t allocation = index.find(Utf8(u8"window &ldquo;股东信息&rdquo; <span class=\"meta\">at 17:"), batches);
