@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <vector>
 
 namespace win::gdi {
 
@@ -169,14 +170,19 @@ void FillGradient(Picture& picture, const RECT& rect, const TRIVERTEX& start, co
   const RECT visible = Intersect(rect, BoundsOf(picture));
   if (IsEmpty(visible)) return;
   const std::int64_t count = vertical ? rect.bottom - rect.top : rect.right - rect.left;
+  const auto wordAt = [&](std::int64_t index) {
+    return (Channel(start.Red, end.Red, index, count) << 16) | (Channel(start.Green, end.Green, index, count) << 8) |
+           Channel(start.Blue, end.Blue, index, count);
+  };
+  // A vertical gradient has one colour a row; a horizontal one has the same row of colours on every line.
+  std::vector<std::uint32_t> line(static_cast<std::size_t>(visible.right - visible.left));
+  if (!vertical) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+      line[i] = wordAt(visible.left - rect.left + static_cast<std::int64_t>(i));
+  }
   for (LONG y = visible.top; y < visible.bottom; ++y) {
-    for (LONG x = visible.left; x < visible.right; ++x) {
-      const std::int64_t index = vertical ? y - rect.top : x - rect.left;
-      const std::uint32_t word = (Channel(start.Red, end.Red, index, count) << 16) |
-                                 (Channel(start.Green, end.Green, index, count) << 8) |
-                                 Channel(start.Blue, end.Blue, index, count);
-      picture.Row(y)[static_cast<std::size_t>(x)] = word;
-    }
+    if (vertical) std::fill(line.begin(), line.end(), wordAt(y - rect.top));
+    std::copy(line.begin(), line.end(), picture.Row(y).begin() + visible.left);
   }
 }
 
@@ -222,9 +228,17 @@ void Blit(Picture& target, const BlitSide& targetSide, const Picture* source, co
 void DrawPicture(Picture& target, const Area& area, const Picture& source, bool ignoreMask) {
   if (area.width <= 0 || area.height <= 0 || source.Width() == 0 || source.Height() == 0) return;
   const RECT visible = Intersect(RectOf(area), BoundsOf(target));
+  if (IsEmpty(visible)) return;
   const bool masked = source.HasMask() && !ignoreMask;
+  const bool unscaled = area.width == source.Width() && area.height == source.Height();
   for (LONG y = visible.top; y < visible.bottom; ++y) {
     const int sourceY = ScaledIndex(y - area.y, source.Height(), area.height);
+    if (unscaled && !masked) {  // a window composed into its parent: whole rows at once
+      const auto sourceRow = source.Row(sourceY);
+      std::copy(sourceRow.begin() + (visible.left - area.x), sourceRow.begin() + (visible.right - area.x),
+                target.Row(y).begin() + visible.left);
+      continue;
+    }
     for (LONG x = visible.left; x < visible.right; ++x) {
       const int sourceX = ScaledIndex(x - area.x, source.Width(), area.width);
       if (masked && source.IsTransparent(sourceX, sourceY)) continue;
