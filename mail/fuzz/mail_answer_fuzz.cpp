@@ -23,7 +23,7 @@ void CheckMailbox(const std::string& text) {
     zyltest::FuzzRequire(mailbox.infoIds.empty() && mailbox.nItems == 0, "a document that failed queues nothing");
 }
 
-void CheckMail(const std::string& text) {
+void CheckMailAnswer(const std::string& text) {
   const postwick::MailAnswer answer = postwick::ReadMailAnswer(text.c_str());
   if (!answer.mail) return;
   zyltest::FuzzRequire(answer.error == postwick::MailAnswerError::None, "a mail comes from a document that loaded");
@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!answer) {
     const std::string text(zyltest::FuzzText({data, size}));
     CheckMailbox(text);
-    CheckMail(text);
+    CheckMailAnswer(text);
     return 0;
   }
   if (answer->nCommand == kCmdGetMailboxInfo) CheckMailbox(answer->strText);
-  if (answer->nCommand == kCmdGetMailInfoList) CheckMail(answer->strText);
+  if (answer->nCommand == kCmdGetMailInfoList) CheckMailAnswer(answer->strText);
   return 0;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr char kPackage[] = "C:\\ChatSet\\dept.kpk";
 
 // The main panel with two contacts, whose addresses the seeds name.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithAddressedContacts() {
   static CKivCtrlView& panel = [] {
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     std::vector<FRIEND_INFO> contacts(2);
@@ -32,6 +32,6 @@ CKivCtrlView& Panel() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Panel().SendImagesToList(kPackage, CString(zyltest::FuzzText({data, size})));
+  PanelWithAddressedContacts().SendImagesToList(kPackage, CString(zyltest::FuzzText({data, size})));
   return 0;
 }

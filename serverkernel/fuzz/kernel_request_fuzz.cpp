@@ -21,7 +21,10 @@
 
 namespace {
 
-using namespace keelbrin::testing;
+using keelbrin::testing::ClientRequest;
+using keelbrin::testing::FakeDatabase;
+using keelbrin::testing::RightsFixture;
+using keelbrin::testing::ServerHarness;
 
 constexpr char kUser[] = "U4";  // in two groups of the standard rows
 

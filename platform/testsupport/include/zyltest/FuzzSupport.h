@@ -44,6 +44,13 @@ std::size_t ForEachFuzzArrival(FuzzBytes input, Arrive arrive) {
   return arrivals;
 }
 
+// How often part occurs in text, occurrences that overlap counted each.
+inline std::size_t CountOccurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
 [[noreturn]] inline void FuzzSetupFailed(const char* what) {
   std::perror(what);
   std::abort();
