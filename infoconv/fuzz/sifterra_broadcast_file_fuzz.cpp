@@ -51,7 +51,7 @@ void CheckLoaded() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_broadcast_file)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "news");
   zyltest::WriteFuzzFile(kBroadcastFile, bytes);

@@ -30,7 +30,7 @@ void CheckReadable() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_title_file)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "fuzz");
   zyltest::WriteFuzzFile(kTitleFile, bytes);

@@ -34,7 +34,7 @@ void CheckMailAnswer(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_answer)(const std::uint8_t* data, std::size_t size) {
   const auto answer = ReadRelayAnswer(std::span<const BYTE>(data, size));
   if (!answer) {
     const std::string text(zyltest::FuzzText({data, size}));

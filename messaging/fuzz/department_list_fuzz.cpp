@@ -31,7 +31,7 @@ CKivCtrlView& PanelWithAddressedContacts() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(department_list)(const std::uint8_t* data, std::size_t size) {
   PanelWithAddressedContacts().SendImagesToList(kPackage, CString(zyltest::FuzzText({data, size})));
   return 0;
 }

@@ -7,7 +7,7 @@
 #include "conversation/ReceivedPage.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(file_copy_links)(const std::uint8_t* data, std::size_t size) {
   const CString line(zyltest::FuzzText({data, size}));
   std::vector<FILE_COPY_ITEM> items(1);
   const CString converted = murmelo::ConvertFileLinks(line, size % 2 == 0, "李四", items);

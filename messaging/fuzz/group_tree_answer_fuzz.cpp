@@ -27,7 +27,7 @@ CKivCtrlView& PanelWithRootGroup() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(group_tree_answer)(const std::uint8_t* data, std::size_t size) {
   CKivCtrlView& panel = PanelWithRootGroup();
   {
     CQQDisplayLock lock;

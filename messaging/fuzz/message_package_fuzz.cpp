@@ -77,7 +77,7 @@ void DropDeliveredMessages(CKivCtrlView& panel) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(message_package)(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size < 2u + data[1]) return 0;
   CKivCtrlView& panel = PanelWithSender();
   PrepareSettingsFolder();

@@ -18,7 +18,7 @@ bool IsLowerCase(const CString& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(offline_answers)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zyltest::FuzzText({data, size});
   if (const auto records = murmelo::ReadOfflineMessages(CString(text))) {
     zyltest::FuzzRequire(records->size() <= zyltest::CountOccurrences(text, "OutLineInfo"),

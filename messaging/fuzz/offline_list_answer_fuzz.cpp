@@ -45,7 +45,7 @@ bool IsContact(const CString& userId) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(offline_list_answer)(const std::uint8_t* data, std::size_t size) {
   CKivCtrlView& panel = PanelWithTwoContacts();
   const std::string_view text = zyltest::FuzzText({data, size});
   panel.ReadOfflineList(CString(text), 0);

@@ -57,7 +57,7 @@ void ForgetCustomFaces(CKivCtrlView& panel, CZylQorQQResource& resource) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(user_answer)(const std::uint8_t* data, std::size_t size) {
   CKivCtrlView& panel = PanelWithRoute();
   CZylQorQQResource& resource = FuzzModule();
   const CString text(zyltest::FuzzText({data, size}));

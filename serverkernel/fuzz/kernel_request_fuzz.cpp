@@ -87,7 +87,7 @@ struct Kernel {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(kernel_request)(const std::uint8_t* data, std::size_t size) {
   static Kernel kernel;
   const std::string_view received = zyltest::FuzzText({data, size});
   const std::size_t textEnd = received.find('\0');

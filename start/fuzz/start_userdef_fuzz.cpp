@@ -42,7 +42,7 @@ bool InsidePictureFolder(std::string_view path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(start_userdef)(const std::uint8_t* data, std::size_t size) {
   SetUpInstallation();
   const std::string_view input = zyltest::FuzzText({data, size});
   zyltest::WriteFuzzFile(kInstallationUserDef, input);

@@ -46,7 +46,7 @@ void WaitFor(Condition condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trade_answer_frame)(const std::uint8_t* data, std::size_t size) {
   using namespace tradectrl;
   zylhost::CZylTradCtrlResource control;
   const auto call = [&control](int code, WPARAM wParam, LPARAM lParam = 0, void* buffer = nullptr, int length = 0) {

@@ -39,7 +39,7 @@ std::vector<EntryRead> ReadEntries(const CZylFileCombinate& bundle) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(bundle_file)(const std::uint8_t* data, std::size_t size) {
   zyltest::WriteFuzzFile(kBundleFile, SealedInput(zyltest::FuzzText({data, size})));
   CZylFileCombinate bundle;
   if (!bundle.OpenCombinatedFile(kBundleFile)) return 0;

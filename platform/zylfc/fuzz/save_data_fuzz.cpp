@@ -86,7 +86,7 @@ void CheckSaveKeepsOthers(const zylfc::SaveDataEntries& entries) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(save_data)(const std::uint8_t* data, std::size_t size) {
   const std::string file = SealedInput(zyltest::FuzzText({data, size}));
   const auto entries = zylfc::DecodeSaveData(file);
   if (entries) CheckRoundTrip(*entries);

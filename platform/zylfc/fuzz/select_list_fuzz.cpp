@@ -26,7 +26,7 @@ bool EachRecordOnOneLine(const CZylSelectList& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(select_list)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   if (input.size() < 2) return 0;
   const std::size_t headCount = static_cast<unsigned char>(input[0]) % (kMaxHeads + 1);
