@@ -122,7 +122,9 @@ if(ZYL_FUZZ)
     COMMENT "libFuzzer with a weak trace-pc hook")
   add_custom_target(zylfuzz_libfuzzer DEPENDS ${ZYL_LIBFUZZER_GCC})
 
-  add_library(zylfuzz_engine OBJECT ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp)
+  add_library(zylfuzz_engine OBJECT ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp
+                                    ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/FuzzTargets.cpp)
+  target_include_directories(zylfuzz_engine PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport/include)
   add_dependencies(zylfuzz_engine zylfuzz_libfuzzer)
   target_link_libraries(zylfuzz_engine INTERFACE ${ZYL_LIBFUZZER_GCC})
 
@@ -133,20 +135,38 @@ if(ZYL_FUZZ)
 endif()
 
 # zyl_add_fuzz_target(<name> SOURCES <files...> LIBRARIES <targets...>)
-# A program of the libFuzzer form (LLVMFuzzerTestOneInput) in fuzz/, run by scripts/fuzz.sh over its seed
-# corpus, the folder corpus/<name> beside the CMakeLists.txt that adds it.  The targets' shared support
-# (zyltest/FuzzSupport.h) comes with zyltest.
+# A target of libFuzzer's engine, run by scripts/fuzz.sh over its seed corpus, the folder corpus/<name> beside the
+# CMakeLists.txt that adds it.  The targets of a folder are one program, fuzz/<program> (zyl_fuzz_program): its
+# sources are one unity group, so the headers they share are compiled once a folder instead of once a target.
+# Each target is the link fuzz/<name> to the program, which runs the target it is started as: the source
+# defines its entry with ZYL_FUZZ_TARGET(<name>) (zyltest/FuzzTarget.h, with zyltest/FuzzSupport.h).  What a
+# folder sets on its targets (include folders, definitions) it sets on the program.
 function(zyl_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
   if(NOT IS_DIRECTORY ${corpus})
     message(FATAL_ERROR "fuzz target ${name} has no seed corpus: ${corpus}")
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} zyltest zylfuzz_engine)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
-  add_dependencies(fuzz ${name})
+  zyl_fuzz_program(program)
+  if(NOT TARGET ${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE zyltest zylfuzz_engine)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(fuzz ${program})
+  endif()
+  target_sources(${program} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${program} PRIVATE ${ARG_LIBRARIES})
+  add_custom_command(TARGET ${program} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -E create_symlink ${program} ${CMAKE_BINARY_DIR}/fuzz/${name}
+                     VERBATIM)
   file(APPEND ${ZYL_FUZZ_TARGET_LIST} "${name} ${corpus}\n")
+endfunction()
+
+# The name of the current folder's fuzz program: fuzz_ and the folder's label (fuzz_messaging, fuzz_platform_net).
+function(zyl_fuzz_program out)
+  zyl_folder_label(label)
+  string(REPLACE "/" "_" program fuzz_${label})
+  set(${out} ${program} PARENT_SCOPE)
 endfunction()
 
 # ---- Unity builds (ZYL_UNITY_BUILD) ---------------------------------------------------------------------

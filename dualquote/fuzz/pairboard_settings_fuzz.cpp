@@ -9,7 +9,7 @@
 #include "zylfc/ZylSelectList.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(pairboard_settings)(const std::uint8_t* data, std::size_t size) {
   constexpr char kFile[] = "C:\\Pairboard.Set";
   std::string bytes(reinterpret_cast<const char*>(data), size);
   const DWORD check = CZylDataChannelCtrl::CalCRC(bytes.data(), static_cast<int>(bytes.size()));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kPath[] = "C:\\news\\NMemInfo.htb";
+constexpr char kBroadcastFile[] = "C:\\news\\NMemInfo.htb";
 
 sifterra::BroadcastStore& Store() {
   static sifterra::BroadcastStore* store = [] {
@@ -30,7 +30,7 @@ sifterra::BroadcastStore& Store() {
 }
 
 void CheckRead(long long fileSize) {
-  const sifterra::BroadcastFile file = sifterra::ReadBroadcastFile(kPath);
+  const sifterra::BroadcastFile file = sifterra::ReadBroadcastFile(kBroadcastFile);
   const auto& h = file.header;
   zyltest::FuzzRequire(file.index.size() == static_cast<std::size_t>(std::max(h.count, 0)), "an entry per record");
   for (const auto& entry : file.index)
@@ -51,18 +51,18 @@ void CheckLoaded() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_broadcast_file)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "news");
-  zyltest::WriteFuzzFile(kPath, bytes);
+  zyltest::WriteFuzzFile(kBroadcastFile, bytes);
   CheckRead(static_cast<long long>(bytes.size()));
-  Store().Load(kPath);
+  Store().Load(kBroadcastFile);
   CheckLoaded();
 
   const std::string source(176, '\0');
   const std::vector<char> record = sifterra::BuildBroadcastRecord(source.data(), 0, "..\\news\\x.htt", nullptr, 0);
-  if (sifterra::AppendBroadcastRecord(kPath, 20100813, record.data(), static_cast<int>(record.size())) == 1) {
-    const auto after = sifterra::ReadBroadcastFile(kPath);
+  if (sifterra::AppendBroadcastRecord(kBroadcastFile, 20100813, record.data(), static_cast<int>(record.size())) == 1) {
+    const auto after = sifterra::ReadBroadcastFile(kBroadcastFile);
     zyltest::FuzzRequire(after.header.count >= 1, "the appended file reads whole");
   }
 

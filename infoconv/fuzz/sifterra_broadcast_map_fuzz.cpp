@@ -8,7 +8,7 @@
 #include "win/profile.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_broadcast_map)(const std::uint8_t* data, std::size_t size) {
   constexpr char kSettings[] = "C:\\ZylQor\\zylconfig\\Sifterra.INI";
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "zylqor" / "zylconfig");
   zyltest::WriteFuzzFile(kSettings, zyltest::FuzzText({data, size}));

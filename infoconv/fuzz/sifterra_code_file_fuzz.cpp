@@ -7,7 +7,7 @@
 #include "data/CodeTables.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_code_file)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "zylqor" / "data");
   zyltest::WriteFuzzFile("C:\\ZylQor\\data\\SHcode.cod", bytes);

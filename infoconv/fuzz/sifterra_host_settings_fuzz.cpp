@@ -4,7 +4,7 @@
 #include "data/SifterraSettings.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_host_settings)(const std::uint8_t* data, std::size_t size) {
   std::filesystem::create_directories(zyltest::FuzzRoot() / "c" / "zylqor" / "zylconfig");
   zyltest::WriteFuzzFile("C:\\ZylQor\\zylconfig\\zylQorset.set", zyltest::FuzzText({data, size}));
   sifterra::MarketSlots slots;

@@ -53,7 +53,7 @@ void ReadIndexFile(std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_info_answer)(const std::uint8_t* data, std::size_t size) {
   int arrival = 0;
   zyltest::ForEachFuzzArrival({data, size}, [&](zyltest::FuzzBytes bytes) {
     if (arrival == 0) ReadAnswer(zyltest::FuzzText(bytes));

@@ -7,7 +7,7 @@
 #include "data/SifterraSettings.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(sifterra_settings)(const std::uint8_t* data, std::size_t size) {
   constexpr char kSettings[] = "C:\\ZylQor\\zylconfig\\sifterra.set";
   constexpr char kBrokers[] = "C:\\ZylQor\\zylconfig\\Sifterra.INI";
   const char* files[] = {kSettings, kBrokers};

@@ -5,7 +5,7 @@
 #include "kivserver/AccountFile.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(account_line)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   kivserver::AccountsError error;
   kivserver::ParseAccounts(text, error);

@@ -23,7 +23,7 @@ void CheckMailbox(const std::string& text) {
     zyltest::FuzzRequire(mailbox.infoIds.empty() && mailbox.nItems == 0, "a document that failed queues nothing");
 }
 
-void CheckMail(const std::string& text) {
+void CheckMailAnswer(const std::string& text) {
   const postwick::MailAnswer answer = postwick::ReadMailAnswer(text.c_str());
   if (!answer.mail) return;
   zyltest::FuzzRequire(answer.error == postwick::MailAnswerError::None, "a mail comes from a document that loaded");
@@ -34,15 +34,15 @@ void CheckMail(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_answer)(const std::uint8_t* data, std::size_t size) {
   const auto answer = ReadRelayAnswer(std::span<const BYTE>(data, size));
   if (!answer) {
     const std::string text(zyltest::FuzzText({data, size}));
     CheckMailbox(text);
-    CheckMail(text);
+    CheckMailAnswer(text);
     return 0;
   }
   if (answer->nCommand == kCmdGetMailboxInfo) CheckMailbox(answer->strText);
-  if (answer->nCommand == kCmdGetMailInfoList) CheckMail(answer->strText);
+  if (answer->nCommand == kCmdGetMailInfoList) CheckMailAnswer(answer->strText);
   return 0;
 }

@@ -20,7 +20,7 @@ void CheckList(const std::string& text) {
     zyltest::FuzzRequire(answer.entries.empty(), "a document that failed lists nothing");
 }
 
-void CheckMail(const std::string& text) {
+void CheckHistoryMail(const std::string& text) {
   const postwick::HistoryMailAnswer answer = postwick::ReadHistoryMailAnswer(text.c_str());
   zyltest::FuzzRequire(answer.mail.has_value() == answer.strError.IsEmpty(), "a mail, or the reason for none");
   if (!answer.mail) return;
@@ -36,16 +36,16 @@ void CheckTime(const std::string& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_history_answer)(const std::uint8_t* data, std::size_t size) {
   const auto answer = ReadRelayAnswer(std::span<const BYTE>(data, size));
   if (!answer) {
     const std::string text(zyltest::FuzzText({data, size}));
     CheckList(text);
-    CheckMail(text);
+    CheckHistoryMail(text);
     CheckTime(text);
     return 0;
   }
   if (answer->nCommand == kCmdGetHistoryMailByTime) CheckList(answer->strText);
-  if (answer->nCommand == kCmdGetHistoryMailInfo) CheckMail(answer->strText);
+  if (answer->nCommand == kCmdGetHistoryMailInfo) CheckHistoryMail(answer->strText);
   return 0;
 }

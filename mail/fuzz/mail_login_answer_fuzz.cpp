@@ -8,7 +8,7 @@
 #include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_login_answer)(const std::uint8_t* data, std::size_t size) {
   // Under no host: there is no mail frame, the relay is not found and the settings file is missing.
   static CPostwickResource resource;
   CQorNode answer;

@@ -60,7 +60,7 @@ void CheckChunks(const CRelayStandIn& relay, int fileSize, const CString& server
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_send_answer)(const std::uint8_t* data, std::size_t size) {
   static World world;
   if (size < kModeBytes) return 0;
   win::UiDriver::Instance().Reset();

@@ -23,7 +23,7 @@ bool IsTickerTime(const CString& time) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(marquee_offline_answer)(const std::uint8_t* data, std::size_t size) {
   const std::optional<RelayAnswer> answer = ReadRelayAnswer({data, size});
   if (!answer) return 0;
   zyltest::FuzzRequire(answer->strText.size() <= size, "the text lies within what arrived");

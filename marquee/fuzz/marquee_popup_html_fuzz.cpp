@@ -45,7 +45,7 @@ void CheckTree(const xmlNode* parent) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(marquee_popup_html)(const std::uint8_t* data, std::size_t size) {
   const CString shown = CPopupMsgDlg::CleanedText(CString(zyltest::FuzzText({data, size})));
   ticklon::HtmlDocument reread;
   reread.SetBodyHtml(std::string_view(shown.GetString(), shown.GetLength()));

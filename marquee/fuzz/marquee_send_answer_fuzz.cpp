@@ -40,7 +40,7 @@ bool IsTheMarqueePacket(const std::vector<BYTE>& packet) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(marquee_send_answer)(const std::uint8_t* data, std::size_t size) {
   static World world;
   win::UiDriver::Instance().Reset();
   zylfc::ClearNotices();

@@ -23,7 +23,7 @@ CZylQorRollWnd& Ticker() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(marquee_ticker_text)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const CString marquee(input);
   const TickerText shown = MakeTickerText(marquee);

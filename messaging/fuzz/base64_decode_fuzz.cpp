@@ -8,7 +8,7 @@
 #include "zylfc/Base64.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(base64_decode)(const std::uint8_t* data, std::size_t size) {
   const char* text = size > 0 ? reinterpret_cast<const char*>(data) : "";
   const auto length = static_cast<unsigned>(size);
 

@@ -17,7 +17,7 @@ bool InsideItsFolders(const std::filesystem::path& file, const std::filesystem::
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(bundle_unpack)(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::filesystem::path folder = zyltest::FuzzRoot() / "c/inbox";
   std::filesystem::remove_all(folder);

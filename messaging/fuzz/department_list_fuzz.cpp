@@ -13,7 +13,7 @@ namespace {
 constexpr char kPackage[] = "C:\\ChatSet\\dept.kpk";
 
 // The main panel with two contacts, whose addresses the seeds name.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithAddressedContacts() {
   static CKivCtrlView& panel = [] {
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     std::vector<FRIEND_INFO> contacts(2);
@@ -31,7 +31,7 @@ CKivCtrlView& Panel() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Panel().SendImagesToList(kPackage, CString(zyltest::FuzzText({data, size})));
+ZYL_FUZZ_TARGET(department_list)(const std::uint8_t* data, std::size_t size) {
+  PanelWithAddressedContacts().SendImagesToList(kPackage, CString(zyltest::FuzzText({data, size})));
   return 0;
 }

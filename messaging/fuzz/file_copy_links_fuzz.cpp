@@ -7,17 +7,7 @@
 #include "conversation/ReceivedPage.h"
 #include "zyltest/FuzzSupport.h"
 
-namespace {
-
-std::size_t Occurrences(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(file_copy_links)(const std::uint8_t* data, std::size_t size) {
   const CString line(zyltest::FuzzText({data, size}));
   std::vector<FILE_COPY_ITEM> items(1);
   const CString converted = murmelo::ConvertFileLinks(line, size % 2 == 0, "李四", items);
@@ -27,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 1; i < items.size(); ++i) {
     zyltest::FuzzRequire(items[i].nItem == static_cast<int>(i), "items numbered on");
     zyltest::FuzzRequire(items[i].nSize > 0 && !items[i].strPeerPath.IsEmpty(), "an item has a size and a path");
-    zyltest::FuzzRequire(
-        Occurrences(out, murmelo::FileCopyElementId("id=DOcxFileCopy", static_cast<int>(i)).GetString()) >= 1,
-        "the item's control is on the line");
+    const CString control = murmelo::FileCopyElementId("id=DOcxFileCopy", static_cast<int>(i));
+    zyltest::FuzzRequire(zyltest::CountOccurrences(out, control.GetString()) >= 1, "the item's control is on the line");
   }
   return 0;
 }

@@ -24,7 +24,7 @@ class AnswerReader : public CKivNetSession {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(find_friend_answer)(const std::uint8_t* data, std::size_t size) {
   // Made once and never destroyed: its windows belong to a thread queue that is gone at exit.
   static AnswerReader& session = *new AnswerReader;
   const auto answer = CResponse::CreateFromXML("FindFriend", CString(zyltest::FuzzText({data, size})));

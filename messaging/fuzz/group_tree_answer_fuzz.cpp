@@ -15,7 +15,7 @@
 namespace {
 
 // The main panel, with the own user and the root group the tables are read for.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithRootGroup() {
   static CKivCtrlView& panel = [] {
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     made->m_myInfo.strUserID = "me";
@@ -27,8 +27,8 @@ CKivCtrlView& Panel() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CKivCtrlView& panel = Panel();
+ZYL_FUZZ_TARGET(group_tree_answer)(const std::uint8_t* data, std::size_t size) {
+  CKivCtrlView& panel = PanelWithRootGroup();
   {
     CQQDisplayLock lock;
     panel.m_contacts.RemoveAll();

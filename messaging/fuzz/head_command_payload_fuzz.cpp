@@ -34,7 +34,7 @@ void ReadPayloads(const murmelo::HeadCommand& command) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(head_command_payload)(const std::uint8_t* data, std::size_t size) {
   kivnet::HeadCmdError error;
   const auto command = murmelo::ReadHeadCommand("10.0.0.2:4000", data, size, error);
   zyltest::FuzzRequire(command.has_value() == (error == kivnet::HeadCmdError::None), "read exactly when it checks out");

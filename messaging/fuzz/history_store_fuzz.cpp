@@ -67,7 +67,7 @@ void CheckOwnHistory(CKivDBManager& store, const std::string& peer, const std::s
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(history_store)(const std::uint8_t* data, std::size_t size) {
   std::string_view input = zyltest::FuzzText({data, size});
   const std::string first = TakeLine(input);
   const std::string second = TakeLine(input);

@@ -4,7 +4,7 @@
 #include "FuzzModule.h"
 #include "zylfc/QorNode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(login_answer)(const std::uint8_t* data, std::size_t size) {
   CZylQorQQResource& resource = FuzzModule();
   CQorNode answer;
   if (!answer.LoadXML(CString(zyltest::FuzzText({data, size})))) return 0;

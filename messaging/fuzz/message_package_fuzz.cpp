@@ -32,7 +32,7 @@ constexpr char kKeptBytes[] = "kept";
 constexpr const char* kPackageNames[] = {"QQSendall.qtemp", "ChatSendall.qtemp", "MyChatall.ctemp"};
 
 // The main panel with the settings folder and the contact who sends the packages.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithSender() {
   static CKivCtrlView& panel = [] {
     FuzzModule().m_strUserSetPath = kSettings;
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
@@ -77,9 +77,9 @@ void DropDeliveredMessages(CKivCtrlView& panel) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(message_package)(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size < 2u + data[1]) return 0;
-  CKivCtrlView& panel = Panel();
+  CKivCtrlView& panel = PanelWithSender();
   PrepareSettingsFolder();
   const std::set<fs::path> outsideBefore = FilesOutsideSettings();
 

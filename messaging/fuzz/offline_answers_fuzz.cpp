@@ -10,12 +10,6 @@
 
 namespace {
 
-std::size_t Occurrences(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 // Lower case as the program lower-cases GBK texts: the bytes of double-byte characters stay as they are.
 bool IsLowerCase(const CString& text) {
   CString lowered = text;
@@ -24,10 +18,11 @@ bool IsLowerCase(const CString& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(offline_answers)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zyltest::FuzzText({data, size});
   if (const auto records = murmelo::ReadOfflineMessages(CString(text))) {
-    zyltest::FuzzRequire(records->size() <= Occurrences(text, "OutLineInfo"), "one record at most per row");
+    zyltest::FuzzRequire(records->size() <= zyltest::CountOccurrences(text, "OutLineInfo"),
+                         "one record at most per row");
     for (const MSG_RECORD& record : *records) zyltest::FuzzRequire(record.nMine == 0, "the peer's records");
   }
   CQorNode answer;

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kContactIds[] = {"001001000002", "001001000003"};
 
 // The main panel, with the own user and two contacts, the second with its own message sound.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithTwoContacts() {
   static CKivCtrlView& panel = [] {
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     made->m_myInfo.strUserID = "001001000001";
@@ -37,12 +37,6 @@ CKivCtrlView& Panel() {
   return panel;
 }
 
-std::size_t Occurrences(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
 bool IsContact(const CString& userId) {
   for (const char* id : kContactIds)
     if (userId == id) return true;
@@ -51,8 +45,8 @@ bool IsContact(const CString& userId) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CKivCtrlView& panel = Panel();
+ZYL_FUZZ_TARGET(offline_list_answer)(const std::uint8_t* data, std::size_t size) {
+  CKivCtrlView& panel = PanelWithTwoContacts();
   const std::string_view text = zyltest::FuzzText({data, size});
   panel.ReadOfflineList(CString(text), 0);
   std::size_t announced = 0;
@@ -65,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          "the sound only of the contact that has its option");
     zylfc::WithdrawSystemMessage(waiting.name, waiting.number);
   }
-  zyltest::FuzzRequire(announced <= Occurrences(text, "OutLineInfo"), "one announcement at most per row");
+  zyltest::FuzzRequire(announced <= zyltest::CountOccurrences(text, "OutLineInfo"),
+                       "one announcement at most per row");
   return 0;
 }

@@ -4,7 +4,7 @@
 #include "zylfc/QorNode.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(open_places_answer)(const std::uint8_t* data, std::size_t size) {
   CQorNode answer;
   if (!answer.LoadXML(CString(zyltest::FuzzText({data, size})))) return 0;
   const int listed = answer.SelectNodes("Workrooms/Workroom", nullptr);

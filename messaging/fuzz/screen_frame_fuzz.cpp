@@ -4,7 +4,7 @@
 #include "conversation/ScreenSend.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(screen_frame)(const std::uint8_t* data, std::size_t size) {
   const auto tile = murmelo::screen::ReadTilePacket({data, size});
   if (!tile) return 0;
   zyltest::FuzzRequire(!tile->bitmap.empty() && tile->bitmap.size() <= murmelo::screen::kMaxTileBitmapLength,

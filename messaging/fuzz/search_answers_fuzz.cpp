@@ -71,7 +71,7 @@ void CheckUserList(CKivCtrlView& panel, const CString& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(search_answers)(const std::uint8_t* data, std::size_t size) {
   CKivCtrlView& panel = *FuzzModule().GetQQDisplay(0);
   panel.m_myInfo.strUserID = "me";
   const CString text(zyltest::FuzzText({data, size}));

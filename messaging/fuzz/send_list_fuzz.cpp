@@ -23,7 +23,7 @@ bool SameRows(CZylWndFileDataList& first, CZylWndFileDataList& second) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(send_list)(const std::uint8_t* data, std::size_t size) {
   zyltest::WriteFuzzFile(kFile, SealedInput(zyltest::FuzzText({data, size})));
   CZylWndFileDataList list;
   if (!list.LoadSendListFile(kFile)) {

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The main panel, with the own user and the route the pictures are kept under.
-CKivCtrlView& Panel() {
+CKivCtrlView& PanelWithRoute() {
   static CKivCtrlView& panel = [] {
     CKivCtrlView* made = FuzzModule().GetQQDisplay(0);
     made->m_myInfo.strUserID = "me";
@@ -57,8 +57,8 @@ void ForgetCustomFaces(CKivCtrlView& panel, CZylQorQQResource& resource) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  CKivCtrlView& panel = Panel();
+ZYL_FUZZ_TARGET(user_answer)(const std::uint8_t* data, std::size_t size) {
+  CKivCtrlView& panel = PanelWithRoute();
   CZylQorQQResource& resource = FuzzModule();
   const CString text(zyltest::FuzzText({data, size}));
   for (DWORD_PTR context : {0, 1}) {

@@ -12,7 +12,7 @@
 #include "win/gbk.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(newsmere_news_files)(const std::uint8_t* data, std::size_t size) {
   constexpr char kCategoryFile[] = "C:\\Tyrn_NEWS.ini";
   std::string categoryFile;
   std::string index;

@@ -7,7 +7,7 @@
 #include "qorframes/QorFrames.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(qorserver_login)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(bytes);
   if (!login) return 0;

@@ -35,7 +35,7 @@ void ReadAsFrame(std::string_view stream) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(qorserver_request)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   ReadAsFrame(bytes);
   const std::optional<qorframes::RequestFrame> request = qorframes::DecodeRequest(bytes);

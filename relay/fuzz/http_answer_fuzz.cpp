@@ -11,7 +11,7 @@ constexpr std::string_view kRequest =
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(http_answer)(const std::uint8_t* data, std::size_t size) {
   static LoopbackAnswer server;
   server.Set(zyltest::FuzzText({data, size}));
   const SoapEndpoint endpoint{"127.0.0.1", server.Port(), "/svc"};

@@ -9,7 +9,7 @@
 #include "NoNameLookups.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(relay_packet)(const std::uint8_t* data, std::size_t size) {
   zyltest::FuzzRoot();  // files the commands upload or download are under it
   LookUpNoNames();
   RelaySettings settings;

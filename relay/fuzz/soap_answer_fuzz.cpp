@@ -4,7 +4,7 @@
 #include "zylxml/XmlShape.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(soap_answer)(const std::uint8_t* data, std::size_t size) {
   const std::string_view body = zyltest::FuzzText({data, size});
   const bool read = ReadSoapOutputs(body, "Op").has_value();
   zyltest::FuzzRequire(!read || !zylxml::XmlShapeFault(body), "an answer of an unbounded shape is refused");

@@ -21,7 +21,10 @@
 
 namespace {
 
-using namespace keelbrin::testing;
+using keelbrin::testing::ClientRequest;
+using keelbrin::testing::FakeDatabase;
+using keelbrin::testing::RightsFixture;
+using keelbrin::testing::ServerHarness;
 
 constexpr char kUser[] = "U4";  // in two groups of the standard rows
 
@@ -84,7 +87,7 @@ struct Kernel {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(kernel_request)(const std::uint8_t* data, std::size_t size) {
   static Kernel kernel;
   const std::string_view received = zyltest::FuzzText({data, size});
   const std::size_t textEnd = received.find('\0');

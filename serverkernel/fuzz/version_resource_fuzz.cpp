@@ -14,7 +14,7 @@ bool SameAnswer(const std::optional<keelbrin::FileVersionInfo>& a, const std::op
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(version_resource)(const std::uint8_t* data, std::size_t size) {
   constexpr const char* kProgramFile = "C:\\program.exe";
   const auto fromMemory = keelbrin::ReadVersionResource({data, size});
   zyltest::WriteFuzzFile(kProgramFile, zyltest::FuzzText({data, size}));

@@ -30,7 +30,7 @@ bool IsPercentEncoded(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(start_notice_address)(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts;
   zyltest::ForEachFuzzArrival({data, size}, [&](zyltest::FuzzBytes bytes) {
     parts.emplace_back(zyltest::FuzzText(bytes));

@@ -38,7 +38,7 @@ void CheckStyles() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(start_template_ini)(const std::uint8_t* data, std::size_t size) {
   [[maybe_unused]] static const bool ready = (SetUpFolders(), true);
   const char* files[] = {kTemplateFile, kUserDefFile};
   std::size_t next = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kUserDefFile[] = "C:\\ZylQor\\zylconfig\\UserDef.ini";
+constexpr char kInstallationUserDef[] = "C:\\ZylQor\\zylconfig\\UserDef.ini";
 constexpr std::string_view kPictureFolder = "C:\\ZylQor\\zylconfig\\ZylQorICO\\FACE\\";
 
 // The client home, with one picture in the picture folder and one just outside it.
@@ -42,10 +42,10 @@ bool InsidePictureFolder(std::string_view path) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(start_userdef)(const std::uint8_t* data, std::size_t size) {
   SetUpInstallation();
   const std::string_view input = zyltest::FuzzText({data, size});
-  zyltest::WriteFuzzFile(kUserDefFile, input);
+  zyltest::WriteFuzzFile(kInstallationUserDef, input);
   zylfc::ResetApplicationSlots();
   dawnpad::g_module = {};
 

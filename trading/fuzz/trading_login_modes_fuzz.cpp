@@ -6,7 +6,7 @@
 #include "windows/RegisterForm.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trading_login_modes)(const std::uint8_t* data, std::size_t size) {
   const std::string_view market = zyltest::FuzzText({data, size});
   const std::vector<std::string> items = kestro::login::LoginModeItems(market);
   zyltest::FuzzRequire(!items.empty() && items.size() <= 7, "the fund-account item and at most six more");

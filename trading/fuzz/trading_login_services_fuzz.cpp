@@ -7,7 +7,7 @@
 #include "zylfc/QorNode.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trading_login_services)(const std::uint8_t* data, std::size_t size) {
   CQorNode answer;
   if (!answer.LoadXML(CString(std::string(zyltest::FuzzText({data, size})).c_str()))) return 0;
   CKestro_Resource resource;

@@ -43,7 +43,7 @@ void CheckPrice(double price) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trading_order_answer)(const std::uint8_t* data, std::size_t size) {
   int read = 0;
   double price = 0;
   tagTradeAnsHead head{};

@@ -8,7 +8,7 @@
 #include "windows/SelfCombFile.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trading_self_comb_file)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   const auto records = kestro::selfcomb::Decode(bytes);
   if (records.empty()) return 0;

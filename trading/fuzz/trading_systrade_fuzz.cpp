@@ -26,7 +26,7 @@ bool FieldsTerminated(const tagTradeConnect& c) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trading_systrade)(const std::uint8_t* data, std::size_t size) {
   zyltest::WriteFuzzFile(kInputPath, zyltest::FuzzText({data, size}));
   zyltest::CTradeCtrlStandIn control(kInputPath);
   KestroSettings settings(936);

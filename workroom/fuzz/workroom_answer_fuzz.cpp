@@ -52,7 +52,7 @@ void ReadJoinRows(CQorNode& answer) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(workroom_answer)(const std::uint8_t* data, std::size_t size) {
   for (const CString& name : atelion::ReadCheckList(zyltest::FuzzText({data, size})))
     zyltest::FuzzRequire(name.Find('\0') < 0, "a name holds no zero byte");
   CQorNode answer;

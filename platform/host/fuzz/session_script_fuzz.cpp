@@ -34,7 +34,7 @@ void CheckWindowReadsBack(const zylhost::WindowPath& window) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(session_script)(const std::uint8_t* data, std::size_t size) {
   std::string error;
   const auto script = zylhost::ParseSessionScript(zyltest::FuzzText({data, size}), "fuzz.txt", error);
   if (!script) {

@@ -19,8 +19,6 @@
 
 namespace {
 
-using namespace tradectrl;
-
 constexpr int kMost = 4;
 constexpr int kRecordSize = 256;
 
@@ -48,7 +46,8 @@ void WaitFor(Condition condition, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trade_answer_frame)(const std::uint8_t* data, std::size_t size) {
+  using namespace tradectrl;
   zylhost::CZylTradCtrlResource control;
   const auto call = [&control](int code, WPARAM wParam, LPARAM lParam = 0, void* buffer = nullptr, int length = 0) {
     return control.ResourceData(code, wParam, lParam, static_cast<char*>(buffer), length, nullptr);

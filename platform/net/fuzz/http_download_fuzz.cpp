@@ -19,7 +19,7 @@ void ParseAlone(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(http_download)(const std::uint8_t* data, std::size_t size) {
   static LoopbackAnswer server;
   const std::string_view answer = zyltest::FuzzText({data, size});
   ParseAlone(answer);

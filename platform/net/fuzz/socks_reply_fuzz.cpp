@@ -12,7 +12,7 @@ constexpr DWORD kPatienceMs = 1000;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(socks_reply)(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const SocksReplyKind kind = kKinds[data[0] % std::size(kKinds)];
   zyltest::FuzzSocketFeed proxy(zyltest::FuzzText({data + 1, size - 1}));

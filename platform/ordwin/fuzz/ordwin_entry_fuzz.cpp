@@ -9,7 +9,7 @@
 #include "ordwin/ZylQueryList.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(ordwin_entry)(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const int decimals = data[0] % 6;
   const std::string_view text = zyltest::FuzzText({data + 1, size - 1});

@@ -9,7 +9,7 @@
 #include "zylfc/QorNode.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(base_parse_xml)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   const std::string text(bytes.substr(0, bytes.find('\0')));  // the callers pass NUL-terminated texts
   CBaseParseXML reader;

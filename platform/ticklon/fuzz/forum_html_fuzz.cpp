@@ -24,7 +24,7 @@ void MakePictures() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(forum_html)(const std::uint8_t* data, std::size_t size) {
   MakePictures();
   const std::string_view bytes = zyltest::FuzzText({data, size});
   const std::string html(bytes.substr(0, bytes.find('\0')));  // the callers pass NUL-terminated texts

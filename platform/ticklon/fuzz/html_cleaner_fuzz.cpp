@@ -99,7 +99,7 @@ void CheckTree(const xmlNode* parent, const CleaningPass& pass, int depth = 1) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(html_cleaner)(const std::uint8_t* data, std::size_t size) {
   const std::string_view html = zyltest::FuzzText({data, size});
   for (const CleaningPass& pass : kPasses) {
     const std::string cleaned = pass.clean(html);

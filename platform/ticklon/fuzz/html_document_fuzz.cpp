@@ -27,7 +27,7 @@ bool AttributesWithinLimit(const xmlNode* node) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(html_document)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   const std::size_t split = bytes.find('\x01');
   const std::string_view page = bytes.substr(0, split);

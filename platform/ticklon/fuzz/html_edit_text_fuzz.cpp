@@ -8,7 +8,7 @@
 #include "ticklon/HtmlEditText.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(html_edit_text)(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes = zyltest::FuzzText({data, size});
   ticklon::HtmlEditText text;
   text.Set(bytes);

@@ -50,7 +50,7 @@ void CheckAppendedHalf(std::string_view html, int width) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(html_layout)(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const int width = 40 + (data[0] | (data[1] << 8)) % 960;
   const std::string_view html = zyltest::FuzzText({data + 2, size - 2});

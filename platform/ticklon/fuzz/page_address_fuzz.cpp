@@ -19,7 +19,7 @@ bool MayTravelInARequestLine(const std::string& target) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(page_address)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const std::size_t lineEnd = std::min(input.find('\n'), input.size());
   const std::string_view base = input.substr(0, lineEnd);

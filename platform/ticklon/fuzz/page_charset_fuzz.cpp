@@ -7,7 +7,7 @@
 #include "ticklon/PageText.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(page_charset)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const std::size_t lineEnd = std::min(input.find('\n'), input.size());
   const std::string_view contentType = input.substr(0, lineEnd);

@@ -57,7 +57,7 @@ void CheckOptionStore(std::string_view input) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(record_files)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   zyltest::WriteFuzzFile(kInputFile, input);
   CheckRecordFile<QQ_REPLY_RECORD>(input, CZylQQReplyRecord::OpenHistoryRecord, CZylQQReplyRecord::SaveHistoryRecord);

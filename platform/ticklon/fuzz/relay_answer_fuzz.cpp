@@ -5,7 +5,7 @@
 #include "ticklon/TransmitPacket.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(relay_answer)(const std::uint8_t* data, std::size_t size) {
   const std::optional<RelayAnswer> answer = ReadRelayAnswer(std::span(data, size));
   if (!answer) return 0;
   zyltest::FuzzRequire(answer->strText.size() + kTransmitHeaderSize <= size, "the text lies within what arrived");

@@ -12,7 +12,7 @@ constexpr std::size_t kRectanglesSize = 2 * sizeof(RECT);
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(screen_tile)(const std::uint8_t* data, std::size_t size) {
   if (size < kRectanglesSize) return 0;
   RECT tile;
   RECT capture;

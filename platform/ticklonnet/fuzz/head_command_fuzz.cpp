@@ -36,7 +36,7 @@ void CheckSenderRewrite(const std::uint8_t* data, std::size_t size, const kivnet
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(head_command)(const std::uint8_t* data, std::size_t size) {
   kivnet::HeadCmdHeader header;
   if (kivnet::DecodeHeadCmd(data, size, header) != kivnet::HeadCmdError::None) return 0;
   const std::string_view payload = zyltest::FuzzText({data, size}).substr(header.nHeaderSize);

@@ -7,7 +7,7 @@
 #include "ticklonnet/NetFrame.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(net_frame)(const std::uint8_t* data, std::size_t size) {
   if (size < kivnet::kFrameHeaderSize) return 0;
   kivnet::FrameHeader header;
   const std::span<const std::uint8_t, kivnet::kFrameHeaderSize> head(data, kivnet::kFrameHeaderSize);

@@ -27,7 +27,7 @@ bool IsEmptyFile(const std::string& windowsPath) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(receive_path)(const std::uint8_t* data, std::size_t size) {
   zyltest::FuzzRoot();
   const std::string_view peerPath = zyltest::FuzzText({data, size});
   const std::string_view bareName = kivnet::BareNameOf(peerPath);

@@ -45,7 +45,7 @@ void CheckFundOffice(const tradesvc::FundOffice& office) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(back_office_fixture)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zyltest::FuzzText({data, size});
   std::vector<std::string> problems;
   CheckBackOffice(tradesvc::ReadBackOffice(text, problems));

@@ -5,7 +5,7 @@
 #include "tradesvc/Ticks.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(tick_fixture)(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> problems;
   const std::vector<tradesvc::Tick> ticks = tradesvc::ReadTicks(zyltest::FuzzText({data, size}), problems);
   for (std::size_t i = 0; i < ticks.size(); ++i) {

@@ -5,7 +5,7 @@
 #include "tradesvc/TradeFrame.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(trade_request_frame)(const std::uint8_t* data, std::size_t size) {
   tradesvc::FrameReader reader;
   bool broken = false;
   zyltest::ForEachFuzzArrival({data, size}, [&](zyltest::FuzzBytes arrival) {

@@ -13,7 +13,7 @@
 #include "vandcore/ZylVandIndex.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(vandcore_answer_script)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zyltest::FuzzText({data, size});
   const int lines = static_cast<int>(std::ranges::count(text, '\n')) + 1;
   const int taken = vandcore::LoadAnswerText(text);

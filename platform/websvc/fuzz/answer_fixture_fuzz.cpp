@@ -4,7 +4,7 @@
 #include "websvc/AnswerFixture.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(answer_fixture)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const auto outputs = zylwebsvc::ReadAnswerFixture(zyltest::FuzzText({data, size}), reason);
   zyltest::FuzzRequire(outputs || !reason.empty(), "a refused fixture has its reason");

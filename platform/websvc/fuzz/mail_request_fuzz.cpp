@@ -42,7 +42,7 @@ const std::filesystem::path& MailboxFile() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mail_request)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const std::optional<zylwebsvc::SoapCall> call = zylwebsvc::ReadSoapCall("", zyltest::FuzzText({data, size}), reason);
   if (!call) return 0;

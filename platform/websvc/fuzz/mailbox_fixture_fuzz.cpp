@@ -13,7 +13,7 @@ constexpr char kUser[] = "1";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(mailbox_fixture)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   std::optional<zylwebsvc::Mailbox> mailbox =
       zylwebsvc::Mailbox::Read(zyltest::FuzzText({data, size}), "2026-12-15", reason);

@@ -35,7 +35,7 @@ bool ReadsAsXml(const std::optional<std::string>& text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(outline_request)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const std::optional<zylwebsvc::SoapCall> call = zylwebsvc::ReadSoapCall("", zyltest::FuzzText({data, size}), reason);
   if (!call) return 0;

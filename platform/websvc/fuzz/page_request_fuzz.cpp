@@ -9,7 +9,7 @@
 #include "win/path.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(page_request)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const std::size_t queryStart = std::min(input.find('?'), input.size());
   const std::string_view name = input.substr(0, queryStart);

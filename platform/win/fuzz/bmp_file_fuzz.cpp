@@ -3,7 +3,7 @@
 
 #include "win/bitmap.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(bmp_file)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const std::optional<win::Picture> picture = win::DecodeBmp({data, size}, &reason);
   if (!picture) return 0;

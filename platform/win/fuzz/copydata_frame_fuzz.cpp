@@ -55,7 +55,7 @@ std::optional<std::vector<std::byte>> Reencoded(copydata::Frame& frame) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(copydata_frame)(const std::uint8_t* data, std::size_t size) {
   zyltest::FuzzSocketFeed peer(zyltest::FuzzText({data, size}));
   while (std::optional<copydata::Frame> frame = copydata::ReadFrameBlocking(peer.Descriptor())) {
     if (const auto encoded = Reencoded(*frame)) {

@@ -50,7 +50,7 @@ void CheckPlainName(std::string_view name) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(gbk_text)(const std::uint8_t* data, std::size_t size) {
   zyltest::FuzzRoot();
   const std::string_view text = zyltest::FuzzText({data, size});
   const std::string utf8 = win::GbkToUtf8(text);

@@ -20,7 +20,7 @@ __attribute__((no_sanitize_coverage)) bool NoneHasAFiller(std::span<const std::u
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(jpeg_data)(const std::uint8_t* data, std::size_t size) {
   std::string reason;
   const std::optional<win::Picture> picture = win::DecodeJpeg(std::span(data, size), &reason);
   if (!picture) {

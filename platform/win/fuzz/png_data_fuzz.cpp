@@ -51,7 +51,7 @@ void FixChunkChecksums(std::vector<std::uint8_t>& png) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(png_data)(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> png(data, data + size);
   if (win::IsPngData(png)) FixChunkChecksums(png);
   std::string reason;

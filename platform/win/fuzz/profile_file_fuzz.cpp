@@ -62,7 +62,7 @@ void CheckWriteThenRead(const std::string& section, const std::string& key) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(profile_file)(const std::uint8_t* data, std::size_t size) {
   std::string_view text = zyltest::FuzzText({data, size});
   zyltest::WriteFuzzFile(kInputFile, text);
   ReadEverything(kInputFile);

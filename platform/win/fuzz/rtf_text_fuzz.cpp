@@ -21,7 +21,7 @@ bool HasOnlyWholeLineBreaks(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(rtf_text)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const win::RtfDocument document = win::ReadRtf(input);
   for (const win::TextRange& link : document.links)

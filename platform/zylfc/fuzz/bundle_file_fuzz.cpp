@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr char kFile[] = "C:\\input.zcb";
+constexpr char kBundleFile[] = "C:\\input.zcb";
 constexpr char kCopy[] = "C:\\copy.zcb";
 
 struct EntryRead {
@@ -39,10 +39,10 @@ std::vector<EntryRead> ReadEntries(const CZylFileCombinate& bundle) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  zyltest::WriteFuzzFile(kFile, SealedInput(zyltest::FuzzText({data, size})));
+ZYL_FUZZ_TARGET(bundle_file)(const std::uint8_t* data, std::size_t size) {
+  zyltest::WriteFuzzFile(kBundleFile, SealedInput(zyltest::FuzzText({data, size})));
   CZylFileCombinate bundle;
-  if (!bundle.OpenCombinatedFile(kFile)) return 0;
+  if (!bundle.OpenCombinatedFile(kBundleFile)) return 0;
   const std::vector<EntryRead> entries = ReadEntries(bundle);
   zyltest::FuzzRequire(bundle.WriteCombinatedFile(kCopy), "an opened bundle is written");
   CZylFileCombinate copy;

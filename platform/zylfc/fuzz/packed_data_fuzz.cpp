@@ -39,7 +39,7 @@ void CheckRepacks(const std::vector<char>& expanded) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(packed_data)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   if (input.size() < kNamedLengthBytes) return 0;
   const std::string_view packed = input.substr(kNamedLengthBytes);

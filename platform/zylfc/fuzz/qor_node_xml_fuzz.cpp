@@ -5,7 +5,7 @@
 #include "zylxml/XmlShape.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(qor_node_xml)(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = zyltest::FuzzText({data, size});
   CQorNode tree;
   CString reason;

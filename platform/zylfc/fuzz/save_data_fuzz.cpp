@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr char kFile[] = "C:\\saved.dat";
+constexpr char kSavedFile[] = "C:\\saved.dat";
 constexpr int kNumberItem = 1, kTextItem = 2, kRowsItem = 3;
 constexpr int kRowStruct = 7;
-constexpr int kMaxRows = 50;
+constexpr int kMaxSavedRows = 50;
 // More records than any array takes, for the decoder alone.
 constexpr std::size_t kAnyRecords = 1000;
 
@@ -69,13 +69,13 @@ void CheckSaveKeepsOthers(const zylfc::SaveDataEntries& entries) {
   set.RegisterMember(kRowStruct, 1, offsetof(Row, number), zylfc::SaveDataMemberKind::Int);
   set.RegisterMember(kRowStruct, 2, offsetof(Row, text), zylfc::SaveDataMemberKind::Text);
   set.RegisterArray(kRowsItem, kRowStruct, [&rows] { return static_cast<void*>(rows.records); }, &rows.count, 0,
-                    kMaxRows);
-  set.SetFileName(kFile);
+                    kMaxSavedRows);
+  set.SetFileName(kSavedFile);
   const bool read = set.Read(rows);
-  zyltest::FuzzRequire(rows.count >= 0 && rows.count <= kMaxRows, "a read keeps the array within its bounds");
+  zyltest::FuzzRequire(rows.count >= 0 && rows.count <= kMaxSavedRows, "a read keeps the array within its bounds");
   zyltest::FuzzRequire(read || rows.count == 0, "a failed read changes nothing");
   zyltest::FuzzRequire(set.Save(), "saved data is saved");
-  const auto saved = win::ReadWholeFile(win::MapPath(kFile));
+  const auto saved = win::ReadWholeFile(win::MapPath(kSavedFile));
   const auto after = saved ? zylfc::DecodeSaveData(*saved) : std::nullopt;
   zyltest::FuzzRequire(after.has_value(), "saved data reads back");
   for (const auto& [id, bytes] : entries) {
@@ -86,11 +86,11 @@ void CheckSaveKeepsOthers(const zylfc::SaveDataEntries& entries) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(save_data)(const std::uint8_t* data, std::size_t size) {
   const std::string file = SealedInput(zyltest::FuzzText({data, size}));
   const auto entries = zylfc::DecodeSaveData(file);
   if (entries) CheckRoundTrip(*entries);
-  zyltest::WriteFuzzFile(kFile, file);
+  zyltest::WriteFuzzFile(kSavedFile, file);
   CheckSaveKeepsOthers(entries.value_or(zylfc::SaveDataEntries{}));
   return 0;
 }

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr std::size_t kMaxHeads = 16;
-constexpr std::size_t kMaxRows = 64;
+constexpr std::size_t kMaxListRows = 64;
 
 bool EachRecordOnOneLine(const CZylSelectList& list) {
   std::vector<int> seen(static_cast<std::size_t>(list.GetItemCount()), 0);
@@ -26,7 +26,7 @@ bool EachRecordOnOneLine(const CZylSelectList& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(select_list)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   if (input.size() < 2) return 0;
   const std::size_t headCount = static_cast<unsigned char>(input[0]) % (kMaxHeads + 1);
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<ZylLISTCTRL_HEAD> heads(headCount);
   if (headCount > 0) std::memcpy(heads.data(), rest.data(), headCount * sizeof(ZylLISTCTRL_HEAD));
   const std::string_view rowBytes = rest.substr(headCount * sizeof(ZylLISTCTRL_HEAD));
-  const int rows = static_cast<int>(std::min(rowBytes.size() / static_cast<std::size_t>(rowSize), kMaxRows));
+  const int rows = static_cast<int>(std::min(rowBytes.size() / static_cast<std::size_t>(rowSize), kMaxListRows));
 
   CZylSelectList list;
   zyltest::FuzzRequire(list.CreateEx(0, nullptr, "list", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 200), nullptr, 0),

@@ -8,7 +8,7 @@
 #include "zylfc/ZylUrl.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(service_url)(const std::uint8_t* data, std::size_t size) {
   const std::string_view input = zyltest::FuzzText({data, size});
   const std::string address(input.substr(0, input.find('\0')));  // addresses reach the parser as C texts
   const CString directory = zylfc::ParseUrl(address.c_str());

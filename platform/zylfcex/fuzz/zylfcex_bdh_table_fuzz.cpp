@@ -3,7 +3,7 @@
 #include "zylfcex/ZylBDHBase.h"
 #include "zyltest/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+ZYL_FUZZ_TARGET(zylfcex_bdh_table)(const std::uint8_t* data, std::size_t size) {
   constexpr char kPath[] = "C:\\table.qor";
   zyltest::WriteFuzzFile(kPath, zyltest::FuzzText({data, size}));
   CZylBDHBase table;

@@ -1,5 +1,6 @@
-// What the fuzz targets (each folder's fuzz/) share: the input as text or as a sequence of arrivals, a private
-// root for the drives with inputs written as files under it, and inputs that arrive on a socket.
+// What the fuzz targets (each folder's fuzz/) share: their entry (zyltest/FuzzTarget.h), the input as text or as
+// a sequence of arrivals, a private root for the drives with inputs written as files under it, and inputs that
+// arrive on a socket.
 //
 // A target that can't set up what it needs aborts: one that quietly tested nothing would pass.
 #pragma once
@@ -20,6 +21,7 @@
 #include <utility>
 
 #include "win/path.h"
+#include "zyltest/FuzzTarget.h"
 #include "zyltest/TempFolder.h"
 
 namespace zyltest {
@@ -42,6 +44,13 @@ std::size_t ForEachFuzzArrival(FuzzBytes input, Arrive arrive) {
     ++arrivals;
   }
   return arrivals;
+}
+
+// How often part occurs in text, occurrences that overlap counted each.
+inline std::size_t CountOccurrences(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 [[noreturn]] inline void FuzzSetupFailed(const char* what) {
