@@ -171,9 +171,9 @@ endfunction()
 
 # ---- Unity builds (ZYL_UNITY_BUILD) ---------------------------------------------------------------------
 #
-# zyl_group_sources(): called once every target exists.  Each target's C++ sources are compiled a group of
-# ZYL_UNITY_BATCH_SIZE (0: all) at a time, one generated source that includes them, so the headers they share are
-# parsed and their templates made once a group.  File-local names (anonymous namespaces, statics, aliases,
+# zyl_group_sources(): called once every target exists.  Each target's C++ sources are compiled as one generated
+# source that includes them (or groups of ZYL_UNITY_BATCH_SIZE, when it is not 0), so the headers they share are
+# parsed and their inline and template code made once a group.  File-local names (anonymous namespaces, statics, aliases,
 # macros) must then be unique within a target.  CMake's own unity builds include the sources by absolute path,
 # which puts the checkout's path into every generated source, so the compiler cache could not serve a clone in
 # another folder; these include them by their path relative to the generated source, the same in every checkout
