@@ -8,6 +8,7 @@
 
 #include "kivserver/AccountFile.h"
 #include "ticklonnet/UserProof.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
 
 // The file holds what logins are checked against: one that other users may read or change is refused.
 TEST(AccountFileTest, AFileOthersMayReadIsRefused) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "kiv_accounts.txt";
+  const zyltest::TempFolder folder("kiv_accounts");
+  const std::filesystem::path file = folder.Path() / "kiv_accounts.txt";
   std::ofstream(file) << kivserver::AccountLine(kivserver::MakeAccount("bob", "U2", "bob:1", "secret")) << "\n";
   struct Case {
     mode_t mode;

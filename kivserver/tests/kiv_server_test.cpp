@@ -797,8 +797,18 @@ TEST_F(KivServerTest, AFloodWhileTheReceiverIsInASlotIsGivenBackBeyondItsBound) 
   EXPECT_LE(kivnet::ReadAheadPeak(), kivnet::kMaxReadAheadBytes + package.size() + 4096) << "what bob read ahead";
   held.unlock();
 
+  // While bob still holds as much of the flood as he may, alice's line comes back to her refused, and she sends it
+  // again as the messaging module does; however fast bob catches up, he takes it once.
   ASSERT_EQ(SendWhileBusy(alice, bobAt, 2), CKivNet_Send::kSendOk);
-  EXPECT_EQ(bob.WaitFor(2).size(), 2u) << "bob took the line after the flood";
+  EXPECT_TRUE(zyltest::WaitUntil([&] {
+    for (const TakenFileEvent& taken : aliceWindow.TakeFileEvents()) {
+      if (taken.kind == kFileEventRefused) {
+        EXPECT_EQ(SendWhileBusy(alice, bobAt, 2), CKivNet_Send::kSendOk);
+      }
+    }
+    return bob.WaitFor(0).size() >= 2;
+  })) << "bob took the line after the flood";
+  EXPECT_EQ(bob.WaitFor(0).size(), 2u) << "once";
   EXPECT_TRUE(server_->IsConnected(bobAt));
 }
 
