@@ -124,6 +124,12 @@ if(ZYL_FUZZ)
     COMMENT "libFuzzer with a weak trace-pc hook")
   add_custom_target(zylfuzz_libfuzzer DEPENDS ${ZYL_LIBFUZZER_GCC})
 
+  # The hooks run in every basic block of the instrumented code, so they are optimised: unoptimised, the edge
+  # counter took over half of a slow fuzz input's time, and the do-nothing hooks some twentieth of the tests'.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/CoverageHooks.cpp
+                              ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp
+                              PROPERTIES COMPILE_OPTIONS -O2)
+
   add_library(zylfuzz_engine OBJECT ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp
                                     ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/FuzzTargets.cpp)
   target_include_directories(zylfuzz_engine PRIVATE ${PROJECT_SOURCE_DIR}/platform/testsupport/include)

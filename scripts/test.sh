@@ -53,13 +53,15 @@ trap finish EXIT
 
 # The sanitize kind links the fuzz targets, so it needs libFuzzer's engine even when no target runs.
 phase setup scripts/setup.sh fuzz
-phase "build sanitize" scripts/build.sh sanitize
 # CI (ZYL_CHECK_RELEASE=1) also builds the release kind, so a warning that only optimised code shows stops it too.
-# It compiles beside the tests and the fuzz targets at the lowest priority, on the processor time their waits
-# leave; its output is shown when it has ended, so its phase's wall time is only what was left of it by then.
+# It compiles beside the other phases at the lowest priority, on the processor time they leave (the end of the
+# sanitize build, the tests' waits); its output is shown when it has ended, so its phase's wall time is only what
+# was left of it by then.  It runs in a session of its own, so that it can be stopped whole, and the kernel shares
+# the processors between sessions before it looks at priorities: the session is given the lowest too.
 if [[ ${ZYL_CHECK_RELEASE:-} == 1 ]]; then
   release_log=$(mktemp)
-  setsid nice -n 19 scripts/build.sh release >"$release_log" 2>&1 &
+  setsid sh -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 scripts/build.sh release' \
+    >"$release_log" 2>&1 &
   release_build=$!
 fi
 await_release_build() {
@@ -69,6 +71,7 @@ await_release_build() {
   cat "$release_log"
   return "$status"
 }
+phase "build sanitize" scripts/build.sh sanitize
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
