@@ -36,9 +36,11 @@ function(zyl_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   # A test's own sources are checked for memory errors only: the undefined-behaviour checks and the fuzz
   # coverage hooks are there for the code under test, whose libraries keep both.  On test sources, whose
-  # tables and expectation macros make long functions, they cost some two fifths of the compile.
+  # tables and expectation macros make long functions, they cost some two fifths of the compile.  Their memory
+  # accesses are checked by a call into the sanitizer's runtime instead of inline code: the same check, for a
+  # tenth less of their compile; the code under test keeps the inline checks, which run faster.
   if(ZYL_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
   endif()
   if(ZYL_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize-coverage=trace-pc,trace-cmp)
@@ -121,6 +123,12 @@ if(ZYL_FUZZ)
     DEPENDS ${ZYL_LIBFUZZER}
     COMMENT "libFuzzer with a weak trace-pc hook")
   add_custom_target(zylfuzz_libfuzzer DEPENDS ${ZYL_LIBFUZZER_GCC})
+
+  # The hooks run in every basic block of the instrumented code, so they are optimised: unoptimised, the edge
+  # counter took over half of a slow fuzz input's time, and the do-nothing hooks some twentieth of the tests'.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/CoverageHooks.cpp
+                              ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp
+                              PROPERTIES COMPILE_OPTIONS -O2)
 
   add_library(zylfuzz_engine OBJECT ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/EdgeCoverage.cpp
                                     ${PROJECT_SOURCE_DIR}/platform/testsupport/fuzz/FuzzTargets.cpp)

@@ -54,7 +54,9 @@ run_target() {
   rm -rf "$findings" && mkdir -p "$findings"
   local status=0
   # New inputs go to the first folder; the seed corpus is only read.  TMPDIR holds the targets' own files.
-  TMPDIR=$work/tmp "${isolation[@]}" "$folder/fuzz/$name" -max_total_time="$seconds" \
+  # libFuzzer ends a run once the whole seconds since its start exceed -max_total_time, so a second later than
+  # asked, and 0 means no end: it is asked for one second less (a run of 1 s takes 2).
+  TMPDIR=$work/tmp "${isolation[@]}" "$folder/fuzz/$name" -max_total_time="$((seconds > 1 ? seconds - 1 : 1))" \
     -timeout="${ZYL_FUZZ_INPUT_SECONDS:-3}" -rss_limit_mb=2048 -artifact_prefix="$findings/" \
     "$work/corpus" "${corpus_of[$name]}" >"$findings/log.txt" 2>&1 || status=$?
   rm -rf "$work"
