@@ -36,12 +36,7 @@ phase() {
   add_time_line "$name" "$start_wall" "$start_cpu" "$status"
   return "$status"
 }
-# The release kind's build, while it runs beside the tests (its process group).
-release_build=
-release_log=
 finish() {
-  if [[ -n $release_build ]]; then kill -- "-$release_build" 2>/dev/null || true; fi
-  rm -f "$release_log"
   if ((${#phase_lines[@]})); then
     add_time_line total "$run_start_wall" 0
     echo "---- time per phase"
@@ -53,25 +48,11 @@ trap finish EXIT
 
 # The sanitize kind links the fuzz targets, so it needs libFuzzer's engine even when no target runs.
 phase setup scripts/setup.sh fuzz
-# CI (ZYL_CHECK_RELEASE=1) also builds the release kind, so a warning that only optimised code shows stops it too.
-# It compiles beside the other phases at the lowest priority, on the processor time they leave (the end of the
-# sanitize build, the tests' waits); its output is shown when it has ended, so its phase's wall time is only what
-# was left of it by then.  It runs in a session of its own, so that it can be stopped whole, and the kernel shares
-# the processors between sessions before it looks at priorities: the session is given the lowest too.
-if [[ ${ZYL_CHECK_RELEASE:-} == 1 ]]; then
-  release_log=$(mktemp)
-  setsid sh -c '{ echo 19 >/proc/self/autogroup; } 2>/dev/null; exec nice -n 19 scripts/build.sh release' \
-    >"$release_log" 2>&1 &
-  release_build=$!
-fi
-await_release_build() {
-  local status=0
-  wait "$release_build" || status=$?
-  release_build=
-  cat "$release_log"
-  return "$status"
-}
 phase "build sanitize" scripts/build.sh sanitize
+# CI (ZYL_CHECK_RELEASE=1) also builds the release kind, so a warning that only optimised code shows stops it too.
+if [[ ${ZYL_CHECK_RELEASE:-} == 1 ]]; then
+  phase "build release" scripts/build.sh release
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -84,7 +65,4 @@ phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error
 # An input that once found a fault is in its target's corpus, so the fault coming back fails here.
 if [[ -z ${1:-} ]]; then
   phase fuzz scripts/fuzz.sh --all "${ZYL_FUZZ_SECONDS:-3}"
-fi
-if [[ -n $release_build ]]; then
-  phase "build release" await_release_build
 fi
