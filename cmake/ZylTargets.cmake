@@ -38,9 +38,13 @@ function(zyl_add_test name)
   # coverage hooks are there for the code under test, whose libraries keep both.  On test sources, whose
   # tables and expectation macros make long functions, they cost some two fifths of the compile.  Their memory
   # accesses are checked by a call into the sanitizer's runtime instead of inline code: the same check, for a
-  # tenth less of their compile; the code under test keeps the inline checks, which run faster.
+  # tenth less of their compile; the code under test keeps the inline checks, which run faster.  Nor are their
+  # variables poisoned when their block ends (use-after-scope): every expectation macro declares an addressable
+  # result in a block of its own, and poisoning it on each exit of the block, exceptional ones included, was a
+  # fifth of their compile.  The code under test keeps that check for its own variables.
   if(ZYL_SANITIZE)
-    target_compile_options(${name} PRIVATE -fno-sanitize=undefined --param=asan-instrumentation-with-call-threshold=0)
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope
+                           --param=asan-instrumentation-with-call-threshold=0)
   endif()
   if(ZYL_FUZZ)
     target_compile_options(${name} PRIVATE -fno-sanitize-coverage=trace-pc,trace-cmp)

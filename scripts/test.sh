@@ -60,7 +60,10 @@ only_label=()
 if [[ -n ${1:-} ]]; then
   only_label=(-L "(^|/)$1(/|\$)")
 fi
-phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$(nproc)" "${only_label[@]}"
+# One test more than there are processors: a test that waits for a server it starts, or plays against one,
+# leaves its processor partly idle.
+phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$(($(nproc) + 1))" \
+  "${only_label[@]}"
 
 # An input that once found a fault is in its target's corpus, so the fault coming back fails here.
 if [[ -z ${1:-} ]]; then
