@@ -69,6 +69,14 @@ function(zyl_add_test name)
   endforeach()
 endfunction()
 
+# zyl_test_helper(<target>...): programs and libraries that only the tests and fuzz targets start, load or link.
+# With ZYL_TESTS off (the release kind) they are built only when asked for, as the test programs are.
+function(zyl_test_helper)
+  if(NOT ZYL_TESTS)
+    set_target_properties(${ARGN} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endfunction()
+
 # zyl_build_folder_paths(<target> <NAME=path>...)
 # Where a target's code finds a program, a module library or a file of the checkout (fixtures, SQL, a script):
 # each NAME is defined on the target as a string literal, the path relative to the build folder (a generator
