@@ -5,6 +5,9 @@
 #include <string_view>
 
 #include "compose/ZylMailEditView.h"
+#include "frame/MailCommandIds.h"
+#include "zylfc/ZylDataChannelCtrl.h"
+#include "zylfclng/ZylFCLng.h"
 
 namespace {
 
@@ -14,6 +17,8 @@ constexpr int kDocumentTop = 200;
 constexpr int kDocumentBottom = 600;
 
 constexpr std::string_view kNamePrefix = "Mail_";
+
+constexpr char kDraftNotStored[] = "邮件未能保存为草稿！";
 
 }  // namespace
 
@@ -44,7 +49,10 @@ BOOL CZud_Mail::OnOpenZylDocument(LPCSTR path) {
 BOOL CZud_Mail::OnSaveZylDocument(LPCSTR path) {
   CZylMailEditView* view = GetMailView();
   const std::optional<int> stored = view ? view->SaveDraft(GetMailId()) : std::nullopt;
-  if (!stored) return FALSE;
+  if (!stored) {
+    CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(postwick::kLngPrompts, 0, kDraftNotStored));
+    return FALSE;
+  }
   m_nMailId = *stored;
   return CZylDocument::OnSaveZylDocument(path);
 }

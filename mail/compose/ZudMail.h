@@ -3,8 +3,9 @@
 // and shown by one CZylMailEditView in a window of its own.
 //
 // The document's file holds three saved texts (ids 1-3) and no mail: the mail lives in the local store.
-// Saving the document stores the mail as a draft there; a failed draft save keeps the document modified, so
-// the host does not close it.  A new mail's name carries no id ("Mail_0.msl", "Mail_00.msl" ...): the id
+// Saving the document stores the mail as a draft there, in the store of the user who wrote it; a failed
+// draft save tells the user and keeps the document modified, so the host does not close it when it can help
+// it.  A new mail's name carries no id ("Mail_0.msl", "Mail_00.msl" ...): the id
 // its first draft save returned is kept here, and later saves update that row.
 //
 // Owner thread only.
@@ -30,7 +31,7 @@ class CZud_Mail : public CZylDocument {
   // Reads the file as the base does; the three saved texts keep the values they had.
   BOOL OnOpenZylDocument(LPCSTR path) override;
   // Stores the mail as a draft (CZylMailEditView::SaveDraft), then the saved texts.  FALSE, the document
-  // staying modified, when the draft could not be stored.
+  // staying modified and the user told, when the draft could not be stored.
   BOOL OnSaveZylDocument(LPCSTR path) override;
 
   BOOL IsModified() const { return IsDocumentModify(); }

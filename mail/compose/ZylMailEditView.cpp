@@ -46,11 +46,6 @@ CString NowText() {
 
 CZylMailBaseWnd* MailFrame() { return g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr; }
 
-CZylMailInfoView* ReadingView() {
-  CZylMailBaseWnd* frame = MailFrame();
-  return frame ? frame->m_pInfoView : nullptr;
-}
-
 // Header, then content; the record's MAIL_ID becomes its row's.
 bool StoreMail(MailDatabase& store, MailRecord& mail) {
   return store.SaveMails(&mail, 1, false) && store.SaveContents(&mail, 1, false);
@@ -83,7 +78,16 @@ int CZylMailEditView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   m_strStamp = FormatComposeStamp(now);
+  if (g_pPostwickResource) {
+    m_strWriterId = g_pPostwickResource->m_strUserID;
+    m_strWriterAccount = g_pPostwickResource->m_strUserAccount;
+  }
+  m_WriterStore = MailDatabase::OfUserFolder(MailDatabase::LoggedInUserFolder(), m_strWriterId);
   return 0;
+}
+
+bool CZylMailEditView::IsWritersSession() const {
+  return !m_WriterStore.Path().IsEmpty() && m_WriterStore.Path() == MailDatabase().Path();
 }
 
 bool CZylMailEditView::CreatePanes() {
@@ -129,13 +133,12 @@ void CZylMailEditView::CloseDocument() {
 
 int CZylMailEditView::OnCloseZylView() {
   CZud_Mail* document = GetDocument();
-  CZylMailInfoView* reading = ReadingView();
-  if (!document || !document->IsOpen() || document->GetMailId() <= 0 || !reading) return 1;
+  if (!document || !document->IsOpen() || document->GetMailId() <= 0) return 1;
   // The store, not the list: the list may show another folder by now.  A draft gone from the store is stored
   // again rather than lost.
   std::vector<MailRecord> stored =
-      reading->m_MailDb.QueryMails("SELECT * FROM MailInfo WHERE MAIL_ID = ?", {document->GetMailId()});
-  if (!stored.empty()) reading->m_MailDb.LoadContent(stored.front());
+      m_WriterStore.QueryMails("SELECT * FROM MailInfo WHERE MAIL_ID = ?", {document->GetMailId()});
+  if (!stored.empty()) m_WriterStore.LoadContent(stored.front());
   document->SetDocumentModify(stored.empty() || !MatchesStoredMail(stored.front()));
   return 1;
 }
@@ -166,9 +169,7 @@ MailRecord CZylMailEditView::ComposedMail() const {
 }
 
 std::optional<int> CZylMailEditView::SaveDraft(int mailId) {
-  CZylMailBaseWnd* frame = MailFrame();
-  CZylMailInfoView* reading = frame ? frame->m_pInfoView : nullptr;
-  if (!reading || !m_pTitleWnd) return std::nullopt;
+  if (!m_pTitleWnd) return std::nullopt;
   MailRecord draft = ComposedMail();
   draft.nRead = 1;
   draft.nMailId = mailId;
@@ -177,8 +178,10 @@ std::optional<int> CZylMailEditView::SaveDraft(int mailId) {
   draft.strStatus = kDraftStatus;
   draft.nAttachCount = draft.strContent.Find(kLocalFileLink) >= 0 ? 1 : 0;
   draft.nPriority = m_pEditWnd && m_pEditWnd->IsLocalCopyOn() ? 1 : 0;
-  if (!StoreMail(reading->m_MailDb, draft)) return std::nullopt;
-  if (frame->m_nCurrentFolder == postwick::kFolderDrafts) {
+  if (!StoreMail(m_WriterStore, draft)) return std::nullopt;
+  CZylMailBaseWnd* frame = MailFrame();
+  CZylMailInfoView* reading = frame && IsWritersSession() ? frame->m_pInfoView : nullptr;
+  if (reading && frame->m_nCurrentFolder == postwick::kFolderDrafts) {
     if (mailId > 0)
       reading->UpdateMail(draft);
     else if (reading->AddMailRow(draft, postwick::kDraftsFolderText) >= 0)
@@ -188,8 +191,7 @@ std::optional<int> CZylMailEditView::SaveDraft(int mailId) {
 }
 
 bool CZylMailEditView::StoreSentCopy() {
-  CZylMailInfoView* reading = ReadingView();
-  if (!reading || !m_pTitleWnd || !GetEditor() || !g_pPostwickResource) return false;
+  if (!m_pTitleWnd || !GetEditor()) return false;
   MailRecord copy = ComposedMail();
   copy.nAttachCount = copy.strContent.Replace(kLocalFileLink, kSentFileLink);
   copy.strText = CZylQorQQBaseFunction::ClearHtmTag(copy.strContent);
@@ -198,9 +200,9 @@ bool CZylMailEditView::StoreSentCopy() {
   copy.nRead = 1;
   copy.nGroup = postwick::kFolderSent;
   copy.nType = kMailTypeSent;
-  copy.strSender = g_pPostwickResource->m_strUserID;
-  copy.strOwner = g_pPostwickResource->m_strUserAccount;
-  copy.strAccount = g_pPostwickResource->m_strUserAccount;
+  copy.strSender = m_strWriterId;
+  copy.strOwner = m_strWriterAccount;
+  copy.strAccount = m_strWriterAccount;
   copy.strStatus = kSentStatus;
-  return StoreMail(reading->m_MailDb, copy);
+  return StoreMail(m_WriterStore, copy);
 }

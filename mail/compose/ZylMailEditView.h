@@ -6,12 +6,17 @@
 // first: a stored draft whose fields and body equal the store's copy counts as unchanged, a new mail stays as
 // the host keeps it (modified from its making, so that closing it keeps it as a draft).
 //
+// The view belongs to the user logged in when it was made, its writer: drafts and the sent copy go into the
+// writer's store, whoever is logged in when they are saved, and the list shows them only while it shows that
+// store.
+//
 // Owner thread only.
 #pragma once
 
 #include <memory>
 #include <optional>
 
+#include "store/MailDatabase.h"
 #include "store/MailRecord.h"
 #include "win/clock.h"
 #include "win/cstring.h"
@@ -44,13 +49,15 @@ class CZylMailEditView : public CZylView {
   // The mail as the panes hold it now: subject, To, Cc, Bcc, the editor's HTML and its plain text, its size,
   // the date now.  The caller sets the rest.
   MailRecord ComposedMail() const;
-  // Stores the panes' mail as the draft mailId (0: a new row) in the reading view's store and shows it in the
-  // drafts list when that is shown.  The id of the stored row; nullopt when there is no mail frame with its
-  // reading view or the store failed.
+  // Stores the panes' mail as the draft mailId (0: a new row) in the writer's store and shows it in the
+  // drafts list when that list, of the writer's store, is shown.  The id of the stored row; nullopt without
+  // the header pane or when the store failed.
   std::optional<int> SaveDraft(int mailId);
-  // The copy of a sent mail in the sent folder, its local file links marked as sent.  false without the
-  // panes or the reading view, or when the store failed.
+  // The copy of a sent mail in the writer's sent folder, its local file links marked as sent.  false without
+  // the panes, or when the store failed.
   bool StoreSentCopy();
+  // Whether the writer is the user logged in now.
+  bool IsWritersSession() const;
   // Closes the document of this view, which destroys this view: nothing of it may be used after.
   void CloseDocument();
 
@@ -67,4 +74,6 @@ class CZylMailEditView : public CZylView {
   std::unique_ptr<CZylMailEditWnd> m_pEditWnd;
   std::unique_ptr<CZylMailTitleWnd> m_pTitleWnd;
   CString m_strStamp;
+  MailDatabase m_WriterStore;  // the store of the user logged in at the view's making
+  CString m_strWriterId, m_strWriterAccount;
 };

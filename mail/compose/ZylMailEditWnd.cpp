@@ -63,6 +63,8 @@ void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 // A send that ends without the service taking the mail: the user stopped it at a failed attachment, or the
 // body was refused or never answered.  The mail stays in its window.
 constexpr char kMailNotSent[] = "邮件未发送！";
+// A sent mail whose copy the sent folder could not take.
+constexpr char kSentCopyNotStored[] = "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。";
 
 // Every byte but ASCII letters, digits and "-_.~" as "%HH", so a name can neither end its parameter nor the
 // link around it; GBK text byte by byte.
@@ -246,15 +248,20 @@ void CZylMailEditWnd::OnSendMsg() { SendMail(); }
 
 void CZylMailEditWnd::SendMail() {
   if (m_bSending) return;
+  CZylMailEditView* view = ComposeView();
+  if (!view || !g_pPostwickResource) return;
   m_bSending = TRUE;
-  if (CZylMailEditView* view = ComposeView(); view && g_pPostwickResource) RunSend(*view);
+  const bool sent = RunSend(*view);
   m_bSending = FALSE;
+  // The writer logged off while the send ran, and the log-off left this window to it: unsent, it is kept as
+  // the writer's draft and closed (a sent mail closes on kMsgMailSent).
+  if (!sent && !view->IsWritersSession()) view->CloseDocument();  // nothing of this pane may be used after
 }
 
-void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
+bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   const CZylMailTitleWnd* header = view.GetTitleWnd();
   CZylMailEditCtrl* editor = GetMailEditor();
-  if (!header || !editor) return;
+  if (!header || !editor) return false;
   const CPostwickResource& resource = *g_pPostwickResource;
   const CMailContactIndex& contacts = resource.m_ContactIndex;
   const CString subject = header->GetSubject();
@@ -262,12 +269,12 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
       postwick::CollectRecipientEntries(header->GetTo(), header->GetCc(), header->GetBcc(), contacts);
   if (const std::optional<CString> refusal = RefusalOf(subject, recipients, contacts)) {
     ShowNotice(*refusal);
-    return;
+    return false;
   }
   postwick::OutgoingMail mail;
   if (editor->GetSendMsg(mail.body) == 0) {
     ShowNotice("邮件内容不能为空！");
-    return;
+    return false;
   }
   // An ambiguous nickname stopped the send above: every field resolves.
   mail.to = postwick::RecipientsForSending(header->GetTo(), contacts).value_or(CString());
@@ -275,25 +282,25 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   mail.bcc = postwick::RecipientsForSending(header->GetBcc(), contacts).value_or(CString());
   if (const std::optional<CString> refusal = OverlongListOf(mail)) {
     ShowNotice(*refusal);
-    return;
+    return false;
   }
   if (AttachmentPagePaths().size() > static_cast<std::size_t>(postwick::kMaxAttachmentCount)) {
     CString notice;
     notice.Format(GetLngText(kLngNotices, 0, "一封邮件最多带%d个附件（包括图片），邮件未发送！"),
                   postwick::kMaxAttachmentCount);
     ShowNotice(notice);
-    return;
+    return false;
   }
   if (!UploadAttachments(mail.body, mail.fileIds) &&
       CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
                                   GetLngText(postwick::kLngWords, 0, "Kiv提示"),
                                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
     ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
-    return;
+    return false;
   }
   if (!postwick::FitsField(mail.fileIds, postwick::kFileIdsFieldWidth)) {
     ShowNotice(GetLngText(kLngNotices, 0, "邮件服务给出的附件名太长，无法全部随邮件发送，邮件未发送！"));
-    return;
+    return false;
   }
   mail.subject = subject;
   mail.userId = resource.m_strUserID;
@@ -301,16 +308,20 @@ void CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   mail.stamp = view.GetComposeStamp();
   if (!m_pSender->SendBody(this, mail)) {
     ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
-    return;
+    return false;
   }
 
-  if (CZylMailBaseWnd* frame = g_pPostwickResource->GetMailFrame(0); frame && frame->m_pStatusToolBar) {
-    CString status;
-    status.Format("邮件：%s 已经成功发送", subject.GetString());
-    frame->m_pStatusToolBar->SetButtonText(postwick::kStatusButton, status, "", status, 0);
+  // The frame and the contacts are the writer's only while the writer is logged in.
+  if (view.IsWritersSession()) {
+    if (CZylMailBaseWnd* frame = g_pPostwickResource->GetMailFrame(0); frame && frame->m_pStatusToolBar) {
+      CString status;
+      status.Format("邮件：%s 已经成功发送", subject.GetString());
+      frame->m_pStatusToolBar->SetButtonText(postwick::kStatusButton, status, "", status, 0);
+    }
+    TellRecipients(recipients.entries);
   }
-  TellRecipients(recipients.entries);
   PostMessage(kMsgMailSent);
+  return true;
 }
 
 std::vector<CString> CZylMailEditWnd::AttachmentPagePaths() const {
@@ -363,8 +374,13 @@ void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
 LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
   CZylMailEditView* view = ComposeView();
   if (!view) return 0;
+  if (IsLocalCopyOn() && !view->StoreSentCopy()) {
+    // The service has the mail, but this window holds its only local copy: it stays, still modified, so that
+    // closing it keeps the text as a draft.
+    ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
+    return 0;
+  }
   if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(FALSE);
-  if (IsLocalCopyOn()) view->StoreSentCopy();
   view->CloseDocument();  // destroys this pane: nothing of it may be used after
   return 0;
 }

@@ -12,8 +12,11 @@
 //   3. sends the body with the recipients as ids, the server names of the files and the compose stamp (names
 //      that do not fit their field together stop the send);
 //   4. after the service took it: the frame's status tells, every recipient contact with a net address is
-//      told through the messaging module, and kMsgMailSent (posted to the pane) stores the sent copy (when
-//      the local-copy switch is on) and closes the document.
+//      told through the messaging module (both only while the writer is logged in), and kMsgMailSent (posted
+//      to the pane) stores the sent copy in the writer's store (when the local-copy switch is on) and closes
+//      the document; a copy the store refused is told ("邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。")
+//      and the window stays, modified, so that closing it keeps the text as a draft.
+// A send the writer's log-off overtook closes its window when it ends (an unsent mail as the writer's draft).
 // Every failed check shows its notice in the host's system-message window and leaves the window as it was.
 //
 // Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick
@@ -110,7 +113,8 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
 
  private:
   CZylMailEditView* ComposeView() const;
-  void RunSend(CZylMailEditView& view);
+  // The send road of SendMail; true when the service took the mail.
+  bool RunSend(CZylMailEditView& view);
   // The editor's files and pictures (their paths as the page writes them).
   std::vector<CString> AttachmentPagePaths() const;
   // Uploads the files and pictures, rewriting their links in body; the server names are appended to

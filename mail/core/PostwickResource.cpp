@@ -1,10 +1,13 @@
 // The resource object: its registrations, the module codes and the services the module's windows use.
 #include "core/PostwickResource.h"
 
+#include "compose/ZylMailEditView.h"
+#include "compose/ZylMailEditWnd.h"
 #include "core/ResourceIds.h"
 #include "core/ZFtMail.h"
 #include "frame/ZylMailBaseWnd.h"
 #include "views/ZylMailInfoView.h"
+#include "zylfc/ZylRegistZylFileType.h"
 
 CPostwickResource* g_pPostwickResource = nullptr;
 
@@ -22,6 +25,16 @@ constexpr int kMailFileTypeId = 3003;
 constexpr DWORD kMailFileTypeStyle = 0x50000000;
 
 constexpr int kComposeNewMail = 1;
+
+// The first compose document whose window is not sending; null when there is none.
+CZylDocument* ComposeDocumentToClose(const CZylRegistZylFileType& type) {
+  for (int i = 0; i < type.GetDocumentCount(); ++i) {
+    CZylDocument* document = type.GetDocument(i);
+    const auto* view = dynamic_cast<const CZylMailEditView*>(document->GetFirstView());
+    if (!view || !view->GetEditWnd() || !view->GetEditWnd()->IsSending()) return document;
+  }
+  return nullptr;
+}
 
 const CString& TextAt(WPARAM pointer) {
   static const CString kNone;
@@ -47,7 +60,29 @@ int CPostwickResource::OnInitResource() {
 }
 
 int CPostwickResource::OnOpenUserDocument() {
+  InitMailFolders();
   if (CZylMailBaseWnd* frame = GetMailFrame(0)) frame->OnOpenUserDocument();
+  return 1;
+}
+
+int CPostwickResource::OnBeforeCloseUserDocument() {
+  CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName);
+  while (CZylDocument* document = type ? ComposeDocumentToClose(*type) : nullptr) {
+    if (type->CloseZylDocument(document)) continue;
+    document->SetDocumentModify(FALSE);  // its save failed and said so; the next user must not find it
+    type->CloseZylDocument(document);
+  }
+  return 1;
+}
+
+int CPostwickResource::OnCloseUserDocument() {
+  if (CZylMailBaseWnd* frame = GetMailFrame(0)) frame->OnUserLoggedOff();
+  m_strUserID.Empty();
+  m_strUserAccount.Empty();
+  m_strToken.Empty();
+  m_strMailDir.Empty();
+  m_ContactIndex.Rebuild(nullptr, 0);
+  m_Groups.clear();
   return 1;
 }
 

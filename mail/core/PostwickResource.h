@@ -37,9 +37,17 @@ class CPostwickResource : public CZylResource {
   // Registers the dock view 3011 (the mail frame) and the file type 3003 "邮件".
   int OnInitResource() override;
   int OnReleaseResource() override { return 1; }
-  // The user's document is open: the mail frame reloads the user's quick replies.
+  // The user's document is open: the user's mail folder is made and the messaging module's tables copied
+  // again, and the mail frame reloads the user's quick replies.
   int OnOpenUserDocument() override;
   int OnAfterOpenUserDocument() override { return 1; }
+  // Log-off, while the user's folders still exist: every compose window is closed, its mail kept as the
+  // user's draft (one that can't be stored is closed all the same, the user told by its save).  A window whose
+  // send is running is left to its send, which closes it when it ends (CZylMailEditWnd::SendMail).
+  int OnBeforeCloseUserDocument() override;
+  // Log-off: the mail frame forgets the user (CZylMailBaseWnd::OnUserLoggedOff), and so does this object: the
+  // identity, the token, the mail folder and the copies of the contact and group tables.
+  int OnCloseUserDocument() override;
   // Every code answers 1; buffer, length and out are not used.
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
   // The login answer: the user's id and account (the reading view then opens that user's mail store), the

@@ -220,7 +220,8 @@ HTREEITEM CZylMailTreeWnd::ParentItemOf(const MailGroupRecord& folder) const {
 }
 
 void CZylMailTreeWnd::RemoveUserFolders() {
-  while (const HTREEITEM child = m_TreeCtrl.GetChildItem(m_hInboxItem)) m_TreeCtrl.DeleteItem(child);
+  while (const HTREEITEM child = m_hInboxItem ? m_TreeCtrl.GetChildItem(m_hInboxItem) : nullptr)
+    m_TreeCtrl.DeleteItem(child);
   m_Folders.clear();
   m_FolderItems.clear();
 }

@@ -60,6 +60,8 @@ class CZylMailTreeWnd : public CZylWnd {
   // Replaces the user folders of the tree and the table with those of the reading view's store (nothing
   // without the mail frame and its reading view).  The reading view calls it once its store is open.
   void BuildFolderTree();
+  // Takes the user folders out of the tree and the table, the system folders staying (at log-off).
+  void RemoveUserFolders();
   // Lists a folder (a folder code): the frame's current folder becomes the code, the mail list takes the
   // folder's columns (the recipients' for "已发送邮件") and search scope, and the reading view shows the
   // folder's first page.  A code that names no folder lists nothing and sets the scope to all local mail.
@@ -112,7 +114,6 @@ class CZylMailTreeWnd : public CZylWnd {
   // The item a stored folder goes under: its parent's, found by the chain; the inbox for the folders right
   // under it and for one whose parent is not in the tree.
   HTREEITEM ParentItemOf(const MailGroupRecord& folder) const;
-  void RemoveUserFolders();
   // The chain a new folder under the item starts with.
   CString ChainUnder(HTREEITEM item) const;
   // The table indexes of a folder and its subfolders still in the tree, parents first.

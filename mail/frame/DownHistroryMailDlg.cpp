@@ -104,7 +104,8 @@ BOOL CDownHistroryMailDlg::OnInitDialog() {
   CZylDialog::OnInitDialog();
   m_HistoryList.SetExtendedStyle(m_HistoryList.GetExtendedStyle() | kListExtendedStyles);
   SetupListColumns();
-  m_MailDb.SetPassword(OwnUserId());
+  // The store of the user who opened the dialog, whoever is logged in when an answer comes.
+  m_MailDb = MailDatabase::OfUserFolder(MailDatabase::LoggedInUserFolder(), OwnUserId());
   m_MailDb.Open();
   return TRUE;
 }

@@ -61,7 +61,7 @@ class CDownHistroryMailDlg : public CZylDialog {
   CDateTimeCtrl m_EndDate;
   CListCtrl m_HistoryList;  // item data: the mail's server id
   int m_bSelectAll = 1;
-  MailDatabase m_MailDb;    // the dialog's own store of the user's mails
+  MailDatabase m_MailDb;    // the dialog's own store of the mails of the user who opened it
   CStatic m_StatusText;
   int m_nNextRow = 0;       // where the search for the next checked row starts
 

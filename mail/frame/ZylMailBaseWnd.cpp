@@ -13,12 +13,11 @@
 #include "frame/FolderMenu.h"
 #include "frame/MailAnswers.h"
 #include "frame/MailCommandIds.h"
+#include "frame/MailReplyWindow.h"
 #include "frame/ZylMailOutlookView.h"
-#include "ticklon/RelayPacket.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/ZylMailInfoView.h"
-#include "win/copydata.h"
 #include "win/gbk.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
@@ -108,8 +107,6 @@ BEGIN_MESSAGE_MAP(CZylMailBaseWnd, CZylSuperFrameWnd)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
-  ON_WM_COPYDATA()
-  ON_MESSAGE(kMsgRelayAnswer, &CZylMailBaseWnd::OnRelayReply)
   ON_MESSAGE(kMsgZylProcessor, &CZylMailBaseWnd::OnProcessorMessage)
   ON_COMMAND(kNewMailCommand, &CZylMailBaseWnd::OnNewMail)
   ON_COMMAND(kReceiveCommand, &CZylMailBaseWnd::ToggleReceive)
@@ -127,7 +124,7 @@ CZylMailBaseWnd::CZylMailBaseWnd() = default;
 CZylMailBaseWnd::~CZylMailBaseWnd() = default;
 
 void CZylMailBaseWnd::OnDestroy() {
-  DropQueuedRelayAnswers(*this);
+  m_pReplyWindow.reset();
   CZylSuperFrameWnd::OnDestroy();
 }
 
@@ -143,10 +140,19 @@ int CZylMailBaseWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   m_pInfoView = dynamic_cast<CZylMailInfoView*>(AddView(GetLngText(kLngWords, 0, "内容"), 0, 3, 0,
                                                         RUNTIME_CLASS(CZylMailInfoView), nullptr, 3, kContentPaneRatio, -1));
   CreateStatusToolBar();
+  MakeReplyWindow();
   LoadQuickReplies();
   if (g_pPostwickResource) g_pPostwickResource->InitMailFolders();
   return 0;
 }
+
+void CZylMailBaseWnd::MakeReplyWindow() {
+  m_pReplyWindow.reset();  // first, so that the new window never gets the old one's handle
+  auto window = std::make_unique<CMailReplyWindow>([this](const RelayAnswer& answer) { OnRelayAnswer(answer); });
+  if (window->Create(this)) m_pReplyWindow = std::move(window);
+}
+
+HWND CZylMailBaseWnd::ReplyWindow() const { return m_pReplyWindow ? m_pReplyWindow->GetSafeHwnd() : nullptr; }
 
 void CZylMailBaseWnd::CreateMainToolBar() {
   m_pMainToolBar = LoadToolBar(kMainToolBarBitmap, kStripTransparent, kMainToolBarIds.data(),
@@ -167,11 +173,30 @@ void CZylMailBaseWnd::CreateStatusToolBar() {
   if (!m_pStatusToolBar) return;
   m_pStatusToolBar->RegisterLanguageKeyID(kLngStatusBarKey, kStatusToolBarBitmap);
   m_pStatusToolBar->SetButtonStyle(kStatusButton, kZylButtonText, 0);
-  m_pStatusToolBar->SetButtonText(kStatusButton, ToolText(kStatusStartText), "", ToolText(kStatusStartTip),
-                                  kStatusOptionNews);
+  ShowStartStatus();
   m_pStatusToolBar->EnableDocking(1);
   m_pStatusToolBar->SetDockBeside(TRUE);
   m_pStatusToolBar->ShowToolBar(TRUE);
+}
+
+void CZylMailBaseWnd::ShowStartStatus() {
+  if (m_pStatusToolBar)
+    m_pStatusToolBar->SetButtonText(kStatusButton, ToolText(kStatusStartText), "", ToolText(kStatusStartTip),
+                                    kStatusOptionNews);
+}
+
+// ---- The user's session -------------------------------------------------------------------------------------
+
+void CZylMailBaseWnd::OnUserLoggedOff() {
+  EndCycle();
+  m_strFetchFailure.Empty();
+  MakeReplyWindow();
+  if (m_pHistoryDialog) m_pHistoryDialog->EndDialog(IDCANCEL);
+  m_QuickReplies.clear();
+  ShowStartStatus();
+  m_nCurrentFolder = kFolderInbox;
+  if (m_pOutlookView) m_pOutlookView->RemoveUserFolders();
+  if (m_pInfoView) m_pInfoView->ForgetMails();
 }
 
 // ---- Quick replies ----------------------------------------------------------------------------------------
@@ -228,7 +253,7 @@ void CZylMailBaseWnd::RequestMail(const CString& infoId) {
 }
 
 void CZylMailBaseWnd::SendCycleRequest(RelayRequest request) {
-  if (!SentToRelay(std::move(request), GetSafeHwnd())) ShowMailboxStatus(kRelayUnreachableText);
+  if (!SentToRelay(std::move(request), ReplyWindow())) ShowMailboxStatus(kRelayUnreachableText);
 }
 
 void CZylMailBaseWnd::RequestDeleteMail(const CString& infoId) {
@@ -247,7 +272,8 @@ void CZylMailBaseWnd::ToggleReceive() {
 
 void CZylMailBaseWnd::StartReceive() {
   if (m_pOutlookView) m_pOutlookView->SelectFolderByName(kUnreadFolderName);
-  if (!g_pPostwickResource || g_pPostwickResource->m_strMailServiceUrl.IsEmpty()) return;
+  // Nobody logged in (after a log-off) receives nothing.
+  if (!g_pPostwickResource || g_pPostwickResource->m_strMailServiceUrl.IsEmpty() || OwnUserId().IsEmpty()) return;
   m_strFetchFailure.Empty();
   m_bReceiving = 1;
   ShowReceiveButton(true);
@@ -282,22 +308,14 @@ void CZylMailBaseWnd::ShowStatusText(LPCSTR text, int option) {
   if (m_pStatusToolBar) m_pStatusToolBar->SetButtonText(kStatusButton, text, "", ToolText(kStatusTip), option);
 }
 
-BOOL CZylMailBaseWnd::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
-  PostRelayAnswerCopy(*this, pCopyDataStruct);
-  return TRUE;
-}
-
-LRESULT CZylMailBaseWnd::OnRelayReply(WPARAM wParam, LPARAM lParam) {
-  const auto answer = TakeRelayAnswerCopy(wParam, lParam);
-  if (!answer) return 1;
-  const LPCSTR text = answer->strText.c_str();
-  switch (answer->nCommand) {
-    case kCmdGetMailboxInfo: OnMailboxInfoReply(text, answer->bFailed); break;
-    case kCmdChenkUserPwd: OnLoginReply(text, answer->bFailed); break;
-    case kCmdGetMailInfoList: OnMailListReply(text, answer->bFailed); break;
+void CZylMailBaseWnd::OnRelayAnswer(const RelayAnswer& answer) {
+  const LPCSTR text = answer.strText.c_str();
+  switch (answer.nCommand) {
+    case kCmdGetMailboxInfo: OnMailboxInfoReply(text, answer.bFailed); break;
+    case kCmdChenkUserPwd: OnLoginReply(text, answer.bFailed); break;
+    case kCmdGetMailInfoList: OnMailListReply(text, answer.bFailed); break;
     default: break;
   }
-  return 1;
 }
 
 void CZylMailBaseWnd::OnLoginReply(LPCSTR text, bool failed) {
@@ -406,8 +424,11 @@ void CZylMailBaseWnd::OnDownloadHistory() {
   {
     const ModuleResourceScope resources;
     CDownHistroryMailDlg dialog(this);
+    m_pHistoryDialog = &dialog;
     dialog.DoModal();
+    m_pHistoryDialog = nullptr;
   }
+  if (!g_pPostwickResource || g_pPostwickResource->m_strUserID.IsEmpty()) return;  // the user logged off meanwhile
   // The downloaded mails are in the inbox: it is listed anew.
   constexpr const char* kInboxFolderName = "收件箱";
   if (m_pOutlookView) m_pOutlookView->SelectFolderByName(kInboxFolderName);

@@ -15,14 +15,18 @@
 // after it fetches nothing more and logs in no more; the mails not fetched stay on the server for the next
 // cycle.
 //
-// Messages: WM_COPYDATA (a relay answer, copied and posted to itself as kMsgRelayAnswer), kMsgRelayAnswer
-// (wParam the copy, freed here; lParam its length), WM_TIMER kFetchTimerId, WM_USER+1 (processor codes), and
-// the commands of the tool bars and the folder menu (frame/MailCommandIds.h).
+// The cycle's requests name the frame's reply window (frame/MailReplyWindow.h), one for each user logged in:
+// at log-off (OnUserLoggedOff) the cycle ends and the window goes, so an answer to the last user's request
+// lands nowhere, neither in the next user's store nor as a delete in the next user's name.
+//
+// Messages: WM_TIMER kFetchTimerId, WM_USER+1 (processor codes), and the commands of the tool bars and the
+// folder menu (frame/MailCommandIds.h); the relay's answers reach the reply window.
 //
 // Owner thread only (the host's user-interface thread).
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "ticklon/ZylQQRecords.h"
@@ -30,9 +34,11 @@
 #include "zylfc/ZylSuperFrameWnd.h"
 #include "zylfc/ZylToolBar.h"
 
+class CDownHistroryMailDlg;
+class CMailReplyWindow;
 class CZylMailInfoView;
 class CZylMailOutlookView;
-struct COPYDATASTRUCT;
+struct RelayAnswer;
 namespace postwick {
 struct RelayRequest;
 }
@@ -79,6 +85,12 @@ class CZylMailBaseWnd : public CZylSuperFrameWnd {
   // defaults when it gives none.  Answers 1.
   virtual int OnOpenUserDocument();
   const std::vector<QQ_REPLY_RECORD>& QuickReplies() const { return m_QuickReplies; }
+  // The user logged off: the receive cycle ends and a new reply window takes the old one's place (answers to
+  // the user's requests are dropped), a history download running ends, and the user's quick replies, mail
+  // list, preview, folders and status texts are gone.
+  void OnUserLoggedOff();
+  // Where the relay answers the requests of the user logged in now.
+  HWND ReplyWindow() const;
 
   // Processor codes: kFolderMenuCode shows the folder menu under the "转移" button; 1 when handled.
   virtual int OnZylProcessor(int code, LPARAM value);
@@ -92,8 +104,6 @@ class CZylMailBaseWnd : public CZylSuperFrameWnd {
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnTimer(UINT_PTR nIDEvent);
-  BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
-  LRESULT OnRelayReply(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
   void OnNewMail();
   void OnMoveButton();
@@ -108,7 +118,11 @@ class CZylMailBaseWnd : public CZylSuperFrameWnd {
  private:
   void CreateMainToolBar();
   void CreateStatusToolBar();
+  void ShowStartStatus();
   void LoadQuickReplies();
+  // Replaces the reply window (the old one, and what was queued for it, destroyed).
+  void MakeReplyWindow();
+  void OnRelayAnswer(const RelayAnswer& answer);
 
   void StartReceive();
   // Ends the cycle after the last mail or at the user's stop: "邮件已接收完毕".
@@ -133,6 +147,8 @@ class CZylMailBaseWnd : public CZylSuperFrameWnd {
   CWnd* MailListWindow() const;
   void SendToMailList(UINT command);
 
+  std::unique_ptr<CMailReplyWindow> m_pReplyWindow;
+  CDownHistroryMailDlg* m_pHistoryDialog = nullptr;  // while "补齐" runs
   std::deque<CString> m_InfoIdQueue;
   // The first failed mail answer of the running cycle: the status the cycle ends with.
   CString m_strFetchFailure;

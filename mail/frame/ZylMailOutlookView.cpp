@@ -46,3 +46,7 @@ void CZylMailOutlookView::ShowFolder(int code) {
 void CZylMailOutlookView::BuildFolderTree() {
   if (m_pTreeWnd) m_pTreeWnd->BuildFolderTree();
 }
+
+void CZylMailOutlookView::RemoveUserFolders() {
+  if (m_pTreeWnd) m_pTreeWnd->RemoveUserFolders();
+}

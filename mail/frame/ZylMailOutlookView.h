@@ -36,6 +36,8 @@ class CZylMailOutlookView : public CZylArchivesView {
   void ShowFolder(int code);
   // CZylMailTreeWnd::BuildFolderTree: loads the user folders from the reading view's store.
   void BuildFolderTree();
+  // CZylMailTreeWnd::RemoveUserFolders: the user logged off, the tree keeps only the system folders.
+  void RemoveUserFolders();
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -309,8 +309,19 @@ void MailDatabase::SetPassword(const CString& userId) {
   if (!userId.IsEmpty()) m_strPassword = userId + postwick::MailPasswordSuffix();
 }
 
+MailDatabase MailDatabase::OfUserFolder(const CString& userFolder, const CString& userId) {
+  MailDatabase store;
+  store.m_strUserFolder = userFolder;
+  store.SetPassword(userId);
+  return store;
+}
+
+CString MailDatabase::LoggedInUserFolder() {
+  return CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
+}
+
 CString MailDatabase::Path() const {
-  const CString folder = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
+  const CString folder = m_strUserFolder.value_or(LoggedInUserFolder());
   if (folder.IsEmpty()) return {};
   CString path;
   path.Format("%s\\%s", folder.GetString(), kStoreFileName);

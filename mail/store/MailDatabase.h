@@ -1,5 +1,7 @@
 // The local mail store: the user's "pmail.mdb" in the user data folder (system information 8), with the
-// tables MailInfo (mail headers), MailContent (mail bodies) and MailGroup (the user's own folders).
+// tables MailInfo (mail headers), MailContent (mail bodies) and MailGroup (the user's own folders).  A store
+// follows the user logged in at each operation, or stays with one user's folder (OfUserFolder), whoever logs
+// in after: what a user wrote goes only into that user's store.
 //
 // Threads: only the module's user-interface thread calls a store.  Every operation opens the file, works and
 // closes it before it returns; a connection holds the file exclusively, so two stores of the same user never
@@ -11,6 +13,7 @@
 // bound; texts longer than their column are cut at a character boundary, in the caller's records too.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -20,6 +23,11 @@
 
 class MailDatabase {
  public:
+  // The store in this user data folder from now on (an empty folder names no store), its password the user's.
+  static MailDatabase OfUserFolder(const CString& userFolder, const CString& userId);
+  // The user data folder of the user logged in now; empty without one.
+  static CString LoggedInUserFolder();
+
   // The password becomes the user id followed by the store's password suffix (a setting); an empty id leaves
   // it as it was.  The file holds no password: it is private to the user (mode 0600) instead.
   void SetPassword(const CString& userId);
@@ -65,11 +73,13 @@ class MailDatabase {
   // "执行SQL操作错误：<reason>"; false then and when the file can't be opened.
   bool ExecuteSql(const CString& statement, const AdoParams& params = {});
 
-  // The store's one file: "<user data folder>\pmail.mdb"; empty while the host knows no user data folder.
+  // The store's one file: "<user data folder>\pmail.mdb"; empty while the host knows no user data folder (or
+  // the folder kept is empty).
   CString Path() const;
 
  private:
   AdoConnectionPtr Connect() const;
 
   CString m_strPassword;
+  std::optional<CString> m_strUserFolder;  // kept by OfUserFolder; none: the logged-in user's
 };

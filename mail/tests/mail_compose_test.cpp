@@ -43,6 +43,7 @@ using zyltest::NoticeTexts;
 constexpr char kAddress[] = "someone@example.com";
 constexpr char kTooLarge[] = "附件（包括图片）的总大小必须小于10M：提示";
 constexpr char kNotSent[] = "邮件未发送！";
+constexpr char kSentCopyNotStored[] = "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。";
 
 std::vector<FRIEND_INFO> ContactRows() {
   return {Contact(kLisa, "Lisa", kLisaAddress), Contact(kBob, "Bob"),
@@ -362,15 +363,18 @@ TEST_F(MailComposeTest, ANewDraftSavedTwiceLeavesOneRow) {
   CloseComposeWindows();
 }
 
-TEST_F(MailComposeTest, ADraftThatCannotBeStoredKeepsTheDocumentOpenAndModified) {
+TEST_F(MailComposeTest, ADraftThatCannotBeStoredKeepsTheDocumentOpenAndModifiedAndSaysSo) {
   CZylMailEditView* compose = ComposeMail("草稿", "Lisa", "<p>正文</p>");
   ASSERT_NE(compose, nullptr);
-  CZylMailInfoView* reading = std::exchange(frame_->m_pInfoView, nullptr);
-  EXPECT_FALSE(mailType_->CloseZylDocument(compose->GetDocument()));
-  frame_->m_pInfoView = reading;
+  {
+    AdoConnection holder;  // the store refuses every write while another connection holds its file
+    ASSERT_TRUE(holder.Open(win::MapPath(std::string(store_.Path()))));
+    EXPECT_FALSE(mailType_->CloseZylDocument(compose->GetDocument()));
+  }
   ASSERT_EQ(mailType_->GetDocumentCount(), 1);
   EXPECT_TRUE(compose->GetDocument()->IsModified());
   EXPECT_TRUE(StoredOfType(kMailTypeDraft).empty());
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"邮件未能保存为草稿！"});
 
   EXPECT_TRUE(mailType_->CloseZylDocument(compose->GetDocument()));
   EXPECT_EQ(StoredOfType(kMailTypeDraft).size(), 1u);
@@ -620,6 +624,26 @@ TEST_F(MailComposeTest, WithTheLocalCopySwitchOffNoCopyIsStored) {
   EXPECT_EQ(mailType_->GetDocumentCount(), 0);
   EXPECT_TRUE(StoredOfType(kMailTypeSent).empty());
   EXPECT_TRUE(StoredOfType(kMailTypeDraft).empty());
+}
+
+TEST_F(MailComposeTest, ASentMailWhoseCopyCannotBeStoredKeepsItsWindowAndTellsTheUser) {
+  CZylMailEditView* compose = ComposeMail("备份", "Lisa", "<p>唯一的副本</p>");
+  ASSERT_NE(compose, nullptr);
+  {
+    AdoConnection holder;  // the store refuses every write while another connection holds its file
+    ASSERT_TRUE(holder.Open(win::MapPath(std::string(store_.Path()))));
+    compose->GetEditWnd()->SendMail();
+    win::PumpMessages();
+  }
+  EXPECT_EQ(sent_.bodies.size(), 1u);
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kSentCopyNotStored});
+  ASSERT_EQ(mailType_->GetDocumentCount(), 1) << "the window stays with the mail's text";
+  EXPECT_STREQ(compose->GetEditor()->GetSrcMsg().GetString(), "<p>唯一的副本</p>");
+  EXPECT_TRUE(StoredOfType(kMailTypeSent).empty());
+  // Closing it keeps the text as a draft, as any open mail.
+  compose->SendMessage(WM_CLOSE);
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+  ASSERT_EQ(StoredOfType(kMailTypeDraft).size(), 1u);
 }
 
 TEST_F(MailComposeTest, AFileTheServiceRefusedKeepsItsLinkWhenTheUserSendsAnyway) {

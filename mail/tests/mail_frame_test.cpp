@@ -116,10 +116,10 @@ class MailFrameTest : public PostwickRootTest {
     win::PumpMessages();
   }
 
-  // What the relay answers, as it answers: WM_COPYDATA with the whole packet.
+  // What the relay answers, as it answers: WM_COPYDATA with the whole packet, to the frame's reply window.
   void Deliver(const BYTE* packet, int length) {
     COPYDATASTRUCT data{0, static_cast<DWORD>(length), const_cast<BYTE*>(packet)};
-    frame_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    ::SendMessage(frame_->ReplyWindow(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     win::PumpMessages();
   }
   void Answer(int command, std::string_view text, bool failed = false) {

@@ -109,9 +109,12 @@ class PostwickUnderHost {
   // Logs in with the answer (GBK XML) on route kRoute as user kUserId; false when the XML doesn't load or the
   // host refuses the login.
   bool LogIn(std::string_view answerXml = postwick_test::LoginAnswer()) {
+    return LogInAs(postwick_test::kUserId, answerXml);
+  }
+  // The same for another user of the workbench: userId names the user's folders.
+  bool LogInAs(std::string_view userId, std::string_view answerXml) {
     CQorNode answer;
-    return answer.LoadXML(CString(answerXml)) &&
-           host.OpenUserDocument(&answer, postwick_test::kRoute, postwick_test::kUserId);
+    return answer.LoadXML(CString(answerXml)) && host.OpenUserDocument(&answer, postwick_test::kRoute, userId);
   }
 
   // Null when the host refused the object.

@@ -244,6 +244,15 @@ void CZylMailInfoView::LoadMailList(const MailQuery& query) {
   EnableMailButtons(!rows.empty());
 }
 
+void CZylMailInfoView::ForgetMails() {
+  m_pageQuery.reset();
+  m_lastPagedMailId.reset();
+  m_bNoMorePages = 0;
+  m_Mails.clear();
+  if (m_MailList.GetSafeHwnd()) m_MailList.Empty();
+  EnableMailButtons(false);
+}
+
 void CZylMailInfoView::LoadMoreMails() {
   if (m_bNoMorePages || !m_lastPagedMailId || m_MailList.GetItemCount() == 0) return;
   for (const MAIL_LIST_ROW& row : ReadPage()) m_MailList.InsertItem(&row);

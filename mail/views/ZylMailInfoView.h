@@ -76,6 +76,9 @@ class CZylMailInfoView : public CZylView {
 
   // The first mail of m_Mails with that MAIL_ID, or null.
   MailRecord* FindMail(int mailId);
+  // The user logged off: the list, the header pane and the preview empty, the mail records and the query of
+  // the list dropped, the frame's mail buttons disabled.
+  void ForgetMails();
   // Shows the first page of the query's mails (each listed in its folder) and remembers the query for
   // LoadMoreMails; the frame's buttons 32779-32782 are enabled when mails came back.
   void LoadMailList(const MailQuery& query);

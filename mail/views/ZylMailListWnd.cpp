@@ -318,6 +318,14 @@ void CZylMailListWnd::ShowNoMail() {
   if (CZylMailHtmlView* preview = view->PreviewView()) preview->SetHtmlStr(CZylMailHtmlView::kEmptyBody);
 }
 
+void CZylMailListWnd::Empty() {
+  SetListData(nullptr, 0);
+  if (ReadingView()) ShowNoMail();
+  if (m_pSearchEdit && m_pSearchEdit->GetSafeHwnd()) m_pSearchEdit->SetWindowText("");
+  SetSearchScope(kSearchScopeFirst + kScopeAll);
+  Invalidate();
+}
+
 void CZylMailListWnd::MarkCursorRowRead() {
   const MAIL_LIST_ROW* shown = CursorRow();
   if (!shown || shown->nRead != 0) return;

@@ -100,6 +100,9 @@ class CZylMailListWnd : public CZylSelectList, public CZylDockCtrl {
   // The header pane shows the mail's subject, time and the line of its sender and recipients; the preview
   // its content, or, when the record holds none, the reading view is asked to load and show it.
   void ShowMailHeader(const MailRecord& record);
+  // The user logged off: no rows, the header pane and the preview show no mail, the search text is gone and
+  // the search scope is all local mail again.
+  void Empty();
   // The search scope as a condition to append to a MailInfo condition (" AND ...", empty for all local
   // mail) with its parameters.
   std::pair<CString, AdoParams> ScopeCondition() const;

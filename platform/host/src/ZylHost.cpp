@@ -427,6 +427,9 @@ void ZylHost::CloseUserDocument() {
 }
 
 void ZylHost::Shutdown() {
+  // The user's work is saved while the user and the user's folders are still there: the open documents first
+  // (a mail being written becomes the writer's draft), then the modules' own log-off hooks.
+  if (m_documentOpen) zylfc::CloseAllDocuments();
   CloseUserDocument();
   if (m_started) CallEach("OnReleaseResource", [](CZylResource& r) { return r.OnReleaseResource(); });
   m_started = false;

@@ -15,6 +15,9 @@
 #include "zylfc/QorNode.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zylfc/SystemInformation.h"
+#include "zylfc/ZylDocument.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylView.h"
 #include "zyltest/BuildFolder.h"
@@ -172,6 +175,60 @@ TEST_F(ModuleBindingTest, DockViewsHearTheUserDocumentAfterTheModulesOpenItAndBe
             (std::vector<std::string>{"open " + folder + " 001001000001 after OnAfterOpenUserDocument",
                                       "close in " + folder + " after OnAfterOpenUserDocument"}));
   host_.Shutdown();
+}
+
+// A document of the user's that notes, when it is saved, the user's data folder and the probe's last step.
+class CUserWork : public CZylDocument {
+  DECLARE_DYNCREATE(CUserWork)
+
+ public:
+  static inline std::vector<std::string> saves;
+  BOOL OnSaveZylDocument(LPCSTR) override {
+    char journal[512] = {};
+    CZylDataChannelCtrl::GetResourceData("HostProbe", kProbeJournal, 0, 0, journal, sizeof journal, nullptr);
+    const std::string steps = journal;
+    saves.push_back(std::string("saved in ") + CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData) +
+                    " after " + steps.substr(steps.rfind(',') + 1));
+    return TRUE;
+  }
+};
+IMPLEMENT_DYNCREATE(CUserWork, CZylDocument)
+
+class CUserWorkView : public CWnd {
+  DECLARE_DYNCREATE(CUserWorkView)
+};
+IMPLEMENT_DYNCREATE(CUserWorkView, CWnd)
+
+class CUserWorkType : public CZylRegistZylFileType {
+  DECLARE_DYNCREATE(CUserWorkType)
+
+ public:
+  int OnRegistZylFileType() override {
+    RegistFileType(RUNTIME_CLASS(CUserWork), 3200, 0, nullptr, ".work", "Work", "", RUNTIME_CLASS(CUserWorkView),
+                   nullptr, 0, 0, 0, nullptr, 0);
+    return 1;
+  }
+};
+IMPLEMENT_DYNCREATE(CUserWorkType, CZylRegistZylFileType)
+
+// At the host's end a document the user still has open is saved while the user's folders exist and before the
+// modules hear the log-off, as closing it by hand would save it.
+TEST_F(ModuleBindingTest, TheHostsEndSavesTheUsersOpenDocumentsWhileTheUsersFoldersExist) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  host_.Start();
+  ASSERT_TRUE(CZylDataChannelCtrl::RegistZylFileType("工作", 3201, 0, RUNTIME_CLASS(CUserWorkType), 0));
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  const std::string userFolder = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
+  CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft("工作");
+  ASSERT_NE(type, nullptr);
+  CZylDocument* work = type->CreateZylDocument((std::string(type->GetDocumentPath()) + "\\a.work").c_str(), 0);
+  ASSERT_NE(work, nullptr);
+  work->SetDocumentModify(TRUE);
+  CUserWork::saves.clear();
+
+  host_.Shutdown();
+  EXPECT_EQ(CUserWork::saves, std::vector<std::string>{"saved in " + userFolder + " after OnAfterOpenUserDocument"});
 }
 
 TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {

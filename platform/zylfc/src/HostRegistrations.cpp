@@ -519,6 +519,17 @@ void CloseUserDocumentInViews() {
   for (CZylDataChannelCtrl* channel : DockViewChannels()) channel->OnCloseZylView();
 }
 
+void CloseAllDocuments() {
+  std::vector<CZylRegistZylFileType*> fileTypes;
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    for (auto& [name, fileType] : host.fileTypes) fileTypes.push_back(fileType.get());
+  }
+  // The objects live until ReleaseHostRegistrations; their documents' saves are the modules' code.
+  for (CZylRegistZylFileType* fileType : fileTypes) fileType->CloseAllZylDocuments();
+}
+
 void ReleaseHostRegistrations() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
   ReleaseFrameToolBars();

@@ -9,7 +9,10 @@
 //   ... the session: ProcessSystemMessage / ReleaseSystemMessage, resource-data calls
 //   CloseUserDocument                the dock views' OnCloseZylView, then OnBeforeCloseUserDocument,
 //                                    OnCloseUserDocument
-//   Shutdown (or the destructor)     OnReleaseResource, waiting system messages released, the windows
+//   Shutdown (or the destructor)     with a user's document open: the documents of the file types closed
+//                                    (each saved first when modified, zylfc::CloseAllDocuments), then
+//                                    CloseUserDocument, all while the user's folders exist; then
+//                                    OnReleaseResource, waiting system messages released, the windows
 //                                    made for registrations destroyed and the registrations forgotten
 //                                    (zylfc/HostRegistrations.h), objects deleted (last made first),
 //                                    ReleaseResource_DLL, libraries unloaded (last loaded first)

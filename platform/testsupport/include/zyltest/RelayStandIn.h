@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,6 +38,8 @@ class CRelayStandIn : public CWnd {
 
   // Every packet received, whole.
   std::vector<std::vector<BYTE>> packets;
+  // The window each command's last packet named for its answer (null: none wanted), as the relay answers it.
+  std::map<int, HWND> replyWindows;
 
   // When set, each packet is answered as soon as it arrives with what this gives for the packet's command and
   // its number among the packets of that command (from 0); nothing is answered when it gives nothing.
@@ -82,6 +85,7 @@ class CRelayStandIn : public CWnd {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const auto* bytes = static_cast<const BYTE*>(data->lpData);
     packets.emplace_back(bytes, bytes + data->cbData);
+    replyWindows[ReadTransmitHeader(packets.back()).nCommand] = reinterpret_cast<HWND>(wParam);
     if (answerFor) AnswerAtOnce(reinterpret_cast<HWND>(wParam));
     return TRUE;
   }

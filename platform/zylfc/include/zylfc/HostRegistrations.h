@@ -89,6 +89,10 @@ CWnd* AddHostView(int viewId, LPCSTR name, CRuntimeClass* viewClass, std::string
 // host calls them after the resource objects' OnOpenUserDocument and before their OnBeforeCloseUserDocument.
 void OpenUserDocumentInViews();
 void CloseUserDocumentInViews();
+// Closes every document of the registered file types, a modified one saved first and closed whatever its save
+// answers (CZylRegistZylFileType::CloseAllZylDocuments).  The host calls it at its end while the user's folders
+// still exist, so that what a document saves reaches the user's own folder.
+void CloseAllDocuments();
 
 // A call of a host service that the host records and does not carry out (CZylDataChannelCtrl::AddShortCut,
 // ShowSystemTray, CreateP2PService_DN, SetRegisterInt, DrawWindowTrack, ShowApp, RunIE, RunExternExe,
