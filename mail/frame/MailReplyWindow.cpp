@@ -11,7 +11,9 @@ END_MESSAGE_MAP()
 
 CMailReplyWindow::CMailReplyWindow(AnswerHandler handler) : m_handler(std::move(handler)) {}
 
-CMailReplyWindow::~CMailReplyWindow() { DestroyWindow(); }
+CMailReplyWindow::~CMailReplyWindow() {
+  if (GetSafeHwnd()) DestroyWindow();  // here, so that OnDestroy drops what is queued
+}
 
 bool CMailReplyWindow::Create(CWnd* parent) {
   return CreateEx(0, nullptr, "", WS_CHILD, RECT{}, parent, 0) != FALSE;

@@ -253,6 +253,7 @@ void CZylMailBaseWnd::RequestMail(const CString& infoId) {
 }
 
 void CZylMailBaseWnd::SendCycleRequest(RelayRequest request) {
+  if (OwnUserId().IsEmpty()) return;  // nobody logged in asks nothing
   if (!SentToRelay(std::move(request), ReplyWindow())) ShowMailboxStatus(kRelayUnreachableText);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,12 +57,29 @@ std::string MailFor(const char* userId, int id, const std::string& title) {
                                                                           "&lt;/p&gt;")));
 }
 
+// A mail sender during whose body send the user logs off (the host's session ends while the send dialog runs);
+// the service takes the body or not.
+class LogOffDuringSend : public postwick::MailSender {
+ public:
+  LogOffDuringSend(zylhost::ZylHost& host, bool takeBody) : m_host(host), m_takeBody(takeBody) {}
+  std::optional<postwick::UploadedFile> UploadFile(CWnd*, const CString&) override { return std::nullopt; }
+  bool SendBody(CWnd*, const postwick::OutgoingMail&) override {
+    m_host.CloseUserDocument();
+    return m_takeBody;
+  }
+
+ private:
+  zylhost::ZylHost& m_host;
+  bool m_takeBody;
+};
+
 class UserChangeTest : public PostwickRootTest {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
     win::UiDriver::Instance().Reset();
-    module_ = std::make_unique<PostwickUnderHost>();
+    tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress)};
+    module_ = std::make_unique<PostwickUnderHost>(&tables_);
     frame_ = module_->Frame();
     ASSERT_TRUE(frame_ && frame_->m_pInfoView);
     view_ = frame_->m_pInfoView;
@@ -138,6 +156,7 @@ class UserChangeTest : public PostwickRootTest {
     return std::string(frame_->m_pStatusToolBar->GetButtonText(postwick::kStatusButton));
   }
 
+  MessagingTables tables_;
   std::unique_ptr<PostwickUnderHost> module_;
   CZylMailBaseWnd* frame_ = nullptr;
   CZylMailInfoView* view_ = nullptr;
@@ -158,6 +177,31 @@ TEST_F(UserChangeTest, AMailBeingWrittenAtLogOffIsTheWritersDraftAndNeverTheNext
   ASSERT_NO_FATAL_FAILURE(LogOff());
   ASSERT_NO_FATAL_FAILURE(LogInA());
   EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"A的草稿"});
+}
+
+TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookClosesIntoTheWritersStoreWhenTheSendEnds) {
+  const struct {
+    const char* name;
+    bool taken;
+    int storedType;
+  } cases[] = {{"the service took it: the sent copy", true, kMailTypeSent},
+               {"the service refused it: the draft", false, kMailTypeDraft}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    compose->GetEditWnd()->SetMailSender(std::make_unique<LogOffDuringSend>(module_->host, c.taken));
+    compose->GetEditWnd()->SendMail();
+    Pump();
+    EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+    EXPECT_EQ(Status(), "点击接收，连接邮件服务器") << "nothing of A's mail on the frame";
+
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    EXPECT_EQ(StoredSubjects(c.storedType), std::vector<std::string>{c.name});
+    ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+  }
 }
 
 TEST_F(UserChangeTest, ADraftSavedAfterTheUserChangedStillGoesToItsWritersStore) {
