@@ -12,6 +12,7 @@
 #include "compose/ZylMailEditWnd.h"
 #include "compose/ZylMailTitleWnd.h"
 #include "core/ZFtMail.h"
+#include "frame/DownHistroryMailDlg.h"
 #include "frame/MailCommandIds.h"
 #include "frame/ZylMailOutlookView.h"
 #include "postwick_test_support.h"
@@ -290,6 +291,18 @@ TEST_F(UserChangeTest, LogOffEndsTheReceiveCycleAndALateAnswerForTheLastUserLand
   Pump();
   AnswerAsTheRelay(kCmdGetMailInfoList, MailFor(kUserB, 40, "B的来信"));
   EXPECT_EQ(AllStoredSubjects(), std::vector<std::string>{"B的来信"});
+}
+
+TEST_F(UserChangeTest, LogOffEndsAHistoryDownloadThatIsUp) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  win::UiDriver::Instance().ExpectDialog(
+      CDownHistroryMailDlg::kTemplateId,
+      {win::ui::Call([this] { module_->host.CloseUserDocument(); }),
+       win::ui::WaitUntil([] { return false; })});  // met only by the dialog's end
+  frame_->SendMessage(WM_COMMAND, postwick::kDownloadHistoryCommand, 0);
+  const std::vector<win::UiRecord> dialogs = win::UiDriver::Instance().Records(win::UiKind::Dialog);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].answer, IDCANCEL);
 }
 
 TEST_F(UserChangeTest, TheWorkbenchsEndKeepsAMailBeingWrittenAsADraft) {
