@@ -131,6 +131,20 @@ void CZylMailEditView::CloseDocument() {
   if (CZud_Mail* document = GetDocument()) document->GetZylFileType()->CloseZylDocument(document);
 }
 
+void CZylMailEditView::LeaveToItsSend() {
+  m_bLeftToItsSend = true;
+  ShowWindow(SW_HIDE);
+}
+
+void CZylMailEditView::CloseForGood() {
+  CZud_Mail* document = GetDocument();
+  if (!document) return;
+  CZylRegistZylFileType* type = document->GetZylFileType();
+  if (type->CloseZylDocument(document)) return;
+  document->SetDocumentModify(FALSE);
+  type->CloseZylDocument(document);
+}
+
 int CZylMailEditView::OnCloseZylView() {
   CZud_Mail* document = GetDocument();
   if (!document || !document->IsOpen() || document->GetMailId() <= 0) return 1;

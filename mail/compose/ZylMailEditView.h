@@ -58,6 +58,16 @@ class CZylMailEditView : public CZylView {
   bool StoreSentCopy();
   // Whether the writer is the user logged in now.
   bool IsWritersSession() const;
+  const CString& WriterId() const { return m_strWriterId; }
+  const CString& WriterAccount() const { return m_strWriterAccount; }
+  // The writer logged off while this window's send ran: the window is hidden, and the send closes it when it
+  // ends, into the writer's store (CZylMailEditWnd::SendMail).
+  void LeaveToItsSend();
+  bool IsLeftToItsSend() const { return m_bLeftToItsSend; }
+  // Closes the document as at the writer's log-off: a modified mail is kept as the writer's draft, and one whose
+  // draft the store refuses (its save told so) is closed all the same, so that no compose window stays for the
+  // next user.  Nothing of this view may be used after.
+  void CloseForGood();
   // Closes the document of this view, which destroys this view: nothing of it may be used after.
   void CloseDocument();
 
@@ -76,4 +86,5 @@ class CZylMailEditView : public CZylView {
   CString m_strStamp;
   MailDatabase m_WriterStore;  // the store of the user logged in at the view's making
   CString m_strWriterId, m_strWriterAccount;
+  bool m_bLeftToItsSend = false;
 };

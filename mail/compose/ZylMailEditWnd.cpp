@@ -251,11 +251,10 @@ void CZylMailEditWnd::SendMail() {
   CZylMailEditView* view = ComposeView();
   if (!view || !g_pPostwickResource) return;
   m_bSending = TRUE;
-  const bool sent = RunSend(*view);
+  if (RunSend(*view)) return;  // sending until kMsgMailSent has stored the sent copy
   m_bSending = FALSE;
-  // The writer logged off while the send ran, and the log-off left this window to it: unsent, it is kept as
-  // the writer's draft and closed (a sent mail closes on kMsgMailSent).
-  if (!sent && !view->IsWritersSession()) view->CloseDocument();  // nothing of this pane may be used after
+  // Unsent after the writer's log-off: kept as the writer's draft, the window closed.
+  if (view->IsLeftToItsSend()) view->CloseForGood();  // nothing of this pane may be used after
 }
 
 bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
@@ -291,7 +290,10 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
     ShowNotice(notice);
     return false;
   }
-  if (!UploadAttachments(mail.body, mail.fileIds) &&
+  const bool allUploaded = UploadAttachments(view, mail.body, mail.fileIds);
+  // The writer logged off during the uploads: what follows would be sent, and asked, in the next user's name.
+  if (view.IsLeftToItsSend()) return false;
+  if (!allUploaded &&
       CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
                                   GetLngText(postwick::kLngWords, 0, "Kiv提示"),
                                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
@@ -303,8 +305,8 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
     return false;
   }
   mail.subject = subject;
-  mail.userId = resource.m_strUserID;
-  mail.account = resource.m_strUserAccount;
+  mail.userId = view.WriterId();
+  mail.account = view.WriterAccount();
   mail.stamp = view.GetComposeStamp();
   if (!m_pSender->SendBody(this, mail)) {
     ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
@@ -332,7 +334,7 @@ std::vector<CString> CZylMailEditWnd::AttachmentPagePaths() const {
   return paths;
 }
 
-bool CZylMailEditWnd::UploadAttachments(CString& body, CString& fileIds) {
+bool CZylMailEditWnd::UploadAttachments(const CZylMailEditView& view, CString& body, CString& fileIds) {
   const CZylMailEditCtrl* editor = GetMailEditor();
   const std::vector<CString> files = editor->GetAttachmentList();
   const std::vector<CString> pictures = editor->GetPictureList();
@@ -343,10 +345,10 @@ bool CZylMailEditWnd::UploadAttachments(CString& body, CString& fileIds) {
     return false;
   }
   const CString serviceFolder = zylfc::ParseUrl(g_pPostwickResource->m_strMailServiceUrl);
-  const CString& userId = g_pPostwickResource->m_strUserID;
+  const CString& userId = view.WriterId();
   bool allTaken = true;
   const auto upload = [&](const CString& pagePath, bool picture) {
-    if (pagePath.IsEmpty()) return;
+    if (pagePath.IsEmpty() || view.IsLeftToItsSend()) return;
     const std::optional<postwick::UploadedFile> uploaded = m_pSender->UploadFile(this, FileOfPagePath(pagePath));
     if (!uploaded) {
       allTaken = false;
@@ -374,9 +376,12 @@ void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
 LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
   CZylMailEditView* view = ComposeView();
   if (!view) return 0;
-  if (IsLocalCopyOn() && !view->StoreSentCopy()) {
+  // After the writer's log-off the window goes even when the copy could not be stored: it must not stay for
+  // the next user, and the service has the mail (kept as a draft it would be sent twice).
+  if (IsLocalCopyOn() && !view->StoreSentCopy() && !view->IsLeftToItsSend()) {
     // The service has the mail, but this window holds its only local copy: it stays, still modified, so that
     // closing it keeps the text as a draft.
+    m_bSending = FALSE;
     ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
     return 0;
   }

@@ -16,7 +16,10 @@
 //      to the pane) stores the sent copy in the writer's store (when the local-copy switch is on) and closes
 //      the document; a copy the store refused is told ("邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。")
 //      and the window stays, modified, so that closing it keeps the text as a draft.
-// A send the writer's log-off overtook closes its window when it ends (an unsent mail as the writer's draft).
+// The mail goes in the name of its writer (CZylMailEditView::WriterId).  A send the writer's log-off overtook
+// (the window hidden then, CZylMailEditView::LeaveToItsSend) uploads no further file, sends no body not yet
+// under way and asks nothing, and closes its window when it ends: unsent, as the writer's draft; sent, after
+// its copy went into the writer's store, or without the copy when the store refused it.
 // Every failed check shows its notice in the host's system-message window and leaves the window as it was.
 //
 // Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick
@@ -90,6 +93,7 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
 
   // The send action (see the header comment).  Nothing while a send is running.
   void SendMail();
+  // From the send's start until it ended unsent, or, sent, until kMsgMailSent has dealt with the sent copy.
   BOOL IsSending() const { return m_bSending; }
 
   BOOL IsLocalCopyOn() const;
@@ -117,9 +121,10 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   bool RunSend(CZylMailEditView& view);
   // The editor's files and pictures (their paths as the page writes them).
   std::vector<CString> AttachmentPagePaths() const;
-  // Uploads the files and pictures, rewriting their links in body; the server names are appended to
-  // fileIds.  false when the total is too large (nothing uploaded) or a file was not taken.
-  bool UploadAttachments(CString& body, CString& fileIds);
+  // Uploads the files and pictures in the writer's name, rewriting their links in body; the server names are
+  // appended to fileIds.  false when the total is too large (nothing uploaded) or a file was not taken; none
+  // is uploaded after the writer's log-off.
+  bool UploadAttachments(const CZylMailEditView& view, CString& body, CString& fileIds);
   // Every recipient who is a contact with a net address hears of the new mail through the messaging module.
   void TellRecipients(const std::vector<CString>& entries);
 

@@ -26,12 +26,12 @@ constexpr DWORD kMailFileTypeStyle = 0x50000000;
 
 constexpr int kComposeNewMail = 1;
 
-// The first compose document whose window is not sending; null when there is none.
-CZylDocument* ComposeDocumentToClose(const CZylRegistZylFileType& type) {
+// The first compose document the log-off has yet to deal with: any but those left to their sends.
+CZylDocument* NextComposeDocument(const CZylRegistZylFileType& type) {
   for (int i = 0; i < type.GetDocumentCount(); ++i) {
     CZylDocument* document = type.GetDocument(i);
     const auto* view = dynamic_cast<const CZylMailEditView*>(document->GetFirstView());
-    if (!view || !view->GetEditWnd() || !view->GetEditWnd()->IsSending()) return document;
+    if (!view || !view->IsLeftToItsSend()) return document;
   }
   return nullptr;
 }
@@ -67,10 +67,17 @@ int CPostwickResource::OnOpenUserDocument() {
 
 int CPostwickResource::OnBeforeCloseUserDocument() {
   CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName);
-  while (CZylDocument* document = type ? ComposeDocumentToClose(*type) : nullptr) {
-    if (type->CloseZylDocument(document)) continue;
-    document->SetDocumentModify(FALSE);  // its save failed and said so; the next user must not find it
-    type->CloseZylDocument(document);
+  while (CZylDocument* document = type ? NextComposeDocument(*type) : nullptr) {
+    auto* view = dynamic_cast<CZylMailEditView*>(document->GetFirstView());
+    if (!view) {
+      document->SetDocumentModify(FALSE);  // nothing to keep without its panes
+      type->CloseZylDocument(document);
+    } else if (view->GetEditWnd() && view->GetEditWnd()->IsSending()) {
+      view->LeaveToItsSend();
+    } else {
+      view->OnCloseZylView();  // as the window's own close: an opened draft the user changed counts as modified
+      view->CloseForGood();
+    }
   }
   return 1;
 }

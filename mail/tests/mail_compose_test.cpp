@@ -438,8 +438,9 @@ TEST_F(MailComposeTest, TheSendRulesStopAMailWithTheirNotice) {
     if (c.sentTo) {
       EXPECT_STREQ(sent_.bodies[0].to.GetString(), c.sentTo);
     }
-    EXPECT_FALSE(compose->GetEditWnd()->IsSending());
-    win::PumpMessages();  // a sent mail's window closes
+    // A sent mail's window sends nothing more until its copy is stored, and then it closes.
+    EXPECT_EQ(compose->GetEditWnd()->IsSending(), c.sentTo != nullptr);
+    win::PumpMessages();
     EXPECT_EQ(mailType_->GetDocumentCount(), c.sentTo ? 0 : 1);
     CloseComposeWindows();
   }

@@ -3,11 +3,17 @@
 // after the change lands nowhere.  Also the host's end with a mail being written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ado/AdoConnection.h"
+#include "compose/ZylMailEditCtrl.h"
 #include "compose/ZylMailEditView.h"
 #include "compose/ZylMailEditWnd.h"
 #include "compose/ZylMailTitleWnd.h"
@@ -21,6 +27,7 @@
 #include "ticklon/TransmitPacket.h"
 #include "views/ZylMailHtmlView.h"
 #include "views/ZylMailInfoView.h"
+#include "win/path.h"
 #include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/SystemInformation.h"
@@ -58,20 +65,37 @@ std::string MailFor(const char* userId, int id, const std::string& title) {
                                                                           "&lt;/p&gt;")));
 }
 
-// A mail sender during whose body send the user logs off (the host's session ends while the send dialog runs);
-// the service takes the body or not.
-class LogOffDuringSend : public postwick::MailSender {
+// A mail sender inside whose first upload, or body send, the users change (the host's session changes while
+// the send dialog runs); then the service takes what the log says.  What the window handed over is logged.
+class UserChangeDuringSend : public postwick::MailSender {
  public:
-  LogOffDuringSend(zylhost::ZylHost& host, bool takeBody) : m_host(host), m_takeBody(takeBody) {}
-  std::optional<postwick::UploadedFile> UploadFile(CWnd*, const CString&) override { return std::nullopt; }
-  bool SendBody(CWnd*, const postwick::OutgoingMail&) override {
-    m_host.CloseUserDocument();
-    return m_takeBody;
+  struct Log {
+    std::function<void()> change;  // run once
+    bool atUpload = false;         // else at the body
+    bool takeFiles = true;
+    bool takeBody = true;
+    int uploads = 0;
+    std::vector<postwick::OutgoingMail> bodies;
+  };
+
+  explicit UserChangeDuringSend(Log& log) : m_log(log) {}
+  std::optional<postwick::UploadedFile> UploadFile(CWnd*, const CString&) override {
+    ++m_log.uploads;
+    if (m_log.atUpload) Change();
+    if (!m_log.takeFiles) return std::nullopt;
+    return postwick::UploadedFile{"DT000001.bin", "a.bin"};
+  }
+  bool SendBody(CWnd*, const postwick::OutgoingMail& mail) override {
+    m_log.bodies.push_back(mail);
+    if (!m_log.atUpload) Change();
+    return m_log.takeBody;
   }
 
  private:
-  zylhost::ZylHost& m_host;
-  bool m_takeBody;
+  void Change() {
+    if (m_log.change) std::exchange(m_log.change, nullptr)();
+  }
+  Log& m_log;
 };
 
 class UserChangeTest : public PostwickRootTest {
@@ -119,6 +143,14 @@ class UserChangeTest : public PostwickRootTest {
     compose->GetTitleWnd()->SetTo("Lisa");
     compose->GetEditWnd()->SetHtml(body);
     return compose;
+  }
+  // A small file at a Windows path under the test's root.
+  static CString SmallFile(const std::string& name) {
+    const std::string path = "C:\\Files\\" + name;
+    const std::filesystem::path file = win::MapPathForCreate(path);
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream{file} << "data";
+    return path.c_str();
   }
   void CloseComposeWindows() {
     while (mailType_->GetDocumentCount() > 0) mailType_->GetDocument(0)->GetFirstView()->SendMessage(WM_CLOSE);
@@ -180,29 +212,104 @@ TEST_F(UserChangeTest, AMailBeingWrittenAtLogOffIsTheWritersDraftAndNeverTheNext
   EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"A的草稿"});
 }
 
-TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookClosesIntoTheWritersStoreWhenTheSendEnds) {
+TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoTheWritersStoreWhenTheSendEnds) {
   const struct {
     const char* name;
     bool taken;
-    int storedType;
-  } cases[] = {{"the service took it: the sent copy", true, kMailTypeSent},
-               {"the service refused it: the draft", false, kMailTypeDraft}};
+    bool bLogsIn;      // B logs in while A's send still runs
+    bool copyRefused;  // A's store refuses the sent copy
+    int storedType;    // what A finds; 0: nothing
+  } cases[] = {{"took it", true, false, false, kMailTypeSent},
+               {"refused it", false, false, false, kMailTypeDraft},
+               {"took it, B logged in", true, true, false, kMailTypeSent},
+               {"refused it, B logged in", false, true, false, kMailTypeDraft},
+               {"took it, A's store refused the copy", true, true, true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(LogInA());
+    const std::string storeA(MailDatabase().Path());
     CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
     ASSERT_NE(compose, nullptr);
-    compose->GetEditWnd()->SetMailSender(std::make_unique<LogOffDuringSend>(module_->host, c.taken));
+    UserChangeDuringSend::Log log;
+    log.takeBody = c.taken;
+    std::optional<AdoConnection> holder;  // the store refuses every write while another connection holds it
+    log.change = [&] {
+      LogOff();
+      EXPECT_FALSE(compose->IsWindowVisible()) << "nothing of A's on view after A's log-off";
+      if (c.bLogsIn) LogInB();
+      if (c.copyRefused) {
+        ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
+      }
+    };
+    compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
     compose->GetEditWnd()->SendMail();
     Pump();
-    EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+    holder.reset();
+    EXPECT_EQ(mailType_->GetDocumentCount(), 0) << "the window never stays for the next user";
     EXPECT_EQ(Status(), "点击接收，连接邮件服务器") << "nothing of A's mail on the frame";
+    if (c.bLogsIn) {
+      EXPECT_TRUE(AllStoredSubjects().empty()) << "nothing of A's in B's store";
+      ASSERT_NO_FATAL_FAILURE(LogOff());
+    }
 
     ASSERT_NO_FATAL_FAILURE(LogInA());
-    EXPECT_EQ(StoredSubjects(c.storedType), std::vector<std::string>{c.name});
+    const std::vector<std::string> expected =
+        c.storedType ? std::vector<std::string>{c.name} : std::vector<std::string>{};
+    EXPECT_EQ(AllStoredSubjects(), expected) << "kept once, as what it is: a sent mail is never a draft to send again";
+    if (c.storedType) {
+      EXPECT_EQ(StoredSubjects(c.storedType), expected);
+    }
+    ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    zylfc::ClearNotices();
+  }
+}
+
+TEST_F(UserChangeTest, AUserChangeDuringAnUploadSendsNothingMoreAndAsksTheNextUserNothing) {
+  // The uploads and the body after the change would go in the next user's name; what the service answered to
+  // the upload under way does not matter.
+  for (const bool fileTaken : {true, false}) {
+    SCOPED_TRACE(fileTaken ? "the file under way was taken" : "the file under way was refused");
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    CZylMailEditView* compose = Compose("带附件", "<p>两个文件</p>");
+    ASSERT_NE(compose, nullptr);
+    ASSERT_EQ(compose->GetEditor()->DropFiles({SmallFile("a.bin"), SmallFile("b.bin")}), 2);
+    UserChangeDuringSend::Log log;
+    log.atUpload = true;
+    log.takeFiles = fileTaken;
+    log.change = [this] {
+      LogOff();
+      LogInB();
+    };
+    compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+    compose->GetEditWnd()->SendMail();
+    Pump();
+    EXPECT_EQ(log.uploads, 1);
+    EXPECT_TRUE(log.bodies.empty());
+    EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+    EXPECT_TRUE(AllStoredSubjects().empty()) << "nothing of A's in B's store";
+
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"带附件"});
     ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
     ASSERT_NO_FATAL_FAILURE(LogOff());
   }
+}
+
+TEST_F(UserChangeTest, ALogOffBeforeASentMailsCopyIsStoredKeepsItAsSentAndNotAsADraft) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  CZylMailEditView* compose = Compose("已发出", "<p>正文</p>");
+  ASSERT_NE(compose, nullptr);
+  UserChangeDuringSend::Log log;
+  compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+  compose->GetEditWnd()->SendMail();  // the service took it; the copy is stored when the pane's message comes
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  EXPECT_EQ(StoredSubjects(kMailTypeSent), std::vector<std::string>{"已发出"});
+  EXPECT_TRUE(StoredSubjects(kMailTypeDraft).empty());
 }
 
 TEST_F(UserChangeTest, ADraftSavedAfterTheUserChangedStillGoesToItsWritersStore) {
