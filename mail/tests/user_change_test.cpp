@@ -412,6 +412,38 @@ TEST_F(UserChangeTest, LogOffEndsAHistoryDownloadThatIsUp) {
   EXPECT_EQ(dialogs[0].answer, IDCANCEL);
 }
 
+TEST_F(UserChangeTest, AStoredDraftChangedAgainIsKeptAtLogOffAndAtTheEnd) {
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "the workbench's end" : "log-off");
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    ASSERT_NE(Compose("草稿", "<p>第一稿</p>"), nullptr);
+    CloseComposeWindows();  // A's draft, and its document's file
+    const std::vector<MailRecord> drafts = view_->m_MailDb.QueryMails("SELECT * FROM MailInfo");
+    ASSERT_EQ(drafts.size(), 1u);
+    MailRecord draft = drafts[0];
+    view_->OpenComposeWindow(CZylMailInfoView::kComposeDraft, draft, "");
+    CloseComposeWindows();  // stored again, now under the document's file of that draft
+    view_->OpenComposeWindow(CZylMailInfoView::kComposeDraft, draft, "");
+    ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+    auto* compose = dynamic_cast<CZylMailEditView*>(mailType_->GetDocument(0)->GetFirstView());
+    ASSERT_NE(compose, nullptr);
+    compose->GetEditWnd()->SetHtml("<p>第二稿</p>");
+    if (atTheEnd)
+      module_->host.Shutdown();
+    else
+      ASSERT_NO_FATAL_FAILURE(LogOff());
+
+    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserA));
+    MailDatabase storeA;
+    std::vector<MailRecord> kept = storeA.QueryMails("SELECT * FROM MailInfo");
+    ASSERT_EQ(kept.size(), 1u);
+    storeA.LoadContent(kept[0]);
+    EXPECT_NE(kept[0].strContent.Find("第二稿"), -1) << "the change is kept";
+    ASSERT_TRUE(storeA.DeleteRows("SELECT * FROM MailInfo"));
+    zylfc::ClearUserFolders();
+  }
+}
+
 TEST_F(UserChangeTest, TheWorkbenchsEndKeepsAMailBeingWrittenAsADraft) {
   ASSERT_NO_FATAL_FAILURE(LogInA());
   ASSERT_NE(Compose("退出前写的", "<p>未写完</p>"), nullptr);
