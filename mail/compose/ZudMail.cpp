@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "compose/ZylMailEditView.h"
+#include "compose/ZylMailEditWnd.h"
 #include "frame/MailCommandIds.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfclng/ZylFCLng.h"
@@ -48,6 +49,10 @@ BOOL CZud_Mail::OnOpenZylDocument(LPCSTR path) {
 
 BOOL CZud_Mail::OnSaveZylDocument(LPCSTR path) {
   CZylMailEditView* view = GetMailView();
+  // Sent, and closed (at a log-off or the workbench's end) before its copy was stored: the copy, never a draft
+  // of a mail the service has.
+  if (CZylMailEditWnd* pane = view ? view->GetEditWnd() : nullptr; pane && pane->IsSentCopyDue())
+    return pane->KeepSentCopy();
   const std::optional<int> stored = view ? view->SaveDraft(GetMailId()) : std::nullopt;
   if (!stored) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(postwick::kLngPrompts, 0, kDraftNotStored));

@@ -247,12 +247,13 @@ CZylMailEditView* CZylMailEditWnd::ComposeView() const {
 void CZylMailEditWnd::OnSendMsg() { SendMail(); }
 
 void CZylMailEditWnd::SendMail() {
-  if (m_bSending) return;
+  if (IsSending()) return;
   CZylMailEditView* view = ComposeView();
   if (!view || !g_pPostwickResource) return;
   m_bSending = TRUE;
-  if (RunSend(*view)) return;  // sending until kMsgMailSent has stored the sent copy
+  m_bSentCopyDue = RunSend(*view);  // the copy then comes with kMsgMailSent
   m_bSending = FALSE;
+  if (m_bSentCopyDue) return;
   // Unsent after the writer's log-off: kept as the writer's draft, the window closed.
   if (view->IsLeftToItsSend()) view->CloseForGood();  // nothing of this pane may be used after
 }
@@ -373,15 +374,20 @@ void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
   }
 }
 
+bool CZylMailEditWnd::KeepSentCopy() {
+  m_bSentCopyDue = false;
+  CZylMailEditView* view = ComposeView();
+  return !IsLocalCopyOn() || (view && view->StoreSentCopy());
+}
+
 LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
   CZylMailEditView* view = ComposeView();
-  if (!view) return 0;
+  if (!view || !m_bSentCopyDue) return 0;
   // After the writer's log-off the window goes even when the copy could not be stored: it must not stay for
   // the next user, and the service has the mail (kept as a draft it would be sent twice).
-  if (IsLocalCopyOn() && !view->StoreSentCopy() && !view->IsLeftToItsSend()) {
+  if (!KeepSentCopy() && !view->IsLeftToItsSend()) {
     // The service has the mail, but this window holds its only local copy: it stays, still modified, so that
     // closing it keeps the text as a draft.
-    m_bSending = FALSE;
     ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
     return 0;
   }

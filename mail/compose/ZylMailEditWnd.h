@@ -93,8 +93,13 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
 
   // The send action (see the header comment).  Nothing while a send is running.
   void SendMail();
-  // From the send's start until it ended unsent, or, sent, until kMsgMailSent has dealt with the sent copy.
-  BOOL IsSending() const { return m_bSending; }
+  // From the send's start until it ended unsent, or, sent, until its copy was dealt with.
+  BOOL IsSending() const { return m_bSending || m_bSentCopyDue; }
+  // Sent, the copy not yet dealt with: kMsgMailSent is on its way, or the document closes before it comes.
+  bool IsSentCopyDue() const { return m_bSentCopyDue; }
+  // Deals with the sent mail's copy, once: stored in the writer's store when the local-copy switch is on.
+  // false when the store refused it.
+  bool KeepSentCopy();
 
   BOOL IsLocalCopyOn() const;
   void SetLocalCopy(BOOL on);
@@ -128,7 +133,8 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   // Every recipient who is a contact with a net address hears of the new mail through the messaging module.
   void TellRecipients(const std::vector<CString>& entries);
 
-  BOOL m_bSending = FALSE;
+  BOOL m_bSending = FALSE;     // while SendMail runs
+  bool m_bSentCopyDue = false;  // the service took the mail; its copy is yet to be dealt with
   CZylToolBar* m_pMailBar = nullptr;
   std::unique_ptr<postwick::MailSender> m_pSender;
 };

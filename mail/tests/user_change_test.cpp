@@ -212,6 +212,21 @@ TEST_F(UserChangeTest, AMailBeingWrittenAtLogOffIsTheWritersDraftAndNeverTheNext
   EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"A的草稿"});
 }
 
+TEST_F(UserChangeTest, ADraftTheStoreRefusesAtLogOffIsToldAndItsWindowDoesNotStay) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  const std::string storeA(MailDatabase().Path());
+  ASSERT_NE(Compose("存不下", "<p>正文</p>"), nullptr);
+  {
+    AdoConnection holder;  // the store refuses every write while another connection holds it
+    ASSERT_TRUE(holder.Open(win::MapPath(storeA)));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+  }
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+  EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{"邮件未能保存为草稿！"});
+  ASSERT_NO_FATAL_FAILURE(LogInB());
+  EXPECT_TRUE(AllStoredSubjects().empty());
+}
+
 TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoTheWritersStoreWhenTheSendEnds) {
   const struct {
     const char* name;
@@ -297,19 +312,30 @@ TEST_F(UserChangeTest, AUserChangeDuringAnUploadSendsNothingMoreAndAsksTheNextUs
   }
 }
 
-TEST_F(UserChangeTest, ALogOffBeforeASentMailsCopyIsStoredKeepsItAsSentAndNotAsADraft) {
-  ASSERT_NO_FATAL_FAILURE(LogInA());
-  CZylMailEditView* compose = Compose("已发出", "<p>正文</p>");
-  ASSERT_NE(compose, nullptr);
-  UserChangeDuringSend::Log log;
-  compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
-  compose->GetEditWnd()->SendMail();  // the service took it; the copy is stored when the pane's message comes
-  ASSERT_NO_FATAL_FAILURE(LogOff());
-  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+TEST_F(UserChangeTest, ALogOffOrTheEndBeforeASentMailsCopyIsStoredKeepsItAsSentAndNotAsADraft) {
+  for (const bool atTheEnd : {false, true}) {
+    SCOPED_TRACE(atTheEnd ? "the workbench's end" : "log-off");
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    CZylMailEditView* compose = Compose("已发出", "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    UserChangeDuringSend::Log log;
+    compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+    compose->GetEditWnd()->SendMail();  // the service took it; the copy is stored when the pane's message comes
+    if (atTheEnd) {
+      module_->host.Shutdown();  // the file type goes with it
+    } else {
+      ASSERT_NO_FATAL_FAILURE(LogOff());
+      EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+    }
 
-  ASSERT_NO_FATAL_FAILURE(LogInA());
-  EXPECT_EQ(StoredSubjects(kMailTypeSent), std::vector<std::string>{"已发出"});
-  EXPECT_TRUE(StoredSubjects(kMailTypeDraft).empty());
+    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserA));
+    MailDatabase storeA;
+    const std::vector<MailRecord> kept = storeA.QueryMails("SELECT * FROM MailInfo");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].nType, kMailTypeSent);
+    ASSERT_TRUE(storeA.DeleteRows("SELECT * FROM MailInfo"));
+    zylfc::ClearUserFolders();
+  }
 }
 
 TEST_F(UserChangeTest, ADraftSavedAfterTheUserChangedStillGoesToItsWritersStore) {
