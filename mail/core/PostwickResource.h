@@ -41,9 +41,10 @@ class CPostwickResource : public CZylResource {
   // again, and the mail frame reloads the user's quick replies.
   int OnOpenUserDocument() override;
   int OnAfterOpenUserDocument() override { return 1; }
-  // Log-off, while the user's folders still exist: every compose window is closed, its mail kept as the
-  // user's draft (one that can't be stored is closed all the same, the user told by its save).  A window whose
-  // send is running is left to its send, which closes it when it ends (CZylMailEditWnd::SendMail).
+  // Log-off, while the user's folders still exist: every compose window is closed as by its own close, its
+  // mail kept as the user's draft (one that can't be stored is closed all the same, the user told by its
+  // save).  A window whose send is running is hidden and left to its send, which closes it when it ends
+  // (CZylMailEditView::LeaveToItsSend).
   int OnBeforeCloseUserDocument() override;
   // Log-off: the mail frame forgets the user (CZylMailBaseWnd::OnUserLoggedOff), and so does this object: the
   // identity, the token, the mail folder and the copies of the contact and group tables.
