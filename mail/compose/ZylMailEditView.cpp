@@ -44,6 +44,18 @@ CString NowText() {
   return text;
 }
 
+// Hides the top-level windows the window owns, the send dialog over a compose window among them (it shows the
+// name of the file it uploads).
+void HideOwnedWindows(HWND owner) {
+  ::EnumWindows(
+      [](HWND window, LPARAM lParam) -> BOOL {
+        const auto owner = reinterpret_cast<HWND>(lParam);
+        if (window != owner && ::GetAncestor(window, GA_ROOTOWNER) == owner) ::ShowWindow(window, SW_HIDE);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(owner));
+}
+
 CZylMailBaseWnd* MailFrame() { return g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr; }
 
 // Header, then content; the record's MAIL_ID becomes its row's.
@@ -134,6 +146,7 @@ void CZylMailEditView::CloseDocument() {
 void CZylMailEditView::LeaveToItsSend() {
   m_bLeftToItsSend = true;
   ShowWindow(SW_HIDE);
+  HideOwnedWindows(GetSafeHwnd());
 }
 
 void CZylMailEditView::CloseForGood() {

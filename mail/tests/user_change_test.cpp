@@ -76,6 +76,7 @@ class UserChangeDuringSend : public postwick::MailSender {
     bool takeBody = true;
     int uploads = 0;
     std::vector<postwick::OutgoingMail> bodies;
+    bool dialogShownAfterTheChange = false;
   };
 
   explicit UserChangeDuringSend(Log& log) : m_log(log) {}
@@ -85,9 +86,14 @@ class UserChangeDuringSend : public postwick::MailSender {
     if (!m_log.takeFiles) return std::nullopt;
     return postwick::UploadedFile{"DT000001.bin", "a.bin"};
   }
-  bool SendBody(CWnd*, const postwick::OutgoingMail& mail) override {
+  bool SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
     m_log.bodies.push_back(mail);
+    // Up over the pane while the body goes, as the send dialog is.
+    CWnd dialog;
+    if (!dialog.CreateEx(0, nullptr, "发送邮件", WS_POPUP | WS_VISIBLE, RECT{}, owner, 0)) return false;
     if (!m_log.atUpload) Change();
+    m_log.dialogShownAfterTheChange = dialog.IsWindowVisible() != FALSE;
+    dialog.DestroyWindow();
     return m_log.takeBody;
   }
 
@@ -260,6 +266,7 @@ TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoThe
     compose->GetEditWnd()->SendMail();
     Pump();
     holder.reset();
+    EXPECT_FALSE(log.dialogShownAfterTheChange) << "nor the send dialog over it";
     EXPECT_EQ(mailType_->GetDocumentCount(), 0) << "the window never stays for the next user";
     EXPECT_EQ(Status(), "点击接收，连接邮件服务器") << "nothing of A's mail on the frame";
     if (c.bLogsIn) {
