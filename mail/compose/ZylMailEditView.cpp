@@ -49,8 +49,8 @@ CString NowText() {
 void HideOwnedWindows(HWND owner) {
   ::EnumWindows(
       [](HWND window, LPARAM lParam) -> BOOL {
-        const auto owner = reinterpret_cast<HWND>(lParam);
-        if (window != owner && ::GetAncestor(window, GA_ROOTOWNER) == owner) ::ShowWindow(window, SW_HIDE);
+        const auto root = reinterpret_cast<HWND>(lParam);
+        if (window != root && ::GetAncestor(window, GA_ROOTOWNER) == root) ::ShowWindow(window, SW_HIDE);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(owner));

@@ -287,6 +287,34 @@ TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoThe
   }
 }
 
+TEST_F(UserChangeTest, BWritingWhileAsSendStillRunsKeepsEachMailWithItsWriter) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  CZylMailEditView* composeA = Compose("A的信", "<p>A</p>");
+  ASSERT_NE(composeA, nullptr);
+  UserChangeDuringSend::Log log;
+  log.takeBody = false;
+  CZylMailEditView* composeB = nullptr;
+  log.change = [&] {
+    LogOff();
+    LogInB();
+    composeB = Compose("B的信", "<p>B</p>");
+  };
+  composeA->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+  composeA->GetEditWnd()->SendMail();
+  Pump();
+  ASSERT_NE(composeB, nullptr);
+  ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+  EXPECT_EQ(mailType_->GetDocument(0)->GetFirstView(), composeB) << "A's send ended, B's window stays";
+  EXPECT_TRUE(AllStoredSubjects().empty());
+
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  ASSERT_NO_FATAL_FAILURE(LogInB());
+  EXPECT_EQ(AllStoredSubjects(), std::vector<std::string>{"B的信"});
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  EXPECT_EQ(AllStoredSubjects(), std::vector<std::string>{"A的信"});
+}
+
 TEST_F(UserChangeTest, AUserChangeDuringAnUploadSendsNothingMoreAndAsksTheNextUserNothing) {
   // The uploads and the body after the change would go in the next user's name; what the service answered to
   // the upload under way does not matter.
