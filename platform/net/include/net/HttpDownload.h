@@ -33,6 +33,10 @@
 #include "net/Socks.h"
 #include "win/types.h"
 
+namespace net_detail {
+class ClaimedFile;
+}
+
 // The lParam of a progress message (wParam 2); the name is valid while the message is handled.  Progress
 // begins with kinds 2, 1 and 3 before the first data, then one kind 3 per block received.
 struct DownloadProgress {
@@ -65,6 +69,10 @@ struct HttpDownloadSettings {
   DWORD totalTimeout = 600000;  // the whole download, repeats included; 0: none
 
   std::int64_t maxBytes = std::int64_t{1} << 30;  // the largest file taken; 0: any
+  // The low-speed bound: a download whose bytes (the header's too) come slower than lowSpeedLimit a second,
+  // over lowSpeedTime milliseconds in a row, ends as failed however each single wait goes; 0 in either: none.
+  DWORD lowSpeedLimit = 0;  // bytes a second
+  DWORD lowSpeedTime = 0;   // milliseconds
 
   RetryPolicy retryPolicy = RetryPolicy::None;
   int retryLimit = 0;
@@ -105,7 +113,7 @@ class CHttpDownload {
   static constexpr int kRequestFailed = 3;
 
   // What ended the last download when one of its bounds did.
-  enum class Limit { None, Deadline, Size };
+  enum class Limit { None, Deadline, LowSpeed, Size };
 
   // ParseResponseHeader's results.
   static constexpr int kHeaderContent = 200;
@@ -166,8 +174,13 @@ class CHttpDownload {
   enum class BodyOutcome { Complete, Broken, Aborted, LocalFailure, OutOfTime };
   using Clock = std::chrono::steady_clock;
 
+  int Transfer();
   // Whether the download's deadline has passed (then noted as the limit reached).
   bool DeadlinePassed();
+  // Whether the deadline has passed or the bytes came slower than the low-speed bound (then noted).
+  bool OutOfTime();
+  bool TooSlow();
+  void StartSpeedWindow();
   // timeout, shortened to what is left until the deadline.
   DWORD Within(DWORD timeout);
   bool Aborted() const { return m_abort.stop_requested(); }
@@ -227,6 +240,11 @@ class CHttpDownload {
 
   std::optional<Clock::time_point> m_deadline;
   Limit m_limit = Limit::None;
+  // The low-speed bound's window: when it began and the bytes received since.
+  Clock::time_point m_speedWindowStart;
+  std::int64_t m_nSpeedWindowBytes = 0;
+  // Held from the start of a download to its end.
+  std::unique_ptr<net_detail::ClaimedFile> m_pTempFile;
 
   SOCKET m_socket = INVALID_SOCKET;
   std::unique_ptr<LineReader> m_pReader;
