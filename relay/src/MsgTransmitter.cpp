@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "CommandSupport.h"
 #include "PayloadRecord.h"
 #include "RelayLog.h"
+#include "win/clock.h"
 #include "win/window.h"
 
 namespace {
@@ -25,6 +27,12 @@ std::string ReceivedPacketLine(const TransmitPacketHeader& header, std::span<con
   line += ", " + std::to_string(packet.size()) + " bytes";
   if (header.bUrgent != 0) line += ", urgent";
   return line;
+}
+
+// When the requester stops waiting for the answer, on the platform clock; none when it gave no wait.
+std::optional<std::uint64_t> AnswerDueMs(const TransmitPacketHeader& header) {
+  if (header.nAnswerWaitSeconds == 0) return std::nullopt;
+  return win::CurrentClock().MonotonicMs() + std::uint64_t{header.nAnswerWaitSeconds} * 1000;
 }
 
 }  // namespace
@@ -94,7 +102,8 @@ int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requ
     relaylog::Info(line);
   else
     relaylog::Detail(line);
-  TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester};
+  TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester,
+                           AnswerDueMs(header)};
   std::unique_lock dispatch(m_dispatchLock, std::try_to_lock);
   // With the lock free but packets still waiting (their drainer has just let go), this one queues behind
   // them rather than overtake them.
@@ -156,9 +165,32 @@ void CMsgTransmitter::Close() {
 
 void CMsgTransmitter::DispatchEntry(const TransmitQueueEntry& entry) {
   if (m_bClosed) return;
+  if (entry.answerDueMs && win::CurrentClock().MonotonicMs() + LongestDispatchMs(entry.nCommand) > *entry.answerDueMs) {
+    relaylog::Info("request dropped unserved: command " + std::to_string(entry.nCommand) +
+                   ", its answer could not come within its requester's wait");
+    return;
+  }
   Dispatch(
       entry.hRequester, entry.nCommand,
       std::span<const BYTE>(entry.packet.get() + kTransmitHeaderSize, static_cast<std::size_t>(entry.nPayloadLength)));
+}
+
+std::uint64_t CMsgTransmitter::LongestDispatchMs(int command) const {
+  const std::uint64_t answer = m_settings.answerTimeoutMs;
+  const std::uint64_t call = m_settings.soap.timeoutMs;
+  switch (command) {
+    case kCmdSetServiceUrl:
+    case kCmdClose:
+      return 0;
+    case kCmdDownloadAttachment:
+      // A download without a deadline has no end to count on.
+      return m_settings.downloadDeadlineMs == 0 ? std::numeric_limits<std::uint64_t>::max() / 2
+                                                : m_settings.downloadDeadlineMs + answer;
+    case kCmdCheckUserMonitorType:
+      return 2 * call + answer;  // it asks the service twice
+    default:
+      return call + answer;
+  }
 }
 
 void CMsgTransmitter::Dispatch(HWND requester, int command, std::span<const BYTE> payload) {

@@ -11,6 +11,10 @@
 // queued) only after every packet numbered before it: the workers race, the packets do not, so packets are
 // served in the order they arrived, urgent ones first.  A plug-in that registers an address and then uses
 // the service gets the two in that order.
+//
+// A request whose header gives its answer wait is dispatched only while the dispatch, its answer included,
+// can still end within that wait, counted from its arrival on the platform clock; otherwise it is dropped
+// unserved and unanswered, so that a requester that has given up never has it served behind its back.
 #pragma once
 
 #include <atomic>
@@ -72,6 +76,8 @@ class CMsgTransmitter {
     int nPayloadLength = 0;
     int nCommand = 0;
     HWND hRequester = nullptr;
+    // The platform-clock time by which its requester stops waiting for the answer; none: no limit.
+    std::optional<std::uint64_t> answerDueMs;
   };
 
   // Dispatches or queues the packet; `admitted` runs once that is decided (or the packet is dropped), before
@@ -84,6 +90,9 @@ class CMsgTransmitter {
   void Enqueue(TransmitQueueEntry entry, bool urgent);
   std::optional<TransmitQueueEntry> TakeHead();
   void DispatchEntry(const TransmitQueueEntry& entry);
+  // The longest a dispatch of the command may take, its answer included: its service calls (or its download)
+  // and the answer's time-out.
+  std::uint64_t LongestDispatchMs(int command) const;
   void Dispatch(HWND requester, int command, std::span<const BYTE> payload);
   void Reply(HWND requester, int command, const TransmitAnswer& answer) const {
     Reply(requester, command, answer.text, answer.failed);

@@ -2,11 +2,13 @@
 // at the head, then the others in the order they came.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "transmitter_fixture.h"
+#include "win/clock.h"
 
 namespace relaytest {
 namespace {
@@ -42,6 +44,54 @@ TEST_F(DispatchOrderTest, AnUrgentPacketOvertakesTheWaitingOnes) {
 
 TEST_F(DispatchOrderTest, TheLatestUrgentPacketStandsFirst) {
   EXPECT_EQ(ServeWhileBusy({{1001, true}, {1002, true}, {1003, false}}), (std::vector<int>{128, 1002, 1001, 1003}));
+}
+
+// A request that says how long its requester waits is served only while its answer can still come within
+// that wait, counted from its arrival on the platform clock: one whose wait is over, or too short for its
+// service call and its answer (QuickSettings: 2 s and 2 s), is dropped unserved and unanswered, so that a
+// requester that has given up never has it sent behind its back.
+TEST_F(DispatchOrderTest, ARequestIsServedOnlyWhileItsAnswerCanStillComeWithinItsWait) {
+  struct Case {
+    const char* name;
+    std::uint16_t waitSeconds;
+    std::uint64_t queuedMs;  // how long the busy dispatcher keeps it waiting
+    bool served;
+  };
+  const std::vector<Case> cases = {
+      {"no wait given", 0, 600000, true},
+      {"time enough left", 60, 56000, true},
+      {"too little left for the call and its answer", 60, 56001, false},
+      {"the wait over while it queued", 60, 60000, false},
+      {"a wait too short for any call", 3, 0, false},
+  };
+  win::ManualClock& clock = win::UseManualClock();
+  Register(ServiceType::Mail, kMailPath);
+  Register(ServiceType::OfflineInformation, kOfflinePath);
+  m_services.Script("GetMailboxInfo", {200, AnswerBody("GetMailboxInfo", {{"GetMailboxInfoResult", "x"}}), false, true});
+  m_services.Script("InsertOutLineByXml",
+                    {200, AnswerBody("InsertOutLineByXml", {{"InsertOutLineByXmlResult", "true"}})});
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    m_window.answers.clear();
+    m_services.CloseGate();
+    const std::size_t callsBefore = m_services.Calls().size();
+    const HWND window = m_window;
+    std::atomic<bool> drained = false;
+    std::thread busy([&] {
+      Send(kCmdGetMailboxInfo, TextPayload("u1"), window);  // drains the queue before it returns
+      drained = true;
+    });
+    EXPECT_TRUE(m_services.WaitForCalls(callsBefore + 1));
+    const auto packet = RequestPacket(kCmdInsertOutLineByXml, TextPayload("<r/>"), false, item.waitSeconds);
+    EXPECT_EQ(m_transmitter.Receive(OwnedCopy(packet), static_cast<int>(packet.size()), window), 1);
+    clock.Advance(item.queuedMs);
+    m_services.OpenGate();
+    EXPECT_TRUE(zyltest::PumpUntil([&] { return drained.load(); }));
+    busy.join();
+    EXPECT_EQ(m_window.answers.size(), item.served ? 2u : 1u);
+    EXPECT_EQ(m_services.Calls().size(), callsBefore + (item.served ? 2 : 1));
+  }
+  win::UseRealClock();
 }
 
 }  // namespace
