@@ -1,14 +1,18 @@
 // CHttpDownload fetches one file over HTTP/1.1 into a local file.
 //
 // The body goes into a temporary file beside the target (TemporaryFileName) that takes the target's name only
-// when the transfer is complete, so the target holds either its old content or the whole new file.  A
+// when the transfer is complete, so the target holds either its old content or the whole new file.  The
+// download holds that file locked from its start to its end, so no other download (another object, thread or
+// process) of the same stem can empty, write or rename it: such a download is refused (kDownloadLocalFailed)
+// and touches nothing.  A download that does not end done removes its temporary file.  A
 // transfer cut short is requested again from where it stopped (a byte range); redirects are followed; the
 // connection may go through an HTTP proxy or a SOCKS4, SOCKS4a or SOCKS5 proxy; Basic authorization can be
 // sent; progress can be reported to a window; failed requests can be retried by a policy.  Every repeat is
 // bounded by a setting, every wait by a time-out, the whole download by a deadline (totalTimeout) however the
 // server paces its bytes, and the file by a size bound (maxBytes, checked against the announced size before
 // anything is written), so one bad server can neither hold the caller for ever nor fill the disk.
-// LimitReached tells which of the two bounds ended a download.
+// A low-speed bound (lowSpeedLimit, lowSpeedTime) ends a download whose bytes come too slowly however each
+// single wait goes.  LimitReached tells which bound ended a download.
 //
 // Abort may come from any thread and ends the download at once: it stops a host lookup under way (which is
 // left to end by itself) and shuts the download's socket down, which wakes the wait under way (connect, send
