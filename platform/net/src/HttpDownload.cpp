@@ -386,7 +386,8 @@ std::string CHttpDownload::ComposeRequest(bool head) {
   if (!m_strReferer.empty()) request += "Referer: " + m_strReferer + "\r\n";
   request += "Connection: Keep-Alive\r\n";
   m_bRangeAsked = false;
-  if (const auto kept = m_bResumeDisabled ? std::nullopt : m_pTempFile->Size()) {
+  // A request sent outside a download (SendRequest alone) has no part to resume.
+  if (const auto kept = m_bResumeDisabled || !m_pTempFile ? std::nullopt : m_pTempFile->Size()) {
     m_nDownloaded = *kept;
     if (*kept != 0) {
       request += "Range: bytes=" + std::to_string(*kept) + "-\r\n";
