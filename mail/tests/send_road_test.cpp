@@ -204,13 +204,13 @@ TEST_F(SendRoadTest, WithTheLocalCopySwitchOffNoCopyIsKept) {
 }
 
 // The relay is held by an attachment download whose server has not answered yet when the mail's body is
-// sent, and it may take a web-service call and its answer a second (700 ms and 300 ms): a body whose answer
-// wait is a second can never be served in time.  The dialog gives up on it and the user is told the mail is
+// sent, and it may take a web-service call and its answer 1.3 s (1000 ms and 300 ms): a body whose answer
+// wait is a second can never be served in time, however soon its turn comes.  The dialog gives up on it and the user is told the mail is
 // not sent; once the download ends, the relay drops the body unserved.  Sent again with a wait long enough,
 // the mail reaches its recipient once.
 class HeldRelayRoadTest : public SendRoadTest {
  protected:
-  HeldRelayRoadTest() { relayOptions_ = {"--soap-timeout=700", "--answer-timeout=300"}; }
+  HeldRelayRoadTest() { relayOptions_ = {"--soap-timeout=1000", "--answer-timeout=300"}; }
 
   static void SetAnswerSeconds(LPCSTR seconds) {
     WritePrivateProfileStringA("Mail", "SendAnswerSeconds", seconds, postwick::MailSettingsFile());
