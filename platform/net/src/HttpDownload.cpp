@@ -57,9 +57,18 @@ class ClaimedFile {
     const std::string path = win::MapPathForCreate(windowsPath);
     constexpr int kAttempts = 3;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-      if (fd < 0) return nullptr;
+      // Never through a link, nor into a pipe: what stands at the name and is no plain file is no download's
+      // part, and goes.
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      if (fd < 0) {
+        if ((errno == ELOOP || errno == ENXIO) && ::unlink(path.c_str()) == 0) continue;
+        return nullptr;
+      }
       auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
+      if (!file->IsPlainFile()) {
+        if (::unlink(path.c_str()) != 0) return nullptr;
+        continue;
+      }
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return nullptr;
       if (!file->StillNamed()) continue;
       if (!file->Empty()) return nullptr;
@@ -100,9 +109,13 @@ class ClaimedFile {
  private:
   ClaimedFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
+  bool IsPlainFile() const {
+    struct stat opened {};
+    return ::fstat(m_fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  }
   bool StillNamed() const {
     struct stat opened {}, named {};
-    return ::fstat(m_fd, &opened) == 0 && ::stat(m_path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+    return ::fstat(m_fd, &opened) == 0 && ::lstat(m_path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
   }
   bool Empty() { return ::ftruncate(m_fd, 0) == 0; }

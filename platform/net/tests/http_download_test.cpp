@@ -426,6 +426,42 @@ TEST_F(HttpDownloadTest, AStaleTemporaryFileIsNotResumed) {
   EXPECT_FALSE(Exists("x.dow.dow"));
 }
 
+// Whatever stands at the temporary name and is not a plain file (left there by anyone who can write the
+// folder) is taken away, never written through: a file a link leads to keeps its bytes, a link leading
+// nowhere makes no file where it leads.
+TEST_F(HttpDownloadTest, ATemporaryNameThatIsNoPlainFileIsReplacedNotWrittenThrough) {
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+  const zyltest::TempFolder elsewhere{"ferrywell_elsewhere"};
+  const std::string victim = elsewhere.Path() / "victim.txt";
+  const std::string nowhere = elsewhere.Path() / "made.txt";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& temporary)> plant;
+  } cases[] = {
+      {"a link to another file", [&](const std::string& temporary) { std::filesystem::create_symlink(victim, temporary); }},
+      {"a link leading nowhere", [&](const std::string& temporary) { std::filesystem::create_symlink(nowhere, temporary); }},
+      {"a pipe", [](const std::string& temporary) { ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0); }},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::ofstream(victim, std::ios::trunc) << "not yours";
+    std::filesystem::remove(nowhere);
+    item.plant(folder.DriveC("report.dow"));
+
+    CHttpDownload download(Settings());
+    EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+    EXPECT_TRUE(Local("report.doc") == body);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.DriveC("report.doc")));
+    EXPECT_EQ(win::ReadWholeFile(victim), "not yours");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.DriveC("report.dow"))));
+    std::filesystem::remove(folder.DriveC("report.doc"));
+  }
+}
+
 // The temporary name is the stem's: "合同.doc" and "合同.pdf" both write "合同.dow", and so do two downloads of
 // one name.  A download holds its temporary file from its start to its end, so one that comes meanwhile is
 // refused rather than empty, write or rename the other's bytes; the first ends with its own bytes.
