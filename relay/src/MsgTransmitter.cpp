@@ -29,10 +29,12 @@ std::string ReceivedPacketLine(const TransmitPacketHeader& header, std::span<con
   return line;
 }
 
+std::uint64_t NowMs() { return win::CurrentClock().MonotonicMs(); }
+
 // When the requester stops waiting for the answer, on the platform clock; none when it gave no wait.
-std::optional<std::uint64_t> AnswerDueMs(const TransmitPacketHeader& header) {
+std::optional<std::uint64_t> AnswerDueMs(const TransmitPacketHeader& header, std::uint64_t arrivedMs) {
   if (header.nAnswerWaitSeconds == 0) return std::nullopt;
-  return win::CurrentClock().MonotonicMs() + std::uint64_t{header.nAnswerWaitSeconds} * 1000;
+  return arrivedMs + std::uint64_t{header.nAnswerWaitSeconds} * 1000;
 }
 
 }  // namespace
@@ -43,21 +45,28 @@ CMsgTransmitter::CMsgTransmitter(RelaySettings settings, std::function<void()> c
 CMsgTransmitter::~CMsgTransmitter() { Close(); }
 
 int CMsgTransmitter::Receive(std::unique_ptr<BYTE[]> packet, int length, HWND requester) {
-  return Admit(std::move(packet), length, requester, [] {});
+  return Admit(std::move(packet), length, requester, NowMs(), [] {});
 }
 
 std::uint64_t CMsgTransmitter::TakeArrivalNumber() {
   std::lock_guard lock(m_arrivalLock);
+  m_arrivalTimes.emplace(m_nextArrival, NowMs());
   return m_nextArrival++;
 }
 
 int CMsgTransmitter::ReceiveInOrder(std::uint64_t arrival, std::unique_ptr<BYTE[]> packet, int length, HWND requester) {
   WaitForTurn(arrival);
-  return Admit(std::move(packet), length, requester, [this] { PassTurn(); });
+  std::uint64_t arrivedMs = NowMs();
+  {
+    std::lock_guard lock(m_arrivalLock);
+    if (auto taken = m_arrivalTimes.extract(arrival)) arrivedMs = taken.mapped();
+  }
+  return Admit(std::move(packet), length, requester, arrivedMs, [this] { PassTurn(); });
 }
 
 void CMsgTransmitter::SkipArrival(std::uint64_t arrival) {
   std::lock_guard lock(m_arrivalLock);
+  m_arrivalTimes.erase(arrival);
   m_skippedArrivals.insert(arrival);
   AdvanceTurn();
 }
@@ -84,7 +93,7 @@ void CMsgTransmitter::AdvanceTurn() {
   }
 }
 
-int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester,
+int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, std::uint64_t arrivedMs,
                            const std::function<void()>& admitted) {
   if (!packet || length <= kTransmitHeaderSize || m_bClosed) {
     admitted();
@@ -103,7 +112,7 @@ int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requ
   else
     relaylog::Detail(line);
   TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester,
-                           AnswerDueMs(header)};
+                           AnswerDueMs(header, arrivedMs)};
   std::unique_lock dispatch(m_dispatchLock, std::try_to_lock);
   // With the lock free but packets still waiting (their drainer has just let go), this one queues behind
   // them rather than overtake them.
@@ -165,7 +174,7 @@ void CMsgTransmitter::Close() {
 
 void CMsgTransmitter::DispatchEntry(const TransmitQueueEntry& entry) {
   if (m_bClosed) return;
-  if (entry.answerDueMs && win::CurrentClock().MonotonicMs() + LongestDispatchMs(entry.nCommand) > *entry.answerDueMs) {
+  if (entry.answerDueMs && NowMs() + LongestDispatchMs(entry.nCommand) > *entry.answerDueMs) {
     relaylog::Info("request dropped unserved: command " + std::to_string(entry.nCommand) +
                    ", its answer could not come within its requester's wait");
     return;

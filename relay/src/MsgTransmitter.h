@@ -53,7 +53,8 @@ class CMsgTransmitter {
   // Takes the packet of `length` received bytes, sent by `requester` (null: no answer wanted).  1 when it was
   // dispatched or queued, 0 when it was dropped: not longer than its header, or the relay is closing.
   int Receive(std::unique_ptr<BYTE[]> packet, int length, HWND requester);
-  // The next arrival number, taken by the front door as each packet arrives.
+  // The next arrival number, taken by the front door as each packet arrives (before its sender is released).
+  // The packet's answer wait counts from then, on the platform clock, however late its worker comes to it.
   std::uint64_t TakeArrivalNumber();
   // Receive for a numbered packet: waits until every packet numbered before it has been admitted.
   int ReceiveInOrder(std::uint64_t arrival, std::unique_ptr<BYTE[]> packet, int length, HWND requester);
@@ -82,7 +83,9 @@ class CMsgTransmitter {
 
   // Dispatches or queues the packet; `admitted` runs once that is decided (or the packet is dropped), before
   // any dispatch.
-  int Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, const std::function<void()>& admitted);
+  // arrivedMs: when the packet arrived, on the platform clock.
+  int Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, std::uint64_t arrivedMs,
+            const std::function<void()>& admitted);
   void WaitForTurn(std::uint64_t arrival);
   // Call with m_arrivalLock held: moves the turn past skipped numbers and wakes the worker whose turn it is.
   void AdvanceTurn();
@@ -137,6 +140,7 @@ class CMsgTransmitter {
   std::uint64_t m_nextArrival = 0;  // the number the next packet gets
   std::uint64_t m_turn = 0;         // the number that may be admitted now
   std::set<std::uint64_t> m_skippedArrivals;
+  std::map<std::uint64_t, std::uint64_t> m_arrivalTimes;  // numbers taken and not yet received: when (ms)
   // Each waiting worker by its number, so that passing the turn wakes only the one whose turn it is.
   std::map<std::uint64_t, std::condition_variable*> m_waitingArrivals;
 

@@ -139,9 +139,9 @@ std::string RelayHelpText() {
          "  --windows-dir=DIR       the folder where the user's processes meet (default: $ZYL_WINDOWS_DIR,\n"
          "                          else $XDG_RUNTIME_DIR/zylwin, else /tmp/zylwin-<uid>)\n"
          "  --verbose               also log one line per packet and per answer\n"
+         "  --help                  this text\n"
          "\n"
          "A request that gives the seconds its requester waits for the answer (header bytes 18-19) is served\n"
-         "only while its web-service calls and its answer can still end within them; otherwise it is dropped\n"
-         "unserved and unanswered.\n"
-         "  --help                  this text\n";
+         "only while its web-service calls and its answer can still end within them, counted from its arrival;\n"
+         "otherwise it is dropped unserved and unanswered.\n";
 }

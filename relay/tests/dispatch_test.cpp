@@ -94,5 +94,36 @@ TEST_F(DispatchOrderTest, ARequestIsServedOnlyWhileItsAnswerCanStillComeWithinIt
   win::UseRealClock();
 }
 
+// The wait counts from when the front door took the packet (its arrival number), which is before the
+// requester's send returns and so before the requester starts its own count; a worker that gets to the
+// packet late must not lengthen it, or the relay would serve a request its requester has just given up on.
+TEST_F(DispatchOrderTest, AnAnswerWaitCountsFromTheFrontDoorNotFromTheWorker) {
+  win::ManualClock& clock = win::UseManualClock();
+  Register(ServiceType::OfflineInformation, kOfflinePath);
+  m_services.Script("InsertOutLineByXml",
+                    {200, AnswerBody("InsertOutLineByXml", {{"InsertOutLineByXmlResult", "true"}})});
+  const std::uint64_t before = m_transmitter.TakeArrivalNumber();
+  const std::uint64_t request = m_transmitter.TakeArrivalNumber();
+  const HWND window = m_window;
+  std::atomic<bool> admitted = false;
+  std::thread worker([&] {
+    const auto packet = RequestPacket(kCmdInsertOutLineByXml, TextPayload("<r/>"), false, 60);
+    m_transmitter.ReceiveInOrder(request, OwnedCopy(packet), static_cast<int>(packet.size()), window);
+    admitted = true;
+  });
+  // Its worker comes to it only now: 56.001 s of the 60-s wait are gone, too few are left for the call (2 s)
+  // and the answer (2 s).
+  clock.Advance(56001);
+  const auto address = RequestPacket(kCmdSetServiceUrl,
+                                     ServiceAddressPayload(ServiceType::Mail, m_services.Address(kMailPath)));
+  m_transmitter.ReceiveInOrder(before, OwnedCopy(address), static_cast<int>(address.size()), nullptr);
+  EXPECT_TRUE(zyltest::PumpUntil([&] { return admitted.load(); }));
+  worker.join();
+
+  EXPECT_TRUE(m_window.answers.empty());
+  EXPECT_TRUE(m_services.Calls().empty()) << "served after its requester had given up";
+  win::UseRealClock();
+}
+
 }  // namespace
 }  // namespace relaytest
