@@ -438,6 +438,11 @@ int CHttpDownload::AcceptAnswer() {
   if (m_bRanged) {
     // Bytes from anywhere but the end of the kept part would be spliced in at the wrong place.
     if (m_nRangeStart && *m_nRangeStart != m_nDownloaded) return kRequestFailed;
+    // A rest no file can have after the kept part: refused as too large.
+    if (m_nContentLength > std::numeric_limits<std::int64_t>::max() - m_nDownloaded) {
+      m_limit = Limit::Size;
+      return kRequestFailed;
+    }
     m_nTotalSize = m_nDownloaded + m_nContentLength;
   } else {
     m_nDownloaded = 0;

@@ -158,6 +158,10 @@ TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
       {"range from the wrong place",
        "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-24999/25000\r\nContent-Length: 25000\r\n\r\n",
        CHttpDownload::kDownloadSourceFailed},
+      {"a rest larger than any file",
+       "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10000-24999/25000\r\n"
+       "Content-Length: 9223372036854775807\r\n\r\n",
+       CHttpDownload::kDownloadSourceFailed},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
