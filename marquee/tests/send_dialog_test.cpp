@@ -194,6 +194,17 @@ TEST_F(MarqueeSendDialogTest, AnUnansweredMarqueeEndsAtItsWaitAndIsNotPublished)
   EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"走马灯服务长时间没有应答，走马灯未发布。"});
 }
 
+// The user cannot close the dialog while its packet is out, but the host's end (WM_QUIT, which ends every
+// modal loop) still ends it at once: the dialog never holds the host up.  It says nothing then: whether the
+// marquee is published is not known to it.
+TEST_F(MarqueeSendDialogTest, TheHostsEndEndsItAtOnceEvenWithAPacketOut) {
+  const INT_PTR ended = Run({ui::Call([] { PostQuitMessage(0); })});
+
+  EXPECT_EQ(ended, -1);
+  EXPECT_EQ(relay_.packets.size(), 1u);
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+}
+
 TEST_F(MarqueeSendDialogTest, WithNothingToSendItWaitsUntilTheUserClosesIt) {
   const struct {
     const char* name;
