@@ -174,11 +174,8 @@ void CMsgTransmitter::Close() {
 
 void CMsgTransmitter::DispatchEntry(const TransmitQueueEntry& entry) {
   if (m_bClosed) return;
-  if (entry.answerDueMs && NowMs() + LongestDispatchMs(entry.nCommand) > *entry.answerDueMs) {
-    relaylog::Info("request dropped unserved: command " + std::to_string(entry.nCommand) +
-                   ", its answer could not come within its requester's wait");
-    return;
-  }
+  m_dispatchAnswerDueMs = entry.answerDueMs;
+  if (!EndsWithinTheWait(entry.nCommand, LongestDispatchMs(entry.nCommand))) return;
   Dispatch(
       entry.hRequester, entry.nCommand,
       std::span<const BYTE>(entry.packet.get() + kTransmitHeaderSize, static_cast<std::size_t>(entry.nPayloadLength)));
@@ -198,8 +195,23 @@ std::uint64_t CMsgTransmitter::LongestDispatchMs(int command) const {
     case kCmdCheckUserMonitorType:
       return 2 * call + answer;  // it asks the service twice
     default:
-      return call + answer;
+      return CallAndAnswerMs();
   }
+}
+
+bool CMsgTransmitter::EndsWithinTheWait(int command, std::uint64_t spanMs) const {
+  if (!m_dispatchAnswerDueMs || NowMs() + spanMs <= *m_dispatchAnswerDueMs) return true;
+  relaylog::Info("request dropped unserved: command " + std::to_string(command) +
+                 ", its answer could not come within its requester's wait");
+  return false;
+}
+
+bool CMsgTransmitter::MayStillChange(int command) const {
+  return EndsWithinTheWait(command, CallAndAnswerMs());
+}
+
+std::uint64_t CMsgTransmitter::CallAndAnswerMs() const {
+  return std::uint64_t{m_settings.soap.timeoutMs} + m_settings.answerTimeoutMs;
 }
 
 void CMsgTransmitter::Dispatch(HWND requester, int command, std::span<const BYTE> payload) {

@@ -14,7 +14,9 @@
 //
 // A request whose header gives its answer wait is dispatched only while the dispatch, its answer included,
 // can still end within that wait, counted from its arrival on the platform clock; otherwise it is dropped
-// unserved and unanswered, so that a requester that has given up never has it served behind its back.
+// unserved and unanswered, so that a requester that has given up never has it served behind its back.  The
+// wait is looked at again just before each service call that changes something (the call and the answer must
+// still fit), so that a relay that stalls after the first look drops the request rather than send it late.
 #pragma once
 
 #include <atomic>
@@ -96,6 +98,16 @@ class CMsgTransmitter {
   // The longest a dispatch of the command may take, its answer included: its service calls (or its download)
   // and the answer's time-out.
   std::uint64_t LongestDispatchMs(int command) const;
+  // Whether what is left of the dispatch of the request (command), spanMs from now with its answer, still
+  // ends within its requester's wait (always, for a request without one); logs the drop when not.  The one
+  // check, made when the request's turn comes and again by MayStillChange.
+  bool EndsWithinTheWait(int command, std::uint64_t spanMs) const;
+  // Called by a handler just before a service call that changes something (posts, stores, uploads, deletes):
+  // whether that call and the answer still end within the wait; when not, the handler drops the request
+  // unserved and unanswered.
+  bool MayStillChange(int command) const;
+  // One service call and its answer's time-out.
+  std::uint64_t CallAndAnswerMs() const;
   void Dispatch(HWND requester, int command, std::span<const BYTE> payload);
   void Reply(HWND requester, int command, const TransmitAnswer& answer) const {
     Reply(requester, command, answer.text, answer.failed);
@@ -145,6 +157,8 @@ class CMsgTransmitter {
   std::map<std::uint64_t, std::condition_variable*> m_waitingArrivals;
 
   // Read and written only under the dispatch lock (command 0 is dispatched like every other command).
+  // When the requester of the request being dispatched stops waiting; none: no limit.
+  std::optional<std::uint64_t> m_dispatchAnswerDueMs;
   std::string m_strOutlineInfoUrl;
   std::string m_strEmailUrl;
   std::string m_strBbsUrl;

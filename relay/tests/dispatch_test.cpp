@@ -2,13 +2,19 @@
 // at the head, then the others in the order they came.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "transmitter_fixture.h"
 #include "win/clock.h"
+#include "win/path.h"
 
 namespace relaytest {
 namespace {
@@ -122,6 +128,62 @@ TEST_F(DispatchOrderTest, AnAnswerWaitCountsFromTheFrontDoorNotFromTheWorker) {
 
   EXPECT_TRUE(m_window.answers.empty());
   EXPECT_TRUE(m_services.Calls().empty()) << "served after its requester had given up";
+  win::UseRealClock();
+}
+
+
+// The wait is looked at again just before a call that changes something goes out, with the same rule: a relay
+// that stalls after the dispatch check (here reading the file to upload, a pipe the test feeds once it has
+// moved the clock) must not post what its requester has meanwhile been told was not sent.
+TEST_F(DispatchOrderTest, AChangingCallGoesOutOnlyWhileItsAnswerCanStillComeWithinTheWait) {
+  struct Case {
+    const char* name;
+    int command;
+    const char* operation;
+    std::uint64_t stallMs;  // how long reading the file takes, after the dispatch check
+    bool served;
+  };
+  const std::vector<Case> cases = {
+      {"forum attachment, time enough left", kCmdInsertMsgDt, "InsertMsgDt", 56000, true},
+      {"forum attachment, 1 ms too little left", kCmdInsertMsgDt, "InsertMsgDt", 56001, false},
+      {"offline attachment, time enough left", kCmdInsertOutLineDt, "InsertOutLineDt", 56000, true},
+      {"offline attachment, 1 ms too little left", kCmdInsertOutLineDt, "InsertOutLineDt", 56001, false},
+  };
+  win::ManualClock& clock = win::UseManualClock();
+  Register(ServiceType::Forum, kForumPath);
+  Register(ServiceType::OfflineInformation, kOfflinePath);
+  m_services.Script("InsertMsgDt", {200, AnswerBody("InsertMsgDt", {{"InsertMsgDtResult", "7"}})});
+  m_services.Script("InsertOutLineDt", {200, AnswerBody("InsertOutLineDt", {{"InsertOutLineDtResult", "5"}})});
+  const std::string upload = m_folder.WriteFileOnC("up\\slow.doc", "");  // its folder; the file becomes a pipe
+  const std::string pipePath = win::MapPath(upload);
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    m_window.answers.clear();
+    std::filesystem::remove(pipePath);
+    ASSERT_EQ(::mkfifo(pipePath.c_str(), 0600), 0);
+    const std::size_t callsBefore = m_services.Calls().size();
+    const HWND window = m_window;
+    std::atomic<bool> done = false;
+    std::thread request([&] {
+      const auto packet = RequestPacket(item.command, Record(276).Text(0, "u1").Text(16, upload).Bytes(), false, 60);
+      m_transmitter.Receive(OwnedCopy(packet), static_cast<int>(packet.size()), window);
+      done = true;
+    });
+    // The handler has passed the dispatch check once it has the pipe open for reading.
+    int writer = -1;
+    EXPECT_TRUE(zyltest::PumpUntil([&] { return (writer = ::open(pipePath.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+    clock.Advance(item.stallMs);
+    EXPECT_EQ(::write(writer, "hi", 2), 2);
+    ::close(writer);
+    EXPECT_TRUE(zyltest::PumpUntil([&] { return done.load(); }));  // the answer, if any, is taken meanwhile
+    request.join();
+    EXPECT_EQ(m_window.answers.size(), item.served ? 1u : 0u);
+    const auto calls = m_services.Calls();
+    EXPECT_EQ(calls.size(), callsBefore + (item.served ? 1 : 0)) << "sent after its requester had given up";
+    if (item.served && !calls.empty()) {
+      EXPECT_EQ(calls.back().operation, item.operation);
+    }
+  }
   win::UseRealClock();
 }
 
