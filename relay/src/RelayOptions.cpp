@@ -142,6 +142,7 @@ std::string RelayHelpText() {
          "  --help                  this text\n"
          "\n"
          "A request that gives the seconds its requester waits for the answer (header bytes 18-19) is served\n"
-         "only while its web-service calls and its answer can still end within them, counted from its arrival;\n"
-         "otherwise it is dropped unserved and unanswered.\n";
+         "only while its web-service calls and its answer can still end within them, counted from its arrival\n"
+         "and looked at again just before each call that changes something; otherwise it is dropped unserved\n"
+         "and unanswered.\n";
 }
