@@ -37,6 +37,8 @@ class CRelayStandIn : public CWnd {
 
   // Every packet received, whole.
   std::vector<std::vector<BYTE>> packets;
+  // The window that sent the last packet, where its answer goes.
+  HWND lastSender = nullptr;
 
   // When set, each packet is answered as soon as it arrives with what this gives for the packet's command and
   // its number among the packets of that command (from 0); nothing is answered when it gives nothing.
@@ -82,6 +84,7 @@ class CRelayStandIn : public CWnd {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     const auto* bytes = static_cast<const BYTE*>(data->lpData);
     packets.emplace_back(bytes, bytes + data->cbData);
+    lastSender = reinterpret_cast<HWND>(wParam);
     if (answerFor) AnswerAtOnce(reinterpret_cast<HWND>(wParam));
     return TRUE;
   }
