@@ -47,6 +47,30 @@ TEST_F(CategoryTreeTest, AViewMadeBeforeTheLoginBuildsItsTreeWhenShown) {
   EXPECT_EQ(site_.Requests().size(), 1u) << "built once";
 }
 
+// The workbench is shared: at log-off the categories and the list go, and the next user's tree is fetched
+// into his own folder.
+TEST_F(CategoryTreeTest, LoggingOffEmptiesTheViewAndTheNextUserBuildsHisOwn) {
+  PutCategories({{"要闻", "yw/", "yw.idx"}});
+  site_.Put("/news/yw/yw.idx", IndexFile(2, Records(2)));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kUserId));
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
+  ASSERT_FALSE(ListTitles().empty());
+
+  host_.CloseUserDocument();
+
+  EXPECT_TRUE(TreeItems().empty());
+  EXPECT_TRUE(ListTitles().empty());
+  EXPECT_TRUE(ShowsEmptyCategoryPage());
+
+  constexpr char kNextUser[] = "R0000100002";
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kNextUser));
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
+  EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\ZylQor\\users\\R00001\\") + kNextUser +
+                                                   "\\ChatSet\\Tyrn_NEWS.ini")));
+}
+
 // A category without an index, or whose index name could leave the folder, shows the empty-category page and
 // an empty list without any download; the root changes nothing.
 TEST_F(CategoryTreeTest, ACategoryWithoutAPlainIndexShowsTheEmptyPage) {

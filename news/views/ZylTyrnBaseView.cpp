@@ -143,6 +143,17 @@ void CZylTyrnBaseView::BuildTree() {
   m_treeWnd.SendMessage(newsmere::kMsgBuildTree);
 }
 
+int CZylTyrnBaseView::OnCloseZylView() {
+  if (m_treeWnd.GetSafeHwnd()) m_treeWnd.ForgetCategories();
+  m_bTreeBuilt = false;
+  return CZylView::OnCloseZylView();
+}
+
+int CZylTyrnBaseView::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) {
+  if (IsWindowVisible() && UserFolderKnown()) BuildTree();
+  return CZylView::OnOpenUserDocument(documentFolder, documentName);
+}
+
 void CZylTyrnBaseView::OnShowWindow(BOOL bShow, UINT nStatus) {
   CZylView::OnShowWindow(bShow, nStatus);
   if (bShow && UserFolderKnown()) BuildTree();

@@ -41,6 +41,11 @@ class CZylTyrnBaseView : public CZylView {
   CKivHtmlViewCtrl_Tyrnex* GetHtmlView() const;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // Log-off: the categories, the list and the downloads of the user's folder go; the tree is built again for
+  // the next user.
+  int OnCloseZylView() override;
+  // The next user's document opened: a view on show builds its tree for him.
+  int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) override;
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -107,6 +107,8 @@ void CKestro_Resource::OnZylQorServerSet(CQorNode* loginAnswer, int) {
 }
 
 int CKestro_Resource::OnOpenUserDocument() {
+  m_bClosing = 0;
+  if (g_pKestroFrame) g_pKestroFrame->OpenForDocument();
   ReadTradeIni();
   return 1;
 }

@@ -211,8 +211,23 @@ void CKestro_SuperFrameWnd::OnDestroy() {
 
 void CKestro_SuperFrameWnd::CloseForDocument() {
   CloseEverySession();
-  Unregister();
-  if (g_pKestroFrame == this) g_pKestroFrame = nullptr;
+  SaveEverySessionsPreOrders();
+  DropEverySession();
+  if (m_bRegistered) Unregister();
+}
+
+void CKestro_SuperFrameWnd::OpenForDocument() {
+  if (m_bRegistered || !GetSafeHwnd() || !m_pTradeCtrl.IsPresent()) return;
+  m_pTradeCtrl.RegisterNotify(&m_Registration);
+  m_bRegistered = 1;
+}
+
+// A save that fails is logged by the session; the user has left, so nobody is there to ask.
+void CKestro_SuperFrameWnd::SaveEverySessionsPreOrders() {
+  if (!m_pConnView) return;
+  POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
+  while (pos)
+    if (auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos))) session->SavePreOrders();
 }
 
 void CKestro_SuperFrameWnd::Unregister() {

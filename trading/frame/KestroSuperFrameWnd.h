@@ -120,9 +120,13 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   bool SignOff(bool exit);
   // The first session of the connections view that holds the connection, or null.
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
-  // The user's document closes: every session closes its connections, the frame unregisters from the control
-  // and stops being the plug-in's frame.
+  // The user's document closes (log-off, and the host's end): every session closes its connections and saves
+  // its pre-set orders into the user's folder while it is still there, the sessions go (nothing of the user's
+  // accounts stays on show, and no later save lands in the next user's folder), and the frame unregisters
+  // from the control.
   void CloseForDocument();
+  // The next user's document opened: the frame registers with the control again.
+  void OpenForDocument();
   // Registers the settings file's ids with this frame.
   void RegisterSettings();
   // Adds a hidden view for each partner module the control offers (code -18), at most kMaxPartnerViews;
@@ -240,6 +244,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   // False when a session kept its connections (the user said no to closing them).
   bool CloseEverySession();
   void DropEverySession();
+  void SaveEverySessionsPreOrders();
   void Unregister();
   bool TakesNotifications() const;
   bool IsPartnerView(HWND window) const;
