@@ -271,6 +271,19 @@ void CKivCtrlView::OnDestroy() {
   CZylArchivesView::OnDestroy();
 }
 
+void CKivCtrlView::LeaveForNextUser() {
+  for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
+  LeaveNetwork();
+  ClearContacts();
+}
+
+void CKivCtrlView::LeaveNetwork() {
+  SetNetFrameQQToNull();
+  m_myInfo.strNetAddress.Empty();
+  m_myInfo.nStatus = DIRode::kOffline;
+  ApplyStatus(0);
+}
+
 void CKivCtrlView::TellRelayToClose() {
   constexpr int kTotal = static_cast<int>(sizeof kRelayCloseText) + kTransmitHeaderSize;
   BYTE* packet = MakeTransmitPacket(TransmitCommand::kCmdClose, kTotal, 1);

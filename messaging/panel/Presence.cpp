@@ -202,6 +202,8 @@ void ShowArrivedUser(CKivCtrlView& panel, CTreeCtrl& tree, HTREEITEM groupItem, 
 
 // ---- Connecting --------------------------------------------------------------------------------------------
 
+void CKivCtrlView::ClearContacts() { ResetUserTree(*this); }
+
 int CKivCtrlView::ConnectMessaging(int loadUserData) {
   if (loadUserData) {
     m_dbManager.SetPassword(m_myInfo.strUserID);

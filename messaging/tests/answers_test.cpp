@@ -4,6 +4,8 @@
 
 #include "answers_test_support.h"
 #include "conversation/SendOverDlg.h"
+#include "panel/GroupTreeSupport.h"
+#include "views/BaseTreeView.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
@@ -324,6 +326,24 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   std::vector<QQ_REPLY_RECORD> replies;
   ASSERT_EQ(CZylQQReplyRecord::OpenHistoryRecord(userData + "\\QReply.Qik", replies), QikFileResult::Ok);
   EXPECT_EQ(replies.size(), 5u) << "the defaults";
+}
+
+// The workbench is shared: once the user logged off he is off the network (nothing for him arrives here), no
+// cycle of his runs on, and his contacts show to nobody.
+TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreGone) {
+  SetContacts({Row("a", ""), Row("b", "")});
+  panel_->m_myInfo.nStatus = kFriendOffline;
+  panel_->SetTimer(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs);
+  ASSERT_TRUE(panel_->IsConnected());
+  ASSERT_NE(murmelo::panel::UserTreeOf(*panel_)->InsertItem("a"), nullptr);
+
+  host_.CloseUserDocument();
+
+  EXPECT_FALSE(panel_->IsConnected());
+  EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
+  EXPECT_EQ(panel_->m_contacts.Rows().size(), 0u);
+  EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);
+  EXPECT_FALSE(TimerFires(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs)) << "no reconnection for him";
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
