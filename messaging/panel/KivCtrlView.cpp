@@ -272,6 +272,7 @@ void CKivCtrlView::OnDestroy() {
 }
 
 void CKivCtrlView::LeaveForNextUser() {
+  CloseConversations();
   for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
   LeaveNetwork();
   ClearContacts();

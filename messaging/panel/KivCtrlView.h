@@ -248,10 +248,13 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
   // messages, saves the panel's data and waits for the packets still being sent.
   void SignOff();
-  // After the sign-off of a user who logs off: the session leaves the network (nothing for him arrives here any
-  // more) and shows itself offline, the panel's timers stop (no reconnection, notice or presence cycle runs on
-  // for him) and the contact tree and table are emptied.  The next login connects again.
+  // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
+  // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
+  // reconnection, notice or presence cycle runs on for him) and the contact tree and table are emptied.  The
+  // next login connects again.
   void LeaveForNextUser();
+  // Closes every open conversation document (its view with it).
+  void CloseConversations();
   // Leaves the network and shows the own user offline, without an address.
   void LeaveNetwork();
   // Replaces the day's new-user list file (NewUserList.txt) with m_strNewUserList in one step, when there is a

@@ -6,6 +6,7 @@
 #include "conversation/SendOverDlg.h"
 #include "panel/GroupTreeSupport.h"
 #include "views/BaseTreeView.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
@@ -329,9 +330,14 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
 }
 
 // The workbench is shared: once the user logged off he is off the network (nothing for him arrives here), no
-// cycle of his runs on, and his contacts show to nobody.
+// cycle of his runs on, and his contacts and conversations show to nobody.
 TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreGone) {
   SetContacts({Row("a", ""), Row("b", "")});
+  ASSERT_NE(panel_->OpenUserDocument("a", CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension,
+                                     nullptr, 1),
+            nullptr);
+  const CZylRegistZylFileType* conversations = CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType);
+  ASSERT_EQ(conversations->GetDocumentCount(), 1);
   panel_->m_myInfo.nStatus = kFriendOffline;
   panel_->SetTimer(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs);
   ASSERT_TRUE(panel_->IsConnected());
@@ -344,6 +350,7 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_EQ(panel_->m_contacts.Rows().size(), 0u);
   EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);
   EXPECT_FALSE(TimerFires(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs)) << "no reconnection for him";
+  EXPECT_EQ(conversations->GetDocumentCount(), 0) << "his conversation windows are closed";
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
