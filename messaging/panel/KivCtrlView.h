@@ -221,7 +221,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // result; 0 without a chosen branch.  Timer 1003 runs while the connection is being made; after a failure
   // timer 1008 retries.
   int ConnectMessaging(int loadUserData);
-  // Empties the user tree and the contact table.
+  // Empties the user tree, the contact table and the group table.
   void ClearContacts();
   // The contact went offline (the second argument is not used); a non-empty text is shown as its message.
   void OnUserOffline(const CString& userId, int unused, const CString& text);

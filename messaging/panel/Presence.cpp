@@ -202,7 +202,11 @@ void ShowArrivedUser(CKivCtrlView& panel, CTreeCtrl& tree, HTREEITEM groupItem, 
 
 // ---- Connecting --------------------------------------------------------------------------------------------
 
-void CKivCtrlView::ClearContacts() { ResetUserTree(*this); }
+void CKivCtrlView::ClearContacts() {
+  ResetUserTree(*this);
+  CQQDisplayLock lock;
+  m_groups.RemoveAll();
+}
 
 int CKivCtrlView::ConnectMessaging(int loadUserData) {
   if (loadUserData) {

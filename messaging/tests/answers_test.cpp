@@ -333,6 +333,7 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
 // cycle of his runs on, and his contacts and conversations show to nobody.
 TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreGone) {
   SetContacts({Row("a", ""), Row("b", "")});
+  panel_->m_groups.Replace({GROUP_INFO{}});
   ASSERT_NE(panel_->OpenUserDocument("a", CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension,
                                      nullptr, 1),
             nullptr);
@@ -348,6 +349,7 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_FALSE(panel_->IsConnected());
   EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
   EXPECT_EQ(panel_->m_contacts.Rows().size(), 0u);
+  EXPECT_EQ(panel_->m_groups.GetCount(), 0);
   EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);
   EXPECT_FALSE(TimerFires(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs)) << "no reconnection for him";
   EXPECT_EQ(conversations->GetDocumentCount(), 0) << "his conversation windows are closed";

@@ -618,7 +618,12 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   zylqor::SessionPeers peers({messagingAddress, messagingPort, options.Script(), options.fixtures}, host.Log());
   zylhost::ScriptPlayer player(std::move(script),
                                {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
-                                messagingAddress, [&host] { host.CloseUserDocument(); },
+                                messagingAddress,
+                                // The tables as the mail module reads them, the last moment they are the user's.
+                                [&host] {
+                                  zylqor::LogMessagingTables(host.Log());
+                                  host.CloseUserDocument();
+                                },
                                 [&peers](const zylhost::ScriptLine& line) { return peers.Play(line); },
                                 TradingRequestsInFlight(), std::move(logIn)},
                                sessionTime);
