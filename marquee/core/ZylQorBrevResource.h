@@ -67,7 +67,7 @@ class CZylQorBrevResource : public CZylResource {
   };
   std::vector<ListedGroup> ListedGroups() const;
 
-  // What the last publish sent, for the online notice; emptied when the editors are cleared.
+  // What the pending publish sent, for the online notice; emptied when the publish ends and at log-off.
   CString m_strLastText;
   CString m_strLastGroups;
   CString m_strLastBeginTime;
