@@ -115,6 +115,7 @@ int CKestro_Resource::OnOpenUserDocument() {
 
 int CKestro_Resource::OnBeforeCloseUserDocument() {
   m_bClosing = 1;
+  if (g_pKestroFrame) g_pKestroFrame->SaveEverySessionsPreOrders();
   return 1;
 }
 

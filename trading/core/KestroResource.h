@@ -48,10 +48,10 @@ class CKestro_Resource : public CZylResource, public KestroSettings {
   void OnZylQorServerSet(CQorNode* loginAnswer, int reserved) override;
   // Reads the SYSTRADE section; the frame serves the new user (registers with the control again).
   int OnOpenUserDocument() override;
+  // Each session saves its pre-set orders into the user's folder; a save that fails is told and asked about.
   int OnBeforeCloseUserDocument() override;
-  // The frame closes the user's sessions (CKestro_SuperFrameWnd::CloseForDocument: connections, pre-set orders
-  // saved into his folder, sessions dropped, unregistered) and the SYSTRADE section is written (without
-  // telling -15).
+  // The frame closes the user's sessions (CKestro_SuperFrameWnd::CloseForDocument: connections closed,
+  // sessions dropped, unregistered) and the SYSTRADE section is written (without telling -15).
   int OnCloseUserDocument() override;
 
   // The SYSTRADE section of the trading control's file: the saved connection (m_pConnect) and the split and

@@ -211,7 +211,6 @@ void CKestro_SuperFrameWnd::OnDestroy() {
 
 void CKestro_SuperFrameWnd::CloseForDocument() {
   CloseEverySession();
-  SaveEverySessionsPreOrders();
   DropEverySession();
   if (m_bRegistered) Unregister();
 }
@@ -222,12 +221,12 @@ void CKestro_SuperFrameWnd::OpenForDocument() {
   m_bRegistered = 1;
 }
 
-// A save that fails is logged by the session; the user has left, so nobody is there to ask.
 void CKestro_SuperFrameWnd::SaveEverySessionsPreOrders() {
   if (!m_pConnView) return;
   POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
   while (pos)
-    if (auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos))) session->SavePreOrders();
+    if (auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos)))
+      session->SavePreOrdersBeforeTheUserLeaves();
 }
 
 void CKestro_SuperFrameWnd::Unregister() {

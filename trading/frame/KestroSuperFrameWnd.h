@@ -120,8 +120,11 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   bool SignOff(bool exit);
   // The first session of the connections view that holds the connection, or null.
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
-  // The user's document closes (log-off, and the host's end): every session closes its connections and saves
-  // its pre-set orders into the user's folder while it is still there, the sessions go (nothing of the user's
+  // The user's document is about to close (log-off, and the host's end) while he can still be asked: every
+  // session saves its pre-set orders into his folder, telling him of a save that fails
+  // (CZylWnd_TreeGroup::SavePreOrdersBeforeTheUserLeaves).
+  void SaveEverySessionsPreOrders();
+  // The user's document closes: every session closes its connections, the sessions go (nothing of the user's
   // accounts stays on show, and no later save lands in the next user's folder), and the frame unregisters
   // from the control.
   void CloseForDocument();
@@ -244,7 +247,6 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   // False when a session kept its connections (the user said no to closing them).
   bool CloseEverySession();
   void DropEverySession();
-  void SaveEverySessionsPreOrders();
   void Unregister();
   bool TakesNotifications() const;
   bool IsPartnerView(HWND window) const;

@@ -434,6 +434,16 @@ bool CZylWnd_TreeGroup::GoOnWithUnsavedPreOrders() {
   return ::MessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
 }
 
+void CZylWnd_TreeGroup::SavePreOrdersBeforeTheUserLeaves() {
+  while (SavePreOrders() == 0) {
+    if (GoOnWithUnsavedPreOrders()) {
+      FreePreOrders();
+      m_strPreOrderKey.Empty();
+      return;
+    }
+  }
+}
+
 void CZylWnd_TreeGroup::GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const {
   int sentCount = 0, inactiveCount = 0, waitingCount = 0, nearest = -1;
   const int now = TimeOfDayNow();

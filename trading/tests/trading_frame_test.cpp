@@ -802,6 +802,54 @@ TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSession
   zylfc::ClearUserFolders();
 }
 
+// His folder refuses the write at log-off (a full disk, say): the log-off can't be stopped, so he is told and
+// asked; "no" tries again (he freed the disk meanwhile), "yes" goes on without the orders.
+TEST_F(FrameTest, APreSetOrderSaveThatFailsAtLogOffIsToldAndTriedAgainUntilTheUserGoesOn) {
+  const zyltest::TempFolder root("kestro_log_off_refused");
+  win::SetFileSystemRoot(root.Path().string());
+  zylfc::SetClientHome("C:\\ZylQor");
+  const std::filesystem::path folder = root.Path() / "c/zylqor/users/route1/u1";
+  const std::filesystem::path orders = folder / "f8ACC1.ord";
+  const std::filesystem::path inTheWay = orders / "in the way";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<win::UiStep>> answers;  // one per message box
+    bool saved;
+  };
+  const Case cases[] = {
+      {"the user goes on without them", {{win::ui::Press(IDYES)}}, false},
+      {"the user frees the disk and says no", {{win::ui::Call([&] { std::filesystem::remove_all(orders); }), win::ui::Press(IDNO)}}, true},
+      {"no while the disk is still full asks again",
+       {{win::ui::Press(IDNO)}, {win::ui::Call([&] { std::filesystem::remove_all(orders); }), win::ui::Press(IDNO)}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(orders);
+    std::filesystem::create_directories(inTheWay);
+    ASSERT_TRUE(zylfc::SetUserFolders("route1", "u1"));
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    CZylWnd_TreeGroup& session = *sessions_[0];
+    session.m_strPreOrderKey = "ACC1";
+    session.m_nPreOrderMax = 4;
+    session.m_pPreOrders = new tagPreShotOrder[4]();
+    session.m_nPreOrderCount = 1;
+    win::UiDriver::Instance().Reset();
+    for (const auto& answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
+
+    resource_.OnBeforeCloseUserDocument();
+    resource_.OnCloseUserDocument();
+
+    EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), c.answers.size());
+    EXPECT_EQ(win::UiDriver::Instance().ExpectationsQueued(), 0u);
+    EXPECT_EQ(std::filesystem::is_regular_file(orders), c.saved);
+    sessions_.clear();
+    ResetFrame();
+    zylfc::ClearUserFolders();
+  }
+  win::UiDriver::Instance().Reset();
+}
+
 TEST_F(FrameTest, SetZylDataTakesOnlyAWholeBlock) {
   struct Case {
     const char* name;
