@@ -47,26 +47,39 @@ TEST_F(CategoryTreeTest, AViewMadeBeforeTheLoginBuildsItsTreeWhenShown) {
   EXPECT_EQ(site_.Requests().size(), 1u) << "built once";
 }
 
-// The workbench is shared: at log-off the categories and the list go, and the next user's tree is fetched
-// into his own folder.
-TEST_F(CategoryTreeTest, LoggingOffEmptiesTheViewAndTheNextUserBuildsHisOwn) {
+// The workbench is shared: at log-off the categories and the list go from every news view, the dock view and a
+// template window another module opened alike, and the next user's tree is fetched into his own folder.
+TEST_F(CategoryTreeTest, LoggingOffEmptiesEveryViewAndTheNextUserBuildsHisOwn) {
   PutCategories({{"要闻", "yw/", "yw.idx"}});
   site_.Put("/news/yw/yw.idx", IndexFile(2, Records(2)));
   ASSERT_NO_FATAL_FAILURE(Start());
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kUserId));
   ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
-  ASSERT_FALSE(ListTitles().empty());
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  CZylTyrnBaseView* const templateView = OpenTemplateView();
+  ASSERT_NE(templateView, nullptr);
+  const struct {
+    const char* name;
+    CZylTyrnBaseView* view;
+  } views[] = {{"dock view", view_}, {"template window", templateView}};
+  for (const auto& v : views) ASSERT_GT(v.view->GetListWnd()->GetLineCount(), 0) << v.name;
 
   host_.CloseUserDocument();
 
-  EXPECT_TRUE(TreeItems().empty());
-  EXPECT_TRUE(ListTitles().empty());
-  EXPECT_TRUE(ShowsEmptyCategoryPage());
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    EXPECT_TRUE(TreeItems(v.view->GetTreeWnd().GetTreeCtrl()).empty());
+    EXPECT_EQ(v.view->GetListWnd()->GetLineCount(), 0);
+    EXPECT_NE(std::string(v.view->GetHtmlView()->GetDocumentSource()).find("暂时还没有资讯。"), std::string::npos);
+  }
 
   constexpr char kNextUser[] = "R0000100002";
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kNextUser));
-  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
-  EXPECT_EQ(TreeItems(), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    ASSERT_NO_FATAL_FAILURE(Settle(*v.view));
+    EXPECT_EQ(TreeItems(v.view->GetTreeWnd().GetTreeCtrl()), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
+  }
   EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\ZylQor\\users\\R00001\\") + kNextUser +
                                                    "\\ChatSet\\Tyrn_NEWS.ini")));
 }
