@@ -274,6 +274,7 @@ void CKivCtrlView::OnDestroy() {
 void CKivCtrlView::LeaveForNextUser() {
   CloseConversations();
   for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
+  m_requests.Clear();
   LeaveNetwork();
   ClearContacts();
 }

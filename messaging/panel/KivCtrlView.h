@@ -250,7 +250,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   void SignOff();
   // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
-  // reconnection, notice or presence cycle runs on for him) and the contact tree and table are emptied.  The
+  // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
+  // dropped (no answer of his fills the next user's panel) and the contact tree and table are emptied.  The
   // next login connects again.
   void LeaveForNextUser();
   // Closes every open conversation document (its view with it).

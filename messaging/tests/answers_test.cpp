@@ -10,6 +10,7 @@
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
+#include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQQRecords.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylToolBar.h"
@@ -343,8 +344,19 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   panel_->SetTimer(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs);
   ASSERT_TRUE(panel_->IsConnected());
   ASSERT_NE(murmelo::panel::UserTreeOf(*panel_)->InsertItem("a"), nullptr);
+  AnswerRequests({"OnlineUser!Get"});
+  for (const char* userId : {"a", "b"}) {  // the first in flight, its answer on the way; the second waiting
+    auto* record = new CZuZavuNode;
+    record->SetName("OnlineUser!Get");
+    record->SetRoute(kRoute);
+    record->m_hReplyWnd = panel_->GetSafeHwnd();
+    record->AddMultiLevelNode("User/UserID", userId);
+    panel_->m_requests.QueueRequest(record);
+  }
+  ASSERT_EQ(sent_.size(), 1u);
 
   host_.CloseUserDocument();
+  win::PumpMessages();
 
   EXPECT_FALSE(panel_->IsConnected());
   EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
@@ -353,6 +365,8 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);
   EXPECT_FALSE(TimerFires(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs)) << "no reconnection for him";
   EXPECT_EQ(conversations->GetDocumentCount(), 0) << "his conversation windows are closed";
+  EXPECT_EQ(sent_.size(), 1u) << "nothing more is asked in his name";
+  EXPECT_EQ(panel_->m_requests.GetCount(), 0);
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
