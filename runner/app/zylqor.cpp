@@ -363,15 +363,27 @@ void PrintTradingServices(CQorNode& login) {
   }
 }
 
-// Logs in on the server's route with the login answer of the file; empty, or why not.
-std::string LogIn(const fs::path& answerFile, const zylhost::ServerFixture& server, zylhost::ZylHost& host,
+// The workbench's server connection and the session's messaging server, which a login serves.
+struct LoginServers {
+  const zylhost::ServerFixture& server;
+  zylhost::CZylQorClientResource& connection;
+  zylqor::SessionMessagingServer& messaging;
+};
+
+// Logs in on the server's route with the login answer of the file; empty, or why not.  A user with an account
+// on the session's messaging server connects to it under his account's address.
+std::string LogIn(const fs::path& answerFile, const LoginServers& servers, zylhost::ZylHost& host,
                   const StandInPorts& ports) {
   std::string reason;
   std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(answerFile, reason);
   if (!login) return "no login: " + win::GbkToUtf8(reason);
   PointAtStandIns(*login, {"Services/Service/Reserved", "Services/Service/Port", "Popup"}, ports);
   PrintTradingServices(*login);
-  if (!host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString()))
+  const std::string userId = login->GetValue("User/UserID").GetString();
+  const std::string& route = servers.server.server.route;
+  if (const std::optional<std::string> address = servers.messaging.ServeUser(userId))
+    servers.connection.SetMessagingServer(route, *address);
+  if (!host.OpenUserDocument(login.get(), route, userId))
     return "the host refused the login of " + answerFile.filename().string();
   return {};
 }
@@ -697,7 +709,8 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrintRegistrations();
   if (server) {
     zylqor::MarkMessagingEnabled();
-    if (const std::string failed = LogIn(options.fixtures / "login.xml", *server, host, ports); !failed.empty())
+    if (const std::string failed = LogIn(options.fixtures / "login.xml", {*server, serverConnection, messagingServer}, host, ports);
+        !failed.empty())
       Print(failed);
     zylqor::SwitchMessagingOn(host.Log());
     PrintWorkbench();
@@ -713,7 +726,9 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
       RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "",
                  messagingServer.Port(), [&](const fs::path& answerFile) -> std::string {
                    if (!server) return "this session has no server to log in to";
-                   return LogIn(answerFile, *server, host, ports);
+                   const std::string failed = LogIn(answerFile, {*server, serverConnection, messagingServer}, host, ports);
+                   if (failed.empty()) zylqor::SwitchMessagingOn(host.Log());  // as after the first login
+                   return failed;
                  });
   hostWindow.DestroyWindow();
   host.Shutdown();
