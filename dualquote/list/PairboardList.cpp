@@ -143,10 +143,34 @@ void CPairboardList::RegisterKeys() {
 
 void CPairboardList::SetupSettings() {
   m_settings.Register(*this);
-  const std::string path = std::string(GetUserDocumentPath()) + "\\" + kSettingsFileName;
-  SetSaveDataFileName(path.c_str(), "设置文件");
-  ReadRegistSaveData();
+  ReadUserSettings();
+}
+
+void CPairboardList::ReadUserSettings() {
+  m_settings = pairboard::PairSettings();  // the registered items keep their places
+  const std::string folder = GetUserDocumentPath();
+  SetSaveDataFileName(folder.empty() ? "" : (folder + "\\" + kSettingsFileName).c_str(), "设置文件");
+  if (!folder.empty()) ReadRegistSaveData();
   m_settings.Repair();
+}
+
+void CPairboardList::TakeUserSettings() {
+  ReadUserSettings();
+  ShowSettings();
+}
+
+void CPairboardList::ForgetUserSettings() {
+  m_settings = pairboard::PairSettings();
+  SetSaveDataFileName("", "设置文件");
+  ShowSettings();
+}
+
+void CPairboardList::ShowSettings() {
+  if (!GetSafeHwnd()) return;
+  SetListSet(m_settings.fonts, m_settings.colors, m_settings.options);
+  SetZylScrollColorSet(m_settings.scrollColors);
+  SetHeadDef(m_settings.heads, kPairColumnCount, kRowSize);
+  Invalidate(FALSE);
 }
 
 void CPairboardList::FreeRecords() {
@@ -618,6 +642,7 @@ int CPairboardList::OnChangePropertyItemInfo(int, LPCSTR) {
 
 void CPairboardList::SaveNow() {
   TakeHeadsFromBase();
+  if (!*GetUserDocumentPath()) return;
   SetDocumentModify(TRUE);
   if (!SaveRegistSaveData()) CZylDataChannelCtrl::ShowSystemMessageInfo(kSettingsNotSavedText);
 }

@@ -82,8 +82,14 @@ class CPairboardList : public CZylSelectList {
   // Opens the chart of the row's A side, or of its H side.
   void ChartA(int row);
   void ChartH(int row);
-  // Applies the settings to the list base, repaints and saves them at once (a property change).
+  // Applies the settings to the list base, repaints and saves them at once (a property change).  Without a
+  // user's document open nothing is saved: there is nobody's folder to save into.
   void ApplySettings();
+  // The user's document opened: his settings, read from "<his document>\Pairboard.Set" (the defaults without
+  // the file), shown from now on and saved there.
+  void TakeUserSettings();
+  // Log-off: the list shows the defaults and saves nowhere until the next user's document opens.
+  void ForgetUserSettings();
   // The row the context menu was opened on (-1: none), and whether it was opened on an H column.
   int GetCurrentRow() const { return m_currentRow; }
   bool IsHSide() const { return m_hSide; }
@@ -128,6 +134,10 @@ class CPairboardList : public CZylSelectList {
 
   void RegisterKeys();
   void SetupSettings();
+  // Names the settings file of the open user document (none without one) and reads it over the defaults.
+  void ReadUserSettings();
+  // Hands the settings to the list base and repaints.
+  void ShowSettings();
   void Rebuild(const pairboard::PairRecord* records, int count);
   bool DecideMode();
   void UpdateTitle();

@@ -139,6 +139,35 @@ TEST_F(PairboardCommands, ARestartedListShowsTheUsersColumnsAndColours) {
   EXPECT_EQ(list_->Settings().columns[kColHPrice].foreground[pairboard::kStateRising], 0x010203u);
 }
 
+// The workbench is shared: each user's columns are his own, in his folder; between two users the list shows
+// the defaults and saves nowhere.
+TEST_F(PairboardCommands, EachUserKeepsHisOwnSettings) {
+  ASSERT_NO_FATAL_FAILURE(MakeList());
+  list_->OnAdjustHeadOrder(1, 2);
+  list_->ApplySettings();
+  ASSERT_EQ(list_->ColumnIdAt(1), pairboard::kColHCode);
+
+  list_->ForgetUserSettings();
+  EXPECT_EQ(list_->ColumnIdAt(1), pairboard::kColACode);
+  zylfc::ClearUserFolders();
+  zylfc::ClearNotices();
+  list_->ApplySettings();
+  EXPECT_TRUE(zylfc::RecordedNotices().empty());
+  EXPECT_FALSE(std::filesystem::exists(root_ / "c/Pairboard.Set")) << "no file outside a user's folder";
+
+  ASSERT_TRUE(zylfc::SetUserFolders("R00001", "U00002"));
+  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  list_->TakeUserSettings();
+  EXPECT_EQ(list_->ColumnIdAt(1), pairboard::kColACode) << "the next user starts from the defaults";
+  list_->OnAdjustHeadOrder(3, 4);
+  list_->ApplySettings();
+
+  ASSERT_TRUE(zylfc::SetUserFolders("R00001", "U00001"));
+  list_->TakeUserSettings();
+  EXPECT_EQ(list_->ColumnIdAt(1), pairboard::kColHCode) << "the first user's own columns, untouched";
+  EXPECT_EQ(list_->ColumnIdAt(3), pairboard::DefaultHead(3).bColumn);
+}
+
 TEST_F(PairboardCommands, SettingsThatCannotBeSavedAreTold) {
   ASSERT_NO_FATAL_FAILURE(MakeList());
   const std::string path = std::string(CZylDataChannelCtrl::GetUserDocumentPath()) + "\\Pairboard.Set";

@@ -36,6 +36,16 @@ void CPairboardView::OnShowWindow(BOOL bShow, UINT) { OnActivateView(bShow); }
 // The view base's own right-button handling does not run.
 void CPairboardView::OnRButtonDown(UINT nFlags, CPoint point) { CWnd::OnRButtonDown(nFlags, point); }
 
+int CPairboardView::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) {
+  m_list.TakeUserSettings();
+  return CZylView::OnOpenUserDocument(documentFolder, documentName);
+}
+
+int CPairboardView::OnCloseZylView() {
+  m_list.ForgetUserSettings();
+  return CZylView::OnCloseZylView();
+}
+
 void CPairboardView::OnActivateView(BOOL activate) {
   activate = activate ? TRUE : FALSE;
   if (activate && GetSafeHwnd()) SetFocus();

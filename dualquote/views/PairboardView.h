@@ -25,6 +25,10 @@ class CPairboardView : public CZylView {
 
   // The view became active (non-zero) or inactive.
   void OnActivateView(BOOL activate);
+  // The user's document opened: the list takes his settings.
+  int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) override;
+  // Log-off: the list forgets his settings.
+  int OnCloseZylView() override;
 
  protected:
   void OnDraw(CDC* pDC) override;

@@ -112,10 +112,26 @@ int CZylQorBrevResource::OnAfterOpenUserDocument() {
     ShowTaskStatusWnd(m_pTicker, settings.hidden ? 0 : 1);
   }
 
-  if (const std::optional<tickerra::PublishSettings> publish = tickerra::ReadPublishSettings()) {
+  if (const std::optional<tickerra::PublishSettings> publish = tickerra::ReadPublishSettings())
     m_nEditType = publish->editType;
-    if (CSendRollMsgView* view = PublishingView()) view->SetEditType(m_nEditType);
-  }
+  if (CSendRollMsgView* view = PublishingView()) view->SetEditType(m_nEditType);
+  return 1;
+}
+
+int CZylQorBrevResource::OnCloseUserDocument() {
+  if (CSendRollMsgView* view = PublishingView()) view->ClearForNextUser();
+  // The status bar's ticker goes (writing its width into this user's settings); one another module asked
+  // for stays in that module's window, emptied.
+  if (m_bTickerInStatusBar)
+    DropTicker();
+  else if (m_pTicker)
+    m_pTicker->ClearEntries();
+  m_strUserID.Empty();
+  m_strUserName.Empty();
+  m_strServiceUrl.Empty();
+  m_strLastText.Empty();
+  m_strLastGroups.Empty();
+  m_strLastBeginTime.Empty();
   return 1;
 }
 

@@ -45,8 +45,12 @@ class CZylQorBrevResource : public CZylResource {
   // The login answer: user id and account, and the offline-information service's address ("OutlineSvr",
   // else the configured default).  A null answer changes nothing.
   void OnZylQorServerSet(CQorNode* answer, int reserved) override;
-  // Puts the ticker into the host's task-status bar and hands the editor kind to the publishing view.
+  // Puts the ticker into the host's task-status bar and hands the editor kind to the publishing view (which
+  // reads the user's quick replies with it).
   int OnAfterOpenUserDocument() override;
+  // Log-off (and the host's end): the publishing view forgets the user (ClearForNextUser), the ticker of his
+  // marquees leaves the status bar, and his identity, service address and pending publish go.
+  int OnCloseUserDocument() override;
 
   // The publishing view as the host has it; null when there is none.
   CSendRollMsgView* PublishingView() const;
@@ -63,7 +67,7 @@ class CZylQorBrevResource : public CZylResource {
   };
   std::vector<ListedGroup> ListedGroups() const;
 
-  // What the last publish sent, for the online notice; emptied when the editors are cleared.
+  // What the pending publish sent, for the online notice; emptied when the publish ends and at log-off.
   CString m_strLastText;
   CString m_strLastGroups;
   CString m_strLastBeginTime;

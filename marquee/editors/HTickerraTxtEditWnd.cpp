@@ -77,6 +77,15 @@ void CHTickerraTxtEditWnd::ClearText() {
   if (CZylQorBrevTxtEditView* view = View()) view->SetWindowText("");
 }
 
+void CHTickerraTxtEditWnd::ClearForNextUser() {
+  ClearText();
+  if (CZylQorBrevTxtEditView* view = View()) {
+    view->m_strBegin.Empty();
+    view->m_strEnd.Empty();
+  }
+  if (m_pToolBar) m_pToolBar->SetButtonText(kDateButton, kDateText, "", kDateTip, 0);
+}
+
 void CHTickerraTxtEditWnd::OnSendButton() {
   if (CZylQorBrevTxtEditView* view = View()) view->Send();
 }

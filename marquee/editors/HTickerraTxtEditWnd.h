@@ -47,6 +47,8 @@ class CHTickerraTxtEditWnd : public CZylWnd {
   CZylToolBar* ToolBar() const { return m_pToolBar; }
   // Empties the view's text (the period stays).
   void ClearText();
+  // At log-off: the text and the period the user chose go.
+  void ClearForNextUser();
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

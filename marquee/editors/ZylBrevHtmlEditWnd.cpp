@@ -88,6 +88,16 @@ void CZylBrevHtmlEditWnd::ClearContent() {
   if (CTicklonHtmlEditViewCtrl* editor = GetEditor()) editor->ClearSendMsg();
 }
 
+void CZylBrevHtmlEditWnd::ClearForNextUser() {
+  ClearContent();
+  m_strBegin.Empty();
+  m_strEnd.Empty();
+  m_quickReplies.clear();
+  if (m_pPopupBar) m_pPopupBar->CheckButton(kPopupButton, FALSE);
+  if (CZylToolBar* sendBar = GetSendToolBar())
+    sendBar->SetButtonText(kDateButton, CHTickerraTxtEditWnd::kDateText, "", CHTickerraTxtEditWnd::kDateTip, 0);
+}
+
 void CZylBrevHtmlEditWnd::LoadQuickReplies() {
   const CString path =
       CString(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)) + kQuickReplyFile;

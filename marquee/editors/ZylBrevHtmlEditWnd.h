@@ -50,6 +50,9 @@ class CZylBrevHtmlEditWnd : public CTicklonWndSendMsg {
   const std::vector<QuickReply>& QuickReplies() const { return m_quickReplies; }
   // Empties the editor's text.
   void ClearContent();
+  // At log-off: the text, the period, the popup switch and the quick replies the user had go (the next
+  // login reads its own quick replies).
+  void ClearForNextUser();
   BOOL IsPopupOn() const;
   // The display kind a send publishes with now: kDisplayKindPopup while the popup switch is on.
   int DisplayKind() const { return IsPopupOn() ? kDisplayKindPopup : kDisplayKindTicker; }

@@ -76,8 +76,6 @@ BEGIN_MESSAGE_MAP(CSendRollMsgView, CZylView)
   ON_WM_CREATE()
   ON_WM_DESTROY()
   ON_WM_TIMER()
-  ON_WM_COPYDATA()
-  ON_MESSAGE(kMsgRelayAnswer, &CSendRollMsgView::OnRelayAnswer)
   ON_MESSAGE(kMsgNotifyOnline, &CSendRollMsgView::OnNotifyOnline)
   ON_MESSAGE(kMsgNotifyAnswer, &CSendRollMsgView::OnNotifyAnswer)
 END_MESSAGE_MAP()
@@ -86,7 +84,6 @@ CSendRollMsgView::CSendRollMsgView() = default;
 CSendRollMsgView::~CSendRollMsgView() = default;
 
 void CSendRollMsgView::OnDestroy() {
-  DropQueuedRelayAnswers(*this);
   DropQueuedNotifyAnswers();
   CZylView::OnDestroy();
 }
@@ -212,7 +209,8 @@ void CSendRollMsgView::OnPublishResult(int result, int /*number*/) {
   // Other modules report their own sends with this code too; only a publish of this view is answered, once.
   if (!IsPublishPending() || m_bNoticeQueued) return;
   if (result == kPublishFailed) {
-    ClearEditors();
+    // What the user wrote stays for another try.
+    ForgetPendingPublish();
     ShowSystemMessage("发送走马灯信息失败");
     return;
   }
@@ -224,12 +222,16 @@ void CSendRollMsgView::OnPublishResult(int result, int /*number*/) {
   ShowSystemMessage("走马灯信息发送完毕");
 }
 
-void CSendRollMsgView::ClearEditors() {
+void CSendRollMsgView::ForgetPendingPublish() {
   m_bNoticeQueued = false;
   if (g_pBrevResource) {
     g_pBrevResource->m_strLastText.Empty();
     g_pBrevResource->m_strLastGroups.Empty();
   }
+}
+
+void CSendRollMsgView::ClearEditors() {
+  ForgetPendingPublish();
   if (m_nEditType == 1) {
     if (m_htmlEditor.GetSafeHwnd()) m_htmlEditor.ClearContent();
   } else if (m_textEditor.GetSafeHwnd()) {
@@ -239,6 +241,20 @@ void CSendRollMsgView::ClearEditors() {
 }
 
 void CSendRollMsgView::HideView() { ShowZylView(this, 0); }
+
+void CSendRollMsgView::ClearForNextUser() {
+  ForgetPendingPublish();
+  if (m_textEditor.GetSafeHwnd()) m_textEditor.ClearForNextUser();
+  if (m_htmlEditor.GetSafeHwnd()) m_htmlEditor.ClearForNextUser();
+  if (m_groupWnd.GetSafeHwnd()) m_groupWnd.Fill({}, nullptr);
+  if (GetSafeHwnd()) KillTimer(kOfflineTimerId);
+  if (m_pOfflineReplies) {
+    m_pOfflineReplies->DestroyWindow();
+    m_pOfflineReplies.reset();
+  }
+  m_strLastShownTime.Empty();
+  HideView();
+}
 
 LRESULT CSendRollMsgView::OnNotifyOnline(WPARAM, LPARAM) {
   if (!IsPublishPending()) return 0;
@@ -311,21 +327,40 @@ void CSendRollMsgView::RequestOffline(int replyCommand, const CString& senderId)
     query.strStatus = kUnread;
     query.strInputStartTime = LocalTimeText("%Y-%m-%d", Now() - kOfflineWindowSeconds);
   }
-  SendOfflineInfoQuery(query, m_hWnd, g_pBrevResource->m_strServiceUrl);
+  if (const HWND replies = OfflineReplyWindow()) SendOfflineInfoQuery(query, replies, g_pBrevResource->m_strServiceUrl);
 }
 
-BOOL CSendRollMsgView::OnCopyData(CWnd*, COPYDATASTRUCT* pCopyDataStruct) {
-  PostRelayAnswerCopy(*this, pCopyDataStruct);
-  return TRUE;
+HWND CSendRollMsgView::OfflineReplyWindow() {
+  if (!m_pOfflineReplies && GetSafeHwnd()) {
+    auto replies = std::make_unique<COfflineReplyWnd>(*this);
+    if (!replies->CreateEx(0, nullptr, "", WS_CHILD, CRect(0, 0, 0, 0), this, 0)) return nullptr;
+    m_pOfflineReplies = std::move(replies);
+  }
+  return m_pOfflineReplies ? m_pOfflineReplies->GetSafeHwnd() : nullptr;
 }
 
-LRESULT CSendRollMsgView::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
-  const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
-  if (!answer || answer->bFailed) return 0;
-  const CString text(answer->strText);
-  if (answer->nCommand == kSendersReply) OnSendersReply(text);
-  if (answer->nCommand == kMarqueesReply) OnMarqueesReply(text);
-  return 0;
+void CSendRollMsgView::OnOfflineAnswer(const RelayAnswer& answer) {
+  if (answer.bFailed) return;
+  const CString text(answer.strText);
+  if (answer.nCommand == kSendersReply) OnSendersReply(text);
+  if (answer.nCommand == kMarqueesReply) OnMarqueesReply(text);
+}
+
+LRESULT COfflineReplyWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COPYDATA:
+      PostRelayAnswerCopy(*this, reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return TRUE;
+    case kMsgRelayAnswer:
+      if (const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam)) m_view.OnOfflineAnswer(*answer);
+      return 0;
+    case WM_DESTROY:
+      DropQueuedRelayAnswers(*this);
+      break;
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CSendRollMsgView::OnSendersReply(const CString& text) {

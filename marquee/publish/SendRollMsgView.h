@@ -10,11 +10,17 @@
 // Offline fetch: SetOfflineTimer arms kOfflineTimerId (platform clock); when it fires, the senders query
 // (reply command kSendersReply) goes out; each sender row of its answer asks that sender's marquees (reply
 // command kMarqueesReply); of each marquees answer only the last row counts, and only when it is newer than
-// the last one shown.
+// the last one shown.  The relay answers the queries to a reply window of the user's own (a hidden child,
+// COfflineReplyWnd), which goes at his log-off: an answer that comes later finds no window and shows nothing
+// to the next user.
+//
+// A publish the service did not take (cancelled, given up, refused) leaves the editors as they are, for
+// another try; a publish it took empties them.  At log-off (ClearForNextUser) everything of the user goes:
+// the editors, the checked groups, a pending publish, the offline fetch and what it showed.
 //
 // Messages:
-//   WM_COPYDATA             a relay answer: copied and posted to the view as kMsgRelayAnswer
-//   kMsgRelayAnswer 0x3519  wParam the copy (new BYTE[], freed here), lParam its length; taken only with a
+//   WM_COPYDATA             (to the reply window) a relay answer: copied and posted to that window as
+//   kMsgRelayAnswer 0x3519  wParam the copy (new BYTE[], freed there), lParam its length; taken only with a
 //                           header of size 20, read only up to its length
 //   kMsgNotifyOnline 0x3535 sends the online notice of the last publish (only while one is pending); one is
 //                           queued per publish
@@ -23,6 +29,8 @@
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
+
+#include <memory>
 
 #include "editors/HTickerraTxtEditWnd.h"
 #include "editors/ZylBrevHtmlEditWnd.h"
@@ -33,6 +41,21 @@
 #include "win/gdi_classes.h"
 #include "zylfc/ZylQorClient.h"
 #include "zylfc/ZylView.h"
+
+class CSendRollMsgView;
+
+// The window the offline fetch's queries are answered to: it takes the relay's answers for one user and
+// hands them to the view.
+class COfflineReplyWnd : public CWnd {
+ public:
+  explicit COfflineReplyWnd(CSendRollMsgView& view) : m_view(view) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  CSendRollMsgView& m_view;
+};
 
 class CSendRollMsgView : public CZylView {
   DECLARE_DYNCREATE(CSendRollMsgView)
@@ -60,10 +83,14 @@ class CSendRollMsgView : public CZylView {
   // 0 plain-text editor (with the information pane), 1 HTML editor.
   void SetEditType(int kind);
   int GetEditType() const { return m_nEditType; }
-  // The end of a publish: kPublishFailed clears the editors and reports the failure; other results post the
-  // online notice (unless the marquee begins after today) and report success.  A result while no publish of
-  // this view is pending changes nothing.
+  // The end of a publish: kPublishFailed forgets the pending publish and reports the failure, the editors
+  // keeping their text; other results post the online notice (unless the marquee begins after today, when the
+  // editors are cleared at once) and report success.  A result while no publish of this view is pending
+  // changes nothing.
   void OnPublishResult(int result, int number);
+  // At log-off: empties both editors, the group list and the pending publish, stops the offline fetch (its
+  // reply window goes), forgets the newest marquee shown and hides the view.
+  void ClearForNextUser();
   // Arms the offline fetch when the client home's "config.ini" exists: ZMD_STARTTIME seconds later.
   void SetOfflineTimer();
   // Shows one received marquee: kind 2 in the system-message window, kind 3 in the popup (modal), both
@@ -80,13 +107,15 @@ class CSendRollMsgView : public CZylView {
   CZylUserStaticWnd& InfoPane() { return m_infoPane; }
   // "%Y-%m-%d %H:%M:%S.000" of the newest offline marquee shown; empty before the first.
   const CString& LastShownTime() const { return m_strLastShownTime; }
+  // The window the current user's offline queries are answered to (made when first needed).
+  HWND OfflineReplyWindow();
+  // An answer to an offline query of the current user.
+  void OnOfflineAnswer(const RelayAnswer& answer);
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnDestroy();
   void OnTimer(UINT_PTR nIDEvent);
-  BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct);
-  LRESULT OnRelayAnswer(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotifyOnline(WPARAM wParam, LPARAM lParam);
   LRESULT OnNotifyAnswer(WPARAM wParam, LPARAM lParam);
 
@@ -99,6 +128,8 @@ class CSendRollMsgView : public CZylView {
   // followed by ",".
   CString CheckedGroupList();
   bool IsPublishPending() const;
+  void ForgetPendingPublish();
+  // After a publish the service took: the pending publish and the current editor's text go, the view hides.
   void ClearEditors();
   void DropQueuedNotifyAnswers();
   void RequestOffline(int replyCommand, const CString& senderId);
@@ -114,4 +145,5 @@ class CSendRollMsgView : public CZylView {
   int m_nEditType = 0;
   CString m_strLastShownTime;
   bool m_bNoticeQueued = false;  // the online notice of the pending publish is posted and not yet sent
+  std::unique_ptr<COfflineReplyWnd> m_pOfflineReplies;  // the current user's; null until his first query
 };

@@ -146,10 +146,9 @@ class OfflineFetchTest : public TickerraRootTest {
     clock_->Advance(kStartSeconds * 1000);
     win::PumpMessages();
   }
-  // The relay's answer as the view receives it: these bytes copied and handled.
+  // The relay's answer as the view's reply window receives it: these bytes copied and handled.
   void Deliver(std::vector<BYTE> bytes) {
-    COPYDATASTRUCT data{0, static_cast<DWORD>(bytes.size()), bytes.data()};
-    view_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    module_->relay.Deliver(view_->OfflineReplyWindow(), bytes);
     win::PumpMessages();
   }
   void Answer(int command, const std::string& text, bool failed = false) {
@@ -324,6 +323,36 @@ TEST_F(OfflineFetchTest, AnswersThatAreNoUsableDataSetShowNothing) {
     EXPECT_TRUE(NoticeTexts().empty());
     EXPECT_TRUE(Packets().empty());
   }
+}
+
+// An answer to the user who logged off reaches nobody: neither the next user's ticker nor a query in his name.
+TEST_F(OfflineFetchTest, AnAnswerForTheUserWhoLoggedOffShowsNothingToTheNext) {
+  RunFetch();
+  const HWND firstUsersReplies = module_->relay.replyWindows.at(kCmdGetOutLineInfo);
+  ASSERT_NE(firstUsersReplies, nullptr);
+  ASSERT_TRUE(module_->LogInAsNextUser());
+  Packets().clear();
+
+  const auto late = [&](int command, const std::string& text) {
+    module_->relay.Deliver(firstUsersReplies, AnswerBytes(command, text));
+    win::PumpMessages();
+  };
+  late(kSendersReply, DataSet({Sender("001001000002")}));
+  late(kMarqueesReply, DataSet({{"001001000002", "给甲的", InputTime(60), "2"}}));
+
+  EXPECT_TRUE(Packets().empty());
+  EXPECT_EQ(Ticker().Entries()[0].text, "");
+  EXPECT_TRUE(NoticeTexts().empty());
+  EXPECT_TRUE(view_->LastShownTime().IsEmpty());
+}
+
+// A fetch armed for the user who logs off before it runs asks nothing for him or the next.
+TEST_F(OfflineFetchTest, AFetchArmedBeforeALogOffDoesNotRunAfterIt) {
+  module_->Send(CZylQorBrevResource::kCodeOfflineFetch);
+  ASSERT_TRUE(module_->LogInAsNextUser());
+  clock_->Advance(kStartSeconds * 1000);
+  win::PumpMessages();
+  EXPECT_TRUE(Packets().empty());
 }
 
 TEST_F(OfflineFetchTest, ASendersAnswerThatIsNoDataSetAsksForNothing) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "host/QorClientResource.h"
+#include "editors/ZylBrevHtmlEditCtrl.h"
+#include "editors/ZylQorBrevTxtEditView.h"
 #include "publish/MarqueeRecords.h"
 #include "publish/SendRollMsgView.h"
 #include "senddlg/SendDtDlg.h"
@@ -131,6 +133,30 @@ class PublishTest : public TickerraRootTest {
       if (ReadTransmitHeader(packet).nCommand == kCmdInsertOutLineByXml)
         return reinterpret_cast<const char*>(packet.data() + kTransmitHeaderSize);
     return {};
+  }
+  // The user writes text in the editor of that kind (0 text, 1 HTML), shown as the view's editor.
+  void Write(int editType, const char* text) {
+    view_->SetEditType(editType);
+    if (editType == 0)
+      view_->TextEditor().View()->SetWindowText(text);
+    else
+      view_->HtmlEditor().Editor()->SetHtmlStr(text);
+  }
+  std::string Written(int editType) {
+    CString text;
+    if (editType == 0)
+      text = view_->TextEditor().View()->GetText();
+    else
+      view_->HtmlEditor().GetSendMsg(text);
+    return std::string(text);
+  }
+  // The editor's send button (or keys).
+  void SendFrom(int editType) {
+    if (editType == 0)
+      view_->TextEditor().View()->Send();
+    else
+      view_->HtmlEditor().OnSendMsg();
+    win::PumpMessages();
   }
   int Publish(const char* text, const char* begin = "", const char* end = "", int kind = 1) {
     const int published = view_->Publish(text, begin, end, kind);
@@ -283,6 +309,81 @@ TEST_F(PublishTest, ACancelledSendIsAFailureAndAnnouncesNothing) {
   EXPECT_TRUE(notices_.empty());
   EXPECT_TRUE(module_->Ticker()->Entries()[0].text.IsEmpty());
   EXPECT_TRUE(module_->Resource()->m_strLastText.IsEmpty());
+}
+
+// What the service did not take stays in the editor for another try; a publish it took empties the editor.
+TEST_F(PublishTest, OnlyAPublishTheServiceTookEmptiesTheEditor) {
+  const struct {
+    const char* name;
+    int editType;
+    const char* answer;  // the service's text; null: the user cancels the dialog
+  } cases[] = {{"text editor, cancelled", 0, nullptr},
+               {"text editor, refused by the service", 0, "-1"},
+               {"HTML editor, cancelled", 1, nullptr},
+               {"HTML editor, refused by the service", 1, "-1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    zylfc::ClearNotices();
+    ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(CZylQorBrevResource::kPublishingViewId));
+    view_->RefillGroups(nullptr);
+    CheckItems({1});
+    Write(c.editType, "开盘提示");
+    if (c.answer)
+      AnswerSendDialog(c.answer);
+    else
+      driver_.ExpectDialog(CSendDtDlg::kTemplateId, {});
+
+    SendFrom(c.editType);
+
+    EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kFailed});
+    EXPECT_EQ(Written(c.editType), "开盘提示");
+    EXPECT_TRUE(view_->IsWindowVisible()) << "the user may try again";
+    EXPECT_TRUE(module_->Resource()->m_strLastText.IsEmpty()) << "nothing is pending";
+    EXPECT_TRUE(notices_.empty());
+
+    zylfc::ClearNotices();
+    AnswerSendDialog("消息发送成功");
+    SendFrom(c.editType);
+
+    EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kDone});
+    EXPECT_EQ(Written(c.editType), "");
+    EXPECT_FALSE(view_->IsWindowVisible());
+    notices_.clear();
+  }
+}
+
+// The workbench is shared: what one user wrote, checked or received is gone when he logs off, and the next
+// user publishes under his own name.
+TEST_F(PublishTest, LoggingOffEmptiesTheViewForTheNextUser) {
+  Write(0, "甲的走马灯");
+  Write(1, "甲的超文本");
+  CheckItems({1});
+  module_->Ticker()->AddMessage("甲收到的", "2026-01-01 10:00:00.000");
+
+  module_->host.CloseUserDocument();
+
+  EXPECT_EQ(Written(0), "");
+  EXPECT_EQ(Written(1), "");
+  EXPECT_EQ(List().GetCount(), 0);
+  EXPECT_FALSE(view_->IsWindowVisible());
+  EXPECT_EQ(module_->Ticker(), nullptr) << "the ticker of his marquees leaves the status bar";
+  EXPECT_TRUE(module_->Resource()->m_strUserID.IsEmpty());
+  EXPECT_TRUE(module_->Resource()->m_strUserName.IsEmpty());
+  EXPECT_NE(ReadTickerSetting("ZMD_SIZE"), -1) << "the ticker's width went into his own settings";
+
+  ASSERT_TRUE(module_->LogInAsNextUser());
+  ASSERT_NE(module_->Ticker(), nullptr);
+  for (const CZylQorRollWnd::Entry& entry : module_->Ticker()->Entries()) EXPECT_NE(entry.text, "甲收到的");
+  // The messaging module opens the view with the next user's groups.
+  module_->Send(CZylQorBrevResource::kCodeShowGroups, 0, 1);
+  ASSERT_EQ(List().GetCount(), 3);
+  for (int item = 0; item < 3; ++item) EXPECT_EQ(List().GetCheck(item), BST_UNCHECKED);
+  CheckItems({2});
+  AnswerSendDialog("消息发送成功");
+  ASSERT_EQ(Publish("乙的走马灯"), 1);
+  EXPECT_NE(PublishedXml().find(std::string("<UserID>") + tickerra_test::kNextUserId + "</UserID><UserName>nextuser"),
+            std::string::npos)
+      << PublishedXml();
 }
 
 TEST_F(PublishTest, ResultsOfOtherModulesWithoutAPendingPublishDoNothing) {

@@ -31,6 +31,9 @@ inline constexpr char kRoute[] = "000001";
 inline constexpr char kUserId[] = "001001000001";
 inline constexpr char kAccount[] = "zmduser";                // the account without its server part
 inline constexpr char kAccountWithServer[] = "zmduser@zylmar";  // as the login answer gives it
+// The user who logs in next on the same workbench.
+inline constexpr char kNextUserId[] = "001001000007";
+inline constexpr char kNextAccountWithServer[] = "nextuser@zylmar";
 inline constexpr char kServiceUrl[] = "http://127.0.0.1:8790/ZylEmailWebService/OutlineInfo.asmx";
 // The manual clock's time of day: 2026-01-01 12:00:00 UTC.
 constexpr std::time_t kNow = 1767268800;
@@ -87,12 +90,18 @@ class TickerraUnderHost {
   TickerraUnderHost(const TickerraUnderHost&) = delete;
   TickerraUnderHost& operator=(const TickerraUnderHost&) = delete;
 
-  // Logs in with the answer (GBK XML) on route kRoute as user kUserId: the resource hears the login answer
+  // Logs in with the answer (GBK XML) on route kRoute as user userId: the resource hears the login answer
   // and then puts its ticker into the task-status bar.  False when the XML doesn't load or the host refuses.
-  bool LogIn(std::string_view answerXml = tickerra_test::LoginAnswer()) {
+  bool LogIn(std::string_view answerXml = tickerra_test::LoginAnswer(), std::string_view userId = tickerra_test::kUserId) {
     CQorNode answer;
-    return answer.LoadXML(CString(answerXml)) &&
-           host.OpenUserDocument(&answer, tickerra_test::kRoute, tickerra_test::kUserId);
+    return answer.LoadXML(CString(answerXml)) && host.OpenUserDocument(&answer, tickerra_test::kRoute, userId);
+  }
+  // The next user of the workbench logs in after the one before logged off.
+  bool LogInAsNextUser() {
+    host.CloseUserDocument();
+    return LogIn(tickerra_test::LoginAnswer(zyltest::Service("OutlineSvr", tickerra_test::kServiceUrl),
+                                            tickerra_test::kNextUserId, tickerra_test::kNextAccountWithServer),
+                 tickerra_test::kNextUserId);
   }
 
   // A module code sent to "Tickerra" as other modules send it.

@@ -67,6 +67,17 @@ void CZylQorRollWnd::OnSize(UINT nType, int cx, int cy) {
   CZylWnd::OnSize(nType, cx, cy);
 }
 
+void CZylQorRollWnd::ClearEntries() {
+  m_entries = {};
+  m_nCurrent = 0;
+  if (!GetSafeHwnd()) return;
+  KillTimer(kRotationTimerId);
+  if (m_bar.GetSafeHwnd()) {
+    m_bar.SetWindowText(kBarCaption);
+    m_bar.SetTextColor(kOldColor);
+  }
+}
+
 void CZylQorRollWnd::AddMessage(LPCSTR text, LPCSTR time) {
   if (!m_bar.GetSafeHwnd()) return;
   const CString message = text;

@@ -47,6 +47,8 @@ class CZylQorRollWnd : public CZylWnd {
   // Shows one text on the bar: its first link becomes the bar's link, the links and HTML tags are taken out,
   // an empty text reads "无内容" and a text with a link starts with "【链接】"; the bar scrolls from its edge.
   void ShowText(const CString& text);
+  // Forgets every marquee (at log-off): the bar shows its caption again and stops turning.
+  void ClearEntries();
   // How many of the newest marquees take turns (ZMD_Item); 1 until set, more than five count as five.
   void SetRotationLimit(int limit) { m_nRotationLimit = limit; }
   int GetRotationLimit() const { return m_nRotationLimit; }

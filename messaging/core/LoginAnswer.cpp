@@ -149,20 +149,12 @@ void RegisterServiceAddresses(const CZylQorQQResource& resource, const CKivCtrlV
     RegisterServiceAddress(ServiceType::InvestmentManagement, session.m_strTzglBase + kInvestmentServicePath);
 }
 
-// Logged out: the session leaves the network and shows itself offline.
-void LogOut(CKivCtrlView& panel) {
-  panel.SetNetFrameQQToNull();
-  panel.m_myInfo.strNetAddress.Empty();
-  panel.m_myInfo.nStatus = DIRode::kOffline;
-  panel.ApplyStatus(1);
-}
-
 }  // namespace
 
 void CZylQorQQResource::OnZylQorServerSet(CQorNode* answer, int) {
   CKivCtrlView* panel = GetQQDisplay(1);
   if (!panel) return;
-  if (!answer) return LogOut(*panel);
+  if (!answer) return panel->LeaveNetwork();
 
   m_strLoginDigest = answer->GetValue("MD5");
   CQorNode* user = nullptr;

@@ -266,3 +266,8 @@ int CZylQorQQResource::OnBeforeCloseUserDocument() {
   if (CKivCtrlView* panel = GetQQDisplay(0)) panel->OnCloseUserDocument(CString(), CString());
   return 1;
 }
+
+int CZylQorQQResource::OnCloseUserDocument() {
+  if (CKivCtrlView* panel = GetQQDisplay(0)) panel->LeaveForNextUser();
+  return 1;
+}

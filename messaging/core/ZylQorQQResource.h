@@ -53,7 +53,9 @@ class CZylQorQQResource : public CZylResource {
   int OnInitResource() override;
   int OnReleaseResource() override;
   int OnAfterOpenUserDocument() override { return 1; }
-  int OnCloseUserDocument() override { return 1; }
+  // After the panel's sign-off: the panel leaves the network and forgets the user's contacts and cycles
+  // (CKivCtrlView::LeaveForNextUser), so nothing for him lands with the next user.
+  int OnCloseUserDocument() override;
 
   // ---- Login and named system messages (LoginAnswer.cpp, SystemMessageHandlers.cpp) -------------------
 

@@ -271,6 +271,21 @@ void CKivCtrlView::OnDestroy() {
   CZylArchivesView::OnDestroy();
 }
 
+void CKivCtrlView::LeaveForNextUser() {
+  CloseConversations();
+  for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
+  m_requests.Clear();
+  LeaveNetwork();
+  ClearContacts();
+}
+
+void CKivCtrlView::LeaveNetwork() {
+  SetNetFrameQQToNull();
+  m_myInfo.strNetAddress.Empty();
+  m_myInfo.nStatus = DIRode::kOffline;
+  ApplyStatus(0);
+}
+
 void CKivCtrlView::TellRelayToClose() {
   constexpr int kTotal = static_cast<int>(sizeof kRelayCloseText) + kTransmitHeaderSize;
   BYTE* packet = MakeTransmitPacket(TransmitCommand::kCmdClose, kTotal, 1);

@@ -221,6 +221,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // result; 0 without a chosen branch.  Timer 1003 runs while the connection is being made; after a failure
   // timer 1008 retries.
   int ConnectMessaging(int loadUserData);
+  // Empties the user tree, the contact table and the group table.
+  void ClearContacts();
   // The contact went offline (the second argument is not used); a non-empty text is shown as its message.
   void OnUserOffline(const CString& userId, int unused, const CString& text);
   // "OnlineUser!Get": the user's address and status on all of its rows.
@@ -246,6 +248,16 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
   // messages, saves the panel's data and waits for the packets still being sent.
   void SignOff();
+  // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
+  // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
+  // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
+  // dropped (no answer of his fills the next user's panel) and the contact tree and table are emptied.  The
+  // next login connects again.
+  void LeaveForNextUser();
+  // Closes every open conversation document (its view with it).
+  void CloseConversations();
+  // Leaves the network and shows the own user offline, without an address.
+  void LeaveNetwork();
   // Replaces the day's new-user list file (NewUserList.txt) with m_strNewUserList in one step, when there is a
   // list; a list that can't be written leaves the file as it was and is told in a notice (false).
   bool SaveNewUserList() const;

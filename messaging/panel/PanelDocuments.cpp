@@ -138,6 +138,15 @@ void CKivCtrlView::CloseUserDocument(CString name, CString fileType, CString ext
   place->type->CloseZylDocument(document);
 }
 
+void CKivCtrlView::CloseConversations() {
+  CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(kConversationFileType);
+  while (type && type->GetDocumentCount() > 0) {
+    CZylDocument* document = type->GetDocument(0);
+    document->SetDocumentModify(FALSE);
+    if (!type->CloseZylDocument(document)) return;
+  }
+}
+
 CZylChatView* CKivCtrlView::ConversationOf(const CString& userId) {
   return dynamic_cast<CZylChatView*>(
       OpenUserDocument(userId, kConversationFileType, kConversationExtension, nullptr, 0));

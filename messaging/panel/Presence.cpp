@@ -202,6 +202,12 @@ void ShowArrivedUser(CKivCtrlView& panel, CTreeCtrl& tree, HTREEITEM groupItem, 
 
 // ---- Connecting --------------------------------------------------------------------------------------------
 
+void CKivCtrlView::ClearContacts() {
+  ResetUserTree(*this);
+  CQQDisplayLock lock;
+  m_groups.RemoveAll();
+}
+
 int CKivCtrlView::ConnectMessaging(int loadUserData) {
   if (loadUserData) {
     m_dbManager.SetPassword(m_myInfo.strUserID);

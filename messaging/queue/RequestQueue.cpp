@@ -144,6 +144,8 @@ void CRequestQueue::OnNextRequest() {
   SendNextRequest();
 }
 
+void CRequestQueue::Clear() { m_entries.clear(); }
+
 void CRequestQueue::OnTimeOutCheck() {
   if (m_entries.empty() || !m_entries.front().sent) {
     m_window->KillTimer(kTimeOutTimerId);

@@ -53,6 +53,9 @@ class CRequestQueue {
   void SendNextRequest();
   // The answer of the head reached its window (kMsgNextRequest): the head goes and the next is sent.
   void OnNextRequest();
+  // The user logged off: every record goes, unsent and unnotified, and the answer of one in flight is deleted
+  // here when it comes, so nothing asked in his name is sent or shown after him.
+  void Clear();
 
   int GetCount() const { return static_cast<int>(m_entries.size()); }
   // The head record (the one in flight once sent); null for an empty queue.

@@ -4,9 +4,13 @@
 
 #include "answers_test_support.h"
 #include "conversation/SendOverDlg.h"
+#include "panel/GroupTreeSupport.h"
+#include "views/BaseTreeView.h"
+#include "zylfc/ZylRegistZylFileType.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
 #include "ticklon/TransmitPacket.h"
+#include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQQRecords.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylToolBar.h"
@@ -324,6 +328,45 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   std::vector<QQ_REPLY_RECORD> replies;
   ASSERT_EQ(CZylQQReplyRecord::OpenHistoryRecord(userData + "\\QReply.Qik", replies), QikFileResult::Ok);
   EXPECT_EQ(replies.size(), 5u) << "the defaults";
+}
+
+// The workbench is shared: once the user logged off he is off the network (nothing for him arrives here), no
+// cycle of his runs on, and his contacts and conversations show to nobody.
+TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreGone) {
+  SetContacts({Row("a", ""), Row("b", "")});
+  panel_->m_groups.Replace({GROUP_INFO{}});
+  ASSERT_NE(panel_->OpenUserDocument("a", CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension,
+                                     nullptr, 1),
+            nullptr);
+  const CZylRegistZylFileType* conversations = CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType);
+  ASSERT_EQ(conversations->GetDocumentCount(), 1);
+  panel_->m_myInfo.nStatus = kFriendOffline;
+  panel_->SetTimer(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs);
+  ASSERT_TRUE(panel_->IsConnected());
+  ASSERT_NE(murmelo::panel::UserTreeOf(*panel_)->InsertItem("a"), nullptr);
+  AnswerRequests({"OnlineUser!Get"});
+  for (const char* userId : {"a", "b"}) {  // the first in flight, its answer on the way; the second waiting
+    auto* record = new CZuZavuNode;
+    record->SetName("OnlineUser!Get");
+    record->SetRoute(kRoute);
+    record->m_hReplyWnd = panel_->GetSafeHwnd();
+    record->AddMultiLevelNode("User/UserID", userId);
+    panel_->m_requests.QueueRequest(record);
+  }
+  ASSERT_EQ(sent_.size(), 1u);
+
+  host_.CloseUserDocument();
+  win::PumpMessages();
+
+  EXPECT_FALSE(panel_->IsConnected());
+  EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
+  EXPECT_EQ(panel_->m_contacts.Rows().size(), 0u);
+  EXPECT_EQ(panel_->m_groups.GetCount(), 0);
+  EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);
+  EXPECT_FALSE(TimerFires(CKivCtrlView::kTimerReconnect, CKivCtrlView::kReconnectMs)) << "no reconnection for him";
+  EXPECT_EQ(conversations->GetDocumentCount(), 0) << "his conversation windows are closed";
+  EXPECT_EQ(sent_.size(), 1u) << "nothing more is asked in his name";
+  EXPECT_EQ(panel_->m_requests.GetCount(), 0);
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {

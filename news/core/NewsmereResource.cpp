@@ -53,6 +53,16 @@ int CNewsmereResource::OnInitResource() {
   return 1;
 }
 
+int CNewsmereResource::OnOpenUserDocument() {
+  CZylTyrnBaseView::ServeTheUserInEveryView();
+  return 1;
+}
+
+int CNewsmereResource::OnCloseUserDocument() {
+  CZylTyrnBaseView::ForgetTheUserInEveryView();
+  return 1;
+}
+
 int CNewsmereResource::OnReleaseResource() {
   WSACleanup();
   return 1;

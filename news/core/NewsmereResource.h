@@ -30,6 +30,10 @@ class CNewsmereResource : public CZylResource {
 
   int OnCreate() override { return 1; }
   int OnAfterOpenUserDocument() override { return OnCreate(); }
+  // Every news view builds its tree for the new user when on show; 1.
+  int OnOpenUserDocument() override;
+  // Every news view, whichever module opened it, forgets the user's categories, list and downloads; 1.
+  int OnCloseUserDocument() override;
   // The dock view, the sockets, the window template; 1.
   int OnInitResource() override;
   // Ends the sockets; 1.

@@ -47,6 +47,43 @@ TEST_F(CategoryTreeTest, AViewMadeBeforeTheLoginBuildsItsTreeWhenShown) {
   EXPECT_EQ(site_.Requests().size(), 1u) << "built once";
 }
 
+// The workbench is shared: at log-off the categories and the list go from every news view, the dock view and a
+// template window another module opened alike, and the next user's tree is fetched into his own folder.
+TEST_F(CategoryTreeTest, LoggingOffEmptiesEveryViewAndTheNextUserBuildsHisOwn) {
+  PutCategories({{"要闻", "yw/", "yw.idx"}});
+  site_.Put("/news/yw/yw.idx", IndexFile(2, Records(2)));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kUserId));
+  ASSERT_TRUE(CZylDataChannelCtrl::ActiveZylView(newsmere::kDockViewId));
+  ASSERT_NO_FATAL_FAILURE(Settle(*view_));
+  CZylTyrnBaseView* const templateView = OpenTemplateView();
+  ASSERT_NE(templateView, nullptr);
+  const struct {
+    const char* name;
+    CZylTyrnBaseView* view;
+  } views[] = {{"dock view", view_}, {"template window", templateView}};
+  for (const auto& v : views) ASSERT_GT(v.view->GetListWnd()->GetLineCount(), 0) << v.name;
+
+  host_.CloseUserDocument();
+
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    EXPECT_TRUE(TreeItems(v.view->GetTreeWnd().GetTreeCtrl()).empty());
+    EXPECT_EQ(v.view->GetListWnd()->GetLineCount(), 0);
+    EXPECT_NE(std::string(v.view->GetHtmlView()->GetDocumentSource()).find("暂时还没有资讯。"), std::string::npos);
+  }
+
+  constexpr char kNextUser[] = "R0000100002";
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kNextUser));
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    ASSERT_NO_FATAL_FAILURE(Settle(*v.view));
+    EXPECT_EQ(TreeItems(v.view->GetTreeWnd().GetTreeCtrl()), (std::vector<std::string>{"Tyrn -1", "要闻 0"}));
+  }
+  EXPECT_TRUE(std::filesystem::exists(win::MapPath(std::string("C:\\ZylQor\\users\\R00001\\") + kNextUser +
+                                                   "\\ChatSet\\Tyrn_NEWS.ini")));
+}
+
 // A category without an index, or whose index name could leave the folder, shows the empty-category page and
 // an empty list without any download; the root changes nothing.
 TEST_F(CategoryTreeTest, ACategoryWithoutAPlainIndexShowsTheEmptyPage) {

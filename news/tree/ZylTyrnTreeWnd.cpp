@@ -255,6 +255,13 @@ void CZylTyrnTreeWnd::ShowEmptyCategory() {
   }
 }
 
+void CZylTyrnTreeWnd::ForgetCategories() {
+  StopDownloads();
+  m_categories.clear();
+  if (m_wndTree.GetSafeHwnd()) m_wndTree.DeleteAllItems();
+  ShowEmptyCategory();
+}
+
 void CZylTyrnTreeWnd::StopDownloads() {
   if (g_pNewsmereResource) {
     g_pNewsmereResource->StopDownload(m_categoryDownload.number);

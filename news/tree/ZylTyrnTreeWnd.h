@@ -62,6 +62,9 @@ class CZylTyrnTreeWnd : public CZylWnd {
   // Starts downloading category index's news index, which loads the list when it arrives, or shows the
   // empty-category page.
   void OnSelectCategory(int index);
+  // At log-off: stops the downloads (their outcomes are not shown), empties the tree and the list and shows the
+  // empty-category page.
+  void ForgetCategories();
   // Whether the category file or an index is being downloaded.
   bool IsDownloading() const { return m_categoryDownload.number != 0 || m_indexDownload.number != 0; }
   // How the last download that arrived ended.

@@ -1,5 +1,7 @@
 #include "views/ZylTyrnBaseView.h"
 
+#include <vector>
+
 #include "core/NewsmereModule.h"
 #include "html/KivHtmlViewCtrl_Tyrnex.h"
 #include "list/ZylTyrnListWnd.h"
@@ -16,6 +18,11 @@ constexpr double kListShare = 0.7;
 constexpr double kHtmlShare = 0.8;
 constexpr int kReflashReason = 1;
 
+std::vector<CZylTyrnBaseView*>& LiveViews() {
+  static std::vector<CZylTyrnBaseView*> views;
+  return views;
+}
+
 bool IsWithin(HWND window, const CWnd& container) {
   const HWND outer = container.GetSafeHwnd();
   return outer && window && (window == outer || ::IsChild(outer, window));
@@ -30,8 +37,9 @@ ON_WM_CREATE()
 ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-CZylTyrnBaseView::CZylTyrnBaseView() = default;
-CZylTyrnBaseView::~CZylTyrnBaseView() = default;
+CZylTyrnBaseView::CZylTyrnBaseView() { LiveViews().push_back(this); }
+
+CZylTyrnBaseView::~CZylTyrnBaseView() { std::erase(LiveViews(), this); }
 
 CZylTyrnBaseView* CZylTyrnBaseView::Containing(const CWnd& window) {
   for (CWnd* parent = window.GetParent(); parent; parent = parent->GetParent())
@@ -141,6 +149,23 @@ void CZylTyrnBaseView::BuildTree() {
   m_bTreeBuilt = true;
   const newsmere::ModuleResourceScope resources;
   m_treeWnd.SendMessage(newsmere::kMsgBuildTree);
+}
+
+void CZylTyrnBaseView::ForgetTheUserInEveryView() {
+  for (CZylTyrnBaseView* view : LiveViews()) view->ForgetTheUser();
+}
+
+void CZylTyrnBaseView::ServeTheUserInEveryView() {
+  for (CZylTyrnBaseView* view : LiveViews()) view->ServeTheUser();
+}
+
+void CZylTyrnBaseView::ForgetTheUser() {
+  if (m_treeWnd.GetSafeHwnd()) m_treeWnd.ForgetCategories();
+  m_bTreeBuilt = false;
+}
+
+void CZylTyrnBaseView::ServeTheUser() {
+  if (GetSafeHwnd() && IsWindowVisible() && UserFolderKnown()) BuildTree();
 }
 
 void CZylTyrnBaseView::OnShowWindow(BOOL bShow, UINT nStatus) {

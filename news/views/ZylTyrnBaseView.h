@@ -5,8 +5,9 @@
 // to the host view that holds this view and goes no further; Tab moves the focus from the tree to the list,
 // from the list to the page, and from anywhere else back to the tree.
 //
-// The tree is built once per view, into the user's folder: a view made before the user's folder is known (the
-// host makes its dock views when the modules register them, before the login) builds it when first shown.
+// The tree is built once per view and user, into the user's folder: a view made before the user's folder is
+// known (the host makes its dock views when the modules register them, before the login) builds it when first
+// shown.
 //
 // The select list is a window of its own rather than a dock window, so the list sits in a pane of the mini
 // dock as that pane's view, as the article view does.
@@ -42,6 +43,14 @@ class CZylTyrnBaseView : public CZylView {
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
+  // Every news view of the module, the dock view and each template window's, whoever opened it (the host
+  // tells only its dock views of a log-off).  The resource object calls these from its user-document hooks.
+  // Log-off: each view's categories, list and downloads of the user's folder go; the tree is built again for
+  // the next user.
+  static void ForgetTheUserInEveryView();
+  // The next user's document opened: each view on show builds its tree for him.
+  static void ServeTheUserInEveryView();
+
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnShowWindow(BOOL bShow, UINT nStatus);
@@ -54,6 +63,8 @@ class CZylTyrnBaseView : public CZylView {
   void BuildTree();
   void PostEscapeToHostView();
   void MoveFocusOn();
+  void ForgetTheUser();
+  void ServeTheUser();
 
   CZylWnd m_listPane;
   CZylTyrnTreeWnd m_treeWnd;

@@ -86,6 +86,7 @@ SessionMessagingServer::SessionMessagingServer(const fs::path& fixtures, const s
     m_port = m_program ? ReadyPort(m_program->ReadLine(ChildProgram::kWaitMs)) : 0;
   }
   if (m_port == 0) return;
+  m_accounts = *accounts;
   std::vector<MessagingAccount> own;
   for (const MessagingAccount& account : *accounts)
     if (account.userId == userId) own.push_back(account);
@@ -121,6 +122,13 @@ std::optional<fs::path> SessionMessagingServer::WriteAccountsFile(const std::vec
   if (out) return file;
   Print("no messaging server: " + file.string() + " can't be written");
   return std::nullopt;
+}
+
+std::optional<std::string> SessionMessagingServer::ServeUser(const std::string& userId) {
+  const auto account = std::ranges::find(m_accounts, userId, &MessagingAccount::userId);
+  if (m_port == 0 || account == m_accounts.end()) return std::nullopt;
+  kivnet::SetAccountPassword(account->account, account->password);
+  return account->address;
 }
 
 void SessionMessagingServer::StopAndReport() {

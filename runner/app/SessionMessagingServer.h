@@ -45,6 +45,9 @@ class SessionMessagingServer {
   WORD Port() const { return m_port; }
   // Stops the server and prints what it routed between the sessions ("messaging server routed ...").
   void StopAndReport();
+  // Another user logs in on the workbench: this process's sessions prove him too.  His account's net address,
+  // the one he connects under; nullopt when the server did not start or the fixtures give him no account.
+  std::optional<std::string> ServeUser(const std::string& userId);
 
  private:
   // The accounts file's lines made by the server program, written into the folder: its path, or nullopt.
@@ -52,6 +55,7 @@ class SessionMessagingServer {
 
   std::filesystem::path m_folder;
   std::unique_ptr<ChildProgram> m_program;
+  std::vector<MessagingAccount> m_accounts;
   WORD m_port = 0;
 };
 

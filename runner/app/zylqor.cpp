@@ -363,17 +363,29 @@ void PrintTradingServices(CQorNode& login) {
   }
 }
 
-void LogIn(const Options& options, const zylhost::ServerFixture& server, zylhost::ZylHost& host,
-           const StandInPorts& ports) {
+// The workbench's server connection and the session's messaging server, which a login serves.
+struct LoginServers {
+  const zylhost::ServerFixture& server;
+  zylhost::CZylQorClientResource& connection;
+  zylqor::SessionMessagingServer& messaging;
+};
+
+// Logs in on the server's route with the login answer of the file; empty, or why not.  A user with an account
+// on the session's messaging server connects to it under his account's address.
+std::string LogIn(const fs::path& answerFile, const LoginServers& servers, zylhost::ZylHost& host,
+                  const StandInPorts& ports) {
   std::string reason;
-  std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(options.fixtures / "login.xml", reason);
-  if (!login) {
-    Print("no login: " + win::GbkToUtf8(reason));
-    return;
-  }
+  std::unique_ptr<CQorNode> login = zylhost::ReadXmlFixture(answerFile, reason);
+  if (!login) return "no login: " + win::GbkToUtf8(reason);
   PointAtStandIns(*login, {"Services/Service/Reserved", "Services/Service/Port", "Popup"}, ports);
   PrintTradingServices(*login);
-  host.OpenUserDocument(login.get(), server.server.route, login->GetValue("User/UserID").GetString());
+  const std::string userId = login->GetValue("User/UserID").GetString();
+  const std::string& route = servers.server.server.route;
+  if (const std::optional<std::string> address = servers.messaging.ServeUser(userId))
+    servers.connection.SetMessagingServer(route, *address);
+  if (!host.OpenUserDocument(login.get(), route, userId))
+    return "the host refused the login of " + answerFile.filename().string();
+  return {};
 }
 
 std::string Utf8(std::string_view gbk) { return win::GbkToUtf8(std::string(gbk)); }
@@ -609,7 +621,8 @@ std::function<std::size_t()> TradingRequestsInFlight() {
 // index; returns what went wrong.
 std::vector<std::string> RunSession(const Options& options, zylhost::SessionScript script, zylhost::ZylHost& host,
                                     zylhost::CZylQorClientResource& server, const std::string& messagingAddress,
-                                    WORD messagingPort) {
+                                    WORD messagingPort,
+                                    std::function<std::string(const fs::path& answerFile)> logIn) {
   const zylhost::SessionTime sessionTime;
   zylhost::PictureIndex pictures(options.output, sessionTime);
   win::UiDriver::Instance().SetObserver(&pictures);
@@ -617,9 +630,14 @@ std::vector<std::string> RunSession(const Options& options, zylhost::SessionScri
   zylqor::SessionPeers peers({messagingAddress, messagingPort, options.Script(), options.fixtures}, host.Log());
   zylhost::ScriptPlayer player(std::move(script),
                                {scriptFolder / "pushes", scriptFolder / "files", &server, &pictures, &host.Log(), true,
-                                messagingAddress, [&host] { host.CloseUserDocument(); },
+                                messagingAddress,
+                                // The tables as the mail module reads them, the last moment they are the user's.
+                                [&host] {
+                                  zylqor::LogMessagingTables(host.Log());
+                                  host.CloseUserDocument();
+                                },
                                 [&peers](const zylhost::ScriptLine& line) { return peers.Play(line); },
-                                TradingRequestsInFlight()},
+                                TradingRequestsInFlight(), std::move(logIn)},
                                sessionTime);
   {
     SignalWatcher watcher([&player] { player.RequestStop(); });
@@ -691,7 +709,9 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
   PrintRegistrations();
   if (server) {
     zylqor::MarkMessagingEnabled();
-    LogIn(options, *server, host, ports);
+    if (const std::string failed = LogIn(options.fixtures / "login.xml", {*server, serverConnection, messagingServer}, host, ports);
+        !failed.empty())
+      Print(failed);
     zylqor::SwitchMessagingOn(host.Log());
     PrintWorkbench();
     PrintStudioBox();
@@ -704,7 +724,12 @@ int RunHost(const Options& options, zylhost::SessionScript script) {
 
   const std::vector<std::string> errors =
       RunSession(options, std::move(script), host, serverConnection, server ? server->server.messagingServer : "",
-                 messagingServer.Port());
+                 messagingServer.Port(), [&](const fs::path& answerFile) -> std::string {
+                   if (!server) return "this session has no server to log in to";
+                   const std::string failed = LogIn(answerFile, {*server, serverConnection, messagingServer}, host, ports);
+                   if (failed.empty()) zylqor::SwitchMessagingOn(host.Log());  // as after the first login
+                   return failed;
+                 });
   hostWindow.DestroyWindow();
   host.Shutdown();
   Print("session ended");

@@ -244,13 +244,22 @@ TEST(Runner, PlaysTheMessagingRoad) {
   const std::string requests = ReadFile(output / "requests.log");
   EXPECT_NE(requests.find("[request] ZylVandData: ResourceData 0x10000004 wParam "), std::string::npos);
   EXPECT_NE(requests.find("[request] ZylTradCtrl: request 1010 on connection 3 queued as number "), std::string::npos);
-  // The menu "交易" the script opens is the trading control's to fill, as it was at the workbench's start, and its
-  // picture is in the gallery.
+  // The menu "交易" the script opens is the trading control's to fill, as it was at the workbench's start and is
+  // again at the second user's login, and its picture is in the gallery.
   EXPECT_NE(outcome.printed.find(Utf8(u8": menu \"交易\"\n")), std::string::npos) << outcome.printed;
   const std::regex tradeMenuFill(Utf8(u8"\\[request\\] ZylTradCtrl: GetResourceAppStudioMenu [^\\n]* text \"交易\" -> 1\n"));
-  EXPECT_EQ(std::distance(std::sregex_iterator(requests.begin(), requests.end(), tradeMenuFill), std::sregex_iterator()), 2)
+  EXPECT_EQ(std::distance(std::sregex_iterator(requests.begin(), requests.end(), tradeMenuFill), std::sregex_iterator()), 3)
       << requests;
-  EXPECT_EQ(outcome.printed.find("001001000001, group"), std::string::npos) << outcome.printed;
+  // The second user of the workbench on the messaging server under his own account, as the first.  The tables
+  // at the first user's sign-off leave him out; the second user's tables hold him as a contact, offline, since
+  // he left the network.
+  const std::string switchedOn = Utf8(u8"[session] Murmelo: connection switched on -> 1");
+  EXPECT_EQ(Occurrences(outcome.printed, switchedOn), 2) << outcome.printed;
+  const std::size_t secondLogin = outcome.printed.rfind(switchedOn);
+  EXPECT_EQ(outcome.printed.substr(0, secondLogin).find("001001000001, group"), std::string::npos) << outcome.printed;
+  EXPECT_NE(outcome.printed.find("[session] Murmelo: contact 0: demo (001001000001, group 0, offline)", secondLogin),
+            std::string::npos)
+      << outcome.printed;
   EXPECT_EQ(outcome.printed.find("has no picture"), std::string::npos) << outcome.printed;
   // The web-service calls are one line each on the console; the log beside the pictures has them whole.
   EXPECT_EQ(outcome.printed.find("<InfoType>"), std::string::npos) << outcome.printed;

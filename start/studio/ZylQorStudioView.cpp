@@ -346,6 +346,8 @@ void CZylQorStudioView::OnDestroy() {
 
 int CZylQorStudioView::OnCloseUserDocument(CString /*path*/, CString /*name*/) {
   m_wndStudioBox.SaveAppStudioSaveSet();
+  // The notice's page was the user's own (his id is in its address).
+  m_pNoticeFrame.reset();
   return 1;
 }
 

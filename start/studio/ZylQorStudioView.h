@@ -84,7 +84,7 @@ class CZylQorStudioView : public CZylAppStudioView {
 
   // Routes one workbench command to its owner (studio/StudioRouting.cpp).
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  // Saves the studio box's layout.
+  // Log-off: saves the studio box's layout into the user's folder and closes his notice.
   int OnCloseUserDocument(CString path, CString name) override;
   // The workbench's help topic.
   int OnGetHelp(CString& file, CString& topic, int& flag) override;

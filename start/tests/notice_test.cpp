@@ -294,6 +294,19 @@ TEST_F(NoticePopupTest, ASecondRequestFadesThePopupOutAndTheViewDropsItAfterward
   EXPECT_EQ(m_view->NoticeFrame(), nullptr);
 }
 
+// The notice was the user's (his id is in its page): it goes when he logs off.
+TEST_F(NoticePopupTest, TheNoticeGoesWhenTheUserLogsOff) {
+  zylfc::SetApplicationString(dawnpad::kAppStringNoticePage, "ftp://notice.example/");
+  m_view->ShowNoticePopup(1, 100, 500);
+  ASSERT_NE(m_view->NoticeFrame(), nullptr);
+  const HWND frame = m_view->NoticeFrame()->GetSafeHwnd();
+
+  m_view->OnCloseUserDocument("", "");
+
+  EXPECT_EQ(m_view->NoticeFrame(), nullptr);
+  EXPECT_FALSE(::IsWindow(frame));
+}
+
 TEST_F(NoticePopupTest, AnEvenKindDoesNothingAndWithoutANoticePageTheFallbackPageOpens) {
   zylfc::SetApplicationString(dawnpad::kAppStringNoticePage, "http://notice.example/");
   m_view->ShowNoticePopup(2, 100, 500);

@@ -107,12 +107,15 @@ void CKestro_Resource::OnZylQorServerSet(CQorNode* loginAnswer, int) {
 }
 
 int CKestro_Resource::OnOpenUserDocument() {
+  m_bClosing = 0;
+  if (g_pKestroFrame) g_pKestroFrame->OpenForDocument();
   ReadTradeIni();
   return 1;
 }
 
 int CKestro_Resource::OnBeforeCloseUserDocument() {
   m_bClosing = 1;
+  if (g_pKestroFrame) g_pKestroFrame->SaveEverySessionsPreOrders();
   return 1;
 }
 

@@ -46,9 +46,12 @@ class CKestro_Resource : public CZylResource, public KestroSettings {
   // The trading servers of the login answer (see m_pServers); without an answer only m_bServerSettings
   // changes.
   void OnZylQorServerSet(CQorNode* loginAnswer, int reserved) override;
+  // Reads the SYSTRADE section; the frame serves the new user (registers with the control again).
   int OnOpenUserDocument() override;
+  // Each session saves its pre-set orders into the user's folder; a save that fails is told and asked about.
   int OnBeforeCloseUserDocument() override;
-  // Unregisters the frame from the trading control and writes the SYSTRADE section (without telling -15).
+  // The frame closes the user's sessions (CKestro_SuperFrameWnd::CloseForDocument: connections closed,
+  // sessions dropped, unregistered) and the SYSTRADE section is written (without telling -15).
   int OnCloseUserDocument() override;
 
   // The SYSTRADE section of the trading control's file: the saved connection (m_pConnect) and the split and

@@ -211,8 +211,22 @@ void CKestro_SuperFrameWnd::OnDestroy() {
 
 void CKestro_SuperFrameWnd::CloseForDocument() {
   CloseEverySession();
-  Unregister();
-  if (g_pKestroFrame == this) g_pKestroFrame = nullptr;
+  DropEverySession();
+  if (m_bRegistered) Unregister();
+}
+
+void CKestro_SuperFrameWnd::OpenForDocument() {
+  if (m_bRegistered || !GetSafeHwnd() || !m_pTradeCtrl.IsPresent()) return;
+  m_pTradeCtrl.RegisterNotify(&m_Registration);
+  m_bRegistered = 1;
+}
+
+void CKestro_SuperFrameWnd::SaveEverySessionsPreOrders() {
+  if (!m_pConnView) return;
+  POSITION pos = m_pConnView->GetFirstArchivesWndPosition();
+  while (pos)
+    if (auto* session = dynamic_cast<CZylWnd_TreeGroup*>(m_pConnView->GetNextArchivesWnd(pos)))
+      session->SavePreOrdersBeforeTheUserLeaves();
 }
 
 void CKestro_SuperFrameWnd::Unregister() {

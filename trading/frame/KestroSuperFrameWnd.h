@@ -120,9 +120,16 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   bool SignOff(bool exit);
   // The first session of the connections view that holds the connection, or null.
   CZylWnd_TreeGroup* FindSessionByConnectID(int connectId) const;
-  // The user's document closes: every session closes its connections, the frame unregisters from the control
-  // and stops being the plug-in's frame.
+  // The user's document is about to close (log-off, and the host's end) while he can still be asked: every
+  // session saves its pre-set orders into his folder, telling him of a save that fails
+  // (CZylWnd_TreeGroup::SavePreOrdersBeforeTheUserLeaves).
+  void SaveEverySessionsPreOrders();
+  // The user's document closes: every session closes its connections, the sessions go (nothing of the user's
+  // accounts stays on show, and no later save lands in the next user's folder), and the frame unregisters
+  // from the control.
   void CloseForDocument();
+  // The next user's document opened: the frame registers with the control again.
+  void OpenForDocument();
   // Registers the settings file's ids with this frame.
   void RegisterSettings();
   // Adds a hidden view for each partner module the control offers (code -18), at most kMaxPartnerViews;

@@ -428,10 +428,24 @@ int CZylWnd_TreeGroup::WritePreOrders() {
   return 0;
 }
 
-bool CZylWnd_TreeGroup::GoOnWithUnsavedPreOrders() {
+bool CZylWnd_TreeGroup::GoOnWithUnsavedPreOrders() { return AskAboutUnsavedPreOrders() == IDYES; }
+
+int CZylWnd_TreeGroup::AskAboutUnsavedPreOrders() {
   const CString text = GetLngText(kLngGroup, kLngId, "预埋单保存失败，继续将丢失未保存的预埋单。\n是否继续？");
   const CString caption = GetLngText(kLngGroup, kLngId, "提示");
-  return ::MessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
+  return ::MessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+}
+
+// Only an explicit "no" tries again: a box that could not be shown, or was ended by the program's quit, answers
+// 0 and must not hold the log-off in a loop.
+void CZylWnd_TreeGroup::SavePreOrdersBeforeTheUserLeaves() {
+  while (SavePreOrders() == 0) {
+    if (AskAboutUnsavedPreOrders() != IDNO) {
+      FreePreOrders();
+      m_strPreOrderKey.Empty();
+      return;
+    }
+  }
 }
 
 void CZylWnd_TreeGroup::GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const {

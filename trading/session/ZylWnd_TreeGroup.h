@@ -127,6 +127,10 @@ class CZylWnd_TreeGroup : public CZylWnd {
   // After a save that answered 0, before a step that drops the orders (a logout, the exit): tells the user the
   // pre-set orders could not be saved and asks whether to go on without them; true when the user goes on.
   bool GoOnWithUnsavedPreOrders();
+  // The user's document is about to close, which nobody can stop: saves the pre-set orders into his folder.
+  // While the save fails the user is told and asked (GoOnWithUnsavedPreOrders); "no" tries again (he may free
+  // the disk meanwhile), "yes", or no answer at all, drops the orders (the failure is logged).
+  void SavePreOrdersBeforeTheUserLeaves();
   // Counts the pre-set orders; each out pointer may be null.  next: seconds to the next waiting order, -1
   // when none waits.
   void GetPreOrderInfo(int* total, int* sent, int* inactive, int* waiting, int* next) const;
@@ -282,6 +286,8 @@ class CZylWnd_TreeGroup : public CZylWnd {
   bool ConfirmCloseWithOtherHandlers();
   CString PreOrderFilePath() const;
   void FreePreOrders();
+  // The question of GoOnWithUnsavedPreOrders: the button pressed, 0 for none.
+  int AskAboutUnsavedPreOrders();
 
   CKestro_FunView* m_pFunView = nullptr;
   char m_szHostPassword[33]{};

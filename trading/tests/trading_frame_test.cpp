@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +18,15 @@
 #include "views/FrameLink.h"
 #include "views/ZylWnd_TradeInfo.h"
 #include "win/clock.h"
+#include "win/path.h"
 #include "win/input.h"
 #include "win/uidriver.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "zylfc/ResourceRegistry.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylToolBar.h"
+#include "zyltest/TempFolder.h"
 
 namespace {
 
@@ -746,7 +750,6 @@ TEST_F(FrameTest, DocumentCloseAndFrameDestructionCloseEverySessionsConnections)
     if (c.documentCloses) {
       resource_.OnBeforeCloseUserDocument();
       resource_.OnCloseUserDocument();
-      EXPECT_EQ(g_pKestroFrame, nullptr);
     }
     frame_->DestroyWindow();
     const auto closes = control_.CallsOf({tradectrl::kLogout, tradectrl::kDeleteConnection});
@@ -758,6 +761,93 @@ TEST_F(FrameTest, DocumentCloseAndFrameDestructionCloseEverySessionsConnections)
     ResetFrame();
     resource_.m_bClosing = 0;
   }
+}
+
+// The workbench is shared: at log-off each session's pre-set orders go into the user's own folder and the
+// sessions (his accounts and their windows) go; the frame serves the next user's login.
+TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSessions) {
+  const zyltest::TempFolder root("kestro_log_off");
+  win::SetFileSystemRoot(root.Path().string());
+  zylfc::SetClientHome("C:\\ZylQor");
+  for (const char* user : {"u1", "u2"}) std::filesystem::create_directories(root.Path() / "c/zylqor/users/route1" / user);
+  ASSERT_TRUE(zylfc::SetUserFolders("route1", "u1"));
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  CZylWnd_TreeGroup& session = *sessions_[0];
+  session.m_strPreOrderKey = "ACC1";
+  session.m_nPreOrderMax = 4;
+  session.m_pPreOrders = new tagPreShotOrder[4]();
+  session.m_nPreOrderCount = 1;
+  const std::filesystem::path firstUsers = root.Path() / "c/zylqor/users/route1/u1/f8ACC1.ord";
+  const std::filesystem::path nextUsers = root.Path() / "c/zylqor/users/route1/u2/f8ACC1.ord";
+
+  resource_.OnBeforeCloseUserDocument();
+  resource_.OnCloseUserDocument();
+
+  EXPECT_TRUE(std::filesystem::exists(firstUsers)) << "saved while his folder is there";
+  EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 0) << "no session of his stays";
+  EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+  EXPECT_EQ(frame_->m_bRegistered, 0);
+  sessions_.clear();
+
+  ASSERT_TRUE(zylfc::SetUserFolders("route1", "u2"));
+  control_.calls.clear();
+  resource_.OnOpenUserDocument();
+
+  EXPECT_EQ(resource_.m_bClosing, 0);
+  EXPECT_EQ(g_pKestroFrame, frame_.get());
+  EXPECT_EQ(frame_->m_bRegistered, 1) << "the frame takes the control's notices again";
+  EXPECT_EQ(control_.CallsOf({tradectrl::kRegisterNotify}).size(), 1u);
+  ResetFrame();
+  EXPECT_FALSE(std::filesystem::exists(nextUsers)) << "nothing of his in the next user's folder";
+  zylfc::ClearUserFolders();
+}
+
+// His folder refuses the write at log-off (a full disk, say): the log-off can't be stopped, so he is told and
+// asked; "no" tries again (he freed the disk meanwhile), "yes" goes on without the orders.
+TEST_F(FrameTest, APreSetOrderSaveThatFailsAtLogOffIsToldAndTriedAgainUntilTheUserGoesOn) {
+  const zyltest::TempFolder root("kestro_log_off_refused");
+  win::SetFileSystemRoot(root.Path().string());
+  zylfc::SetClientHome("C:\\ZylQor");
+  const std::filesystem::path folder = root.Path() / "c/zylqor/users/route1/u1";
+  const std::filesystem::path orders = folder / "f8ACC1.ord";
+  const std::filesystem::path inTheWay = orders / "in the way";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<win::UiStep>> answers;  // one per message box
+    bool saved;
+  };
+  const Case cases[] = {
+      {"the user goes on without them", {{win::ui::Press(IDYES)}}, false},
+      {"the user frees the disk and says no", {{win::ui::Call([&] { std::filesystem::remove_all(orders); }), win::ui::Press(IDNO)}}, true},
+      {"no while the disk is still full asks again",
+       {{win::ui::Press(IDNO)}, {win::ui::Call([&] { std::filesystem::remove_all(orders); }), win::ui::Press(IDNO)}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(orders);
+    std::filesystem::create_directories(inTheWay);
+    ASSERT_TRUE(zylfc::SetUserFolders("route1", "u1"));
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    CZylWnd_TreeGroup& session = *sessions_[0];
+    session.m_strPreOrderKey = "ACC1";
+    session.m_nPreOrderMax = 4;
+    session.m_pPreOrders = new tagPreShotOrder[4]();
+    session.m_nPreOrderCount = 1;
+    win::UiDriver::Instance().Reset();
+    for (const auto& answer : c.answers) win::UiDriver::Instance().ExpectMessageBox(answer);
+
+    resource_.OnBeforeCloseUserDocument();
+    resource_.OnCloseUserDocument();
+
+    EXPECT_EQ(win::UiDriver::Instance().Records(win::UiKind::MessageBox).size(), c.answers.size());
+    EXPECT_EQ(win::UiDriver::Instance().ExpectationsQueued(), 0u);
+    EXPECT_EQ(std::filesystem::is_regular_file(orders), c.saved);
+    sessions_.clear();
+    ResetFrame();
+    zylfc::ClearUserFolders();
+  }
+  win::UiDriver::Instance().Reset();
 }
 
 TEST_F(FrameTest, SetZylDataTakesOnlyAWholeBlock) {

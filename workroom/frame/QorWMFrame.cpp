@@ -69,6 +69,7 @@ int CQorWMFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   AddTab(*this, kUsersTab, RUNTIME_CLASS(CUserListView));
   if (!IsSpecialEdition()) AddTab(*this, kServicesTab, RUNTIME_CLASS(CServiceListView));
   ShowArchivesWnd(kTabUsers, 1, 1);
+  m_strFirstTitle = GetZylViewTitle();
   RegisterSaveData(kSavedWorkroomItem, m_szSavedWorkroomID, kSavedWorkroomSize, 1, 0);
   return 0;
 }
@@ -178,5 +179,19 @@ int CQorWMFrame::OnOpenUserDocument(LPCSTR documentFolder, LPCSTR) {
 int CQorWMFrame::OnCloseZylView() {
   if (m_bSavedChanged && !SaveRegistSaveData())
     ::MessageBoxA(nullptr, kSettingsNotSavedText, kPromptCaption, MB_OK | MB_ICONWARNING);
+  ForgetWorkroom();
   return CZylArchivesView::OnCloseZylView();
+}
+
+void CQorWMFrame::ForgetWorkroom() {
+  g_WorkroomRecord = {};
+  m_szSavedWorkroomID[0] = '\0';
+  m_bSavedChanged = false;
+  SetArchivesViewTitle(m_strFirstTitle);
+  if (CUserListView* users = UserListView()) {
+    users->GroupWnd().Tree().DeleteAllItems();
+    users->UserListWnd().ClearList();
+  }
+  if (auto* services = dynamic_cast<CServiceListView*>(GetArchivesWnd(kTabServices))) services->Clear();
+  RebuildFlagTabs();
 }

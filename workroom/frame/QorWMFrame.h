@@ -7,7 +7,9 @@
 // the server names that user the workroom's administrator; it then fills g_WorkroomRecord and rebuilds tabs 1
 // to 3.  The workroom id of the last log-in is kept in the user's document as "%s\ZylQorWM.cfg" (saved-data
 // item 1, 16 bytes): read when the document opens (logging in again), written when the view closes after a
-// log-in changed it.
+// log-in changed it.  At log-off (OnCloseZylView) the frame forgets the workroom: the record, the saved id,
+// the title, the group tree, the user and service lists and tabs 1 to 3 go, so nothing of it shows to the
+// next user.
 //
 // User-interface thread only.
 #pragma once
@@ -45,7 +47,8 @@ class CQorWMFrame : public CZylArchivesView {
   // The user's document opened (its folder): reads the saved workroom id and logs it in again for the user of
   // the server connection.
   int OnOpenUserDocument(LPCSTR documentFolder, LPCSTR documentName) override;
-  // The view closes: the saved workroom id is written when a log-in changed it.
+  // The view closes (the user logs off): the saved workroom id is written when a log-in changed it, then the
+  // workroom is forgotten.
   int OnCloseZylView() override;
   LRESULT OnZylProcessor(UINT, LPARAM) override { return 0; }
 
@@ -70,12 +73,14 @@ class CQorWMFrame : public CZylArchivesView {
   // Shows the log-in failure with its reason; FALSE.
   static BOOL Fail(const CString& reason);
   void RebuildFlagTabs();
+  void ForgetWorkroom();
   // Makes a list of listClass (CJoinWorkroomListWnd or a class derived from it) in the plain view of the tab,
   // inside a window of the view's dock titled title that holder keeps, and resets it.
   CJoinWorkroomListWnd* AddJoinListTab(int tab, LPCSTR title, CRuntimeClass* listClass, std::unique_ptr<CZylWnd>& holder);
 
   char m_szSavedWorkroomID[kSavedWorkroomSize] = {};
   bool m_bSavedChanged = false;
+  CString m_strFirstTitle;  // the view's title before any log-in
   std::unique_ptr<CZylWnd> m_pJoinWnd;
   std::unique_ptr<CZylWnd> m_pResultWnd;
 };

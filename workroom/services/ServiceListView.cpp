@@ -47,6 +47,11 @@ void CServiceListView::OnSize(UINT nType, int cx, int cy) {
   if (m_List.m_hWnd) m_List.MoveWindow(0, 0, cx, cy);
 }
 
+void CServiceListView::Clear() {
+  m_strWorkroomID.Empty();
+  m_List.DeleteAllItems();
+}
+
 void CServiceListView::SetWorkroom(const CString& workroomId) {
   m_strWorkroomID = workroomId;
   m_List.DeleteAllItems();

@@ -22,6 +22,8 @@ class CServiceListView : public CZylView {
 
   void SetWorkroom(const CString& workroomId);
   CListCtrl& List() { return m_List; }
+  // Empties the list and forgets the workroom (at log-off).
+  void Clear();
 
   void AddService();
   void ModifyService();

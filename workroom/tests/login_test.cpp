@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "atelion_test_support.h"
+#include "services/ServiceListView.h"
 #include "win/msgbox.h"
 #include "win/path.h"
 #include "zylfc/ZylModule.h"
@@ -172,6 +173,29 @@ TEST_F(LoginTest, TheSavedWorkroomLogsInAgainWhenTheDocumentOpens) {
   std::filesystem::remove(SavedFile());
   module_->CloseDocument();
   EXPECT_FALSE(std::filesystem::exists(SavedFile())) << "nothing written when no log-in changed the id";
+}
+
+// The next user of the workbench sees nothing of the workroom the one before logged in to.
+TEST_F(LoginTest, LoggingOffForgetsTheWorkroom) {
+  module_->Answer(kLoginOperation, LoginAnswer("Tr", "Tr", "Tr"));
+  ASSERT_NO_FATAL_FAILURE(OpenDocument());
+  const CString firstTitle = module_->Frame()->GetZylViewTitle();
+  ASSERT_EQ(CodeOne(), ZYL_MODULE_CHECK_VALUE);
+  CQorWMFrame& frame = *module_->Frame();
+  ASSERT_NE(frame.UserListView()->GroupWnd().Tree().GetCount(), 0u);
+
+  module_->CloseDocument();
+
+  EXPECT_TRUE(std::filesystem::exists(SavedFile())) << "saved into the user's own document first";
+  EXPECT_EQ(win::FieldText(g_WorkroomRecord.WorkroomID), "");
+  EXPECT_EQ(frame.SavedWorkroomId(), "");
+  EXPECT_EQ(frame.GetZylViewTitle(), firstTitle);
+  EXPECT_EQ(module_->Tabs(), (std::vector<int>{0, 4}));
+  EXPECT_EQ(frame.UserListView()->GroupWnd().Tree().GetCount(), 0u);
+  EXPECT_EQ(frame.UserListView()->UserListWnd().List().GetItemCount(), 0);
+  auto* services = dynamic_cast<CServiceListView*>(frame.GetArchivesWnd(CQorWMFrame::kTabServices));
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(services->List().GetItemCount(), 0);
 }
 
 TEST_F(LoginTest, ASavedWorkroomThatCannotBeWrittenIsToldWhenTheDocumentCloses) {

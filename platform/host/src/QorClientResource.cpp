@@ -105,6 +105,12 @@ void CZylQorClientResource::SetLinkUp(std::string_view route, bool up) {
     if (server.route == route) server.linkUp = up;
 }
 
+void CZylQorClientResource::SetMessagingServer(std::string_view route, std::string address) {
+  std::lock_guard lock(m_mutex);
+  for (QorServer& server : m_servers)
+    if (server.route == route) server.messagingServer = address;
+}
+
 void CZylQorClientResource::SetAccessTypes(std::vector<std::string> accessTypes) {
   std::lock_guard lock(m_mutex);
   m_accessTypes = std::move(accessTypes);

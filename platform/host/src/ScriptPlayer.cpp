@@ -311,6 +311,11 @@ class LinePlayer {
     return {};
   }
 
+  std::string operator()(const UserLogIn& login) const {
+    if (!m_context.logIn) return "this session has no login";
+    return m_context.logIn(m_context.pushFolder / login.answerFile);
+  }
+
   std::string operator()(const ServerPush& push) const {
     if (!m_context.server) return "this session has no server connection to push from";
     std::string reason;

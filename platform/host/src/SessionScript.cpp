@@ -572,6 +572,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     return drag;
   }
   if (keyword == "signoff") return SignOff{};
+  if (keyword == "login") return UserLogIn{AnswerFile(reader)};
   if (keyword == "await") return Await(reader);
   if (keyword == "page") {
     PageCall call{Window(reader), reader.Word("a method of the page"), {}};

@@ -195,6 +195,9 @@ TEST_F(QorClientTest, ServerListMessagingServerAndAccessTypes) {
   EXPECT_GT(Call(kQorClientMessagingServer, reinterpret_cast<WPARAM>(kRoute), 0, address, 0), 0);
   EXPECT_STREQ(address, "127.0.0.1:8702");
   EXPECT_LT(Call(kQorClientMessagingServer, reinterpret_cast<WPARAM>("999999"), 0, address, 0), 0);
+  client_->SetMessagingServer(kRoute, "127.0.0.1:8709");  // the next user's, after his login
+  EXPECT_GT(Call(kQorClientMessagingServer, reinterpret_cast<WPARAM>(kRoute), 0, address, 0), 0);
+  EXPECT_STREQ(address, "127.0.0.1:8709");
 
   CStringArray types;
   EXPECT_EQ(Call(kQorClientAccessTypes, reinterpret_cast<WPARAM>(&types)), 2);

@@ -114,13 +114,14 @@ class ScriptPlayerTest : public ::testing::Test {
     if (!script) return {error};
     const zylhost::ScriptPlayer::Context context{folder_.Path() / "pushes", folder_.Path() / "files", server,
                                                  &pictures_, &log_, false, std::move(sessionAddress),
-                                                 std::move(signOff), {}, requestsInFlight_};
+                                                 std::move(signOff), {}, requestsInFlight_, logIn_};
     zylhost::ScriptPlayer player(std::move(*script), context, sessionTime_);
     player.Play(0);
     return player.Finish();
   }
 
   std::function<std::size_t()> requestsInFlight_;  // none: the session sends no requests
+  std::function<std::string(const std::filesystem::path&)> logIn_;  // none: the session has no login
 
   std::vector<std::string> Kinds() const {
     std::vector<std::string> kinds;
@@ -622,6 +623,20 @@ TEST_F(ScriptPlayerTest, SignOffClosesTheUserDocumentWhereTheScriptSays) {
   EXPECT_EQ(Play("signoff\nwait 1s\nclick ZylQorHost\n", nullptr, "", [&] { ++signOffs; }),
             std::vector<std::string>{});
   EXPECT_EQ(signOffs, 1);
+}
+
+// After a signoff the next user logs in with the answer file the line names, from the pushes folder.
+TEST_F(ScriptPlayerTest, LoginOpensTheDocumentOfTheNamedAnswer) {
+  EXPECT_EQ(Play("login second.xml\n"), std::vector<std::string>{"s.txt:1: this session has no login"});
+  std::vector<std::filesystem::path> logins;
+  logIn_ = [&logins](const std::filesystem::path& answerFile) -> std::string {
+    logins.push_back(answerFile);
+    return answerFile.filename() == "refused.xml" ? "the host refused the login" : "";
+  };
+  EXPECT_EQ(Play("signoff\nlogin \"second.xml\"\nlogin refused.xml\n", nullptr, "", [] {}),
+            std::vector<std::string>{"s.txt:3: the host refused the login"});
+  EXPECT_EQ(logins, (std::vector<std::filesystem::path>{folder_.Path() / "pushes" / "second.xml",
+                                                         folder_.Path() / "pushes" / "refused.xml"}));
 }
 
 // A top-level window that hears answers of the server connection: "<Name> <context>" of a tree, the error text

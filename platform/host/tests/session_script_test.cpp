@@ -214,6 +214,17 @@ TEST(SessionScript, FetchesHeldTransfersSignOffClosesAndPageCalls) {
   EXPECT_EQ(call.args, (std::vector<std::string>{"回复", ""}));
 }
 
+TEST(SessionScript, LoginNamesAPlainAnswerFile) {
+  const SessionScript script = Parsed("signoff\nlogin \"second.xml\"\n");
+  ASSERT_EQ(script.lines.size(), 2u);
+  EXPECT_EQ(std::get<zylhost::UserLogIn>(script.lines[1].action).answerFile, "second.xml");
+  for (const char* line : {"login\n", "login ../second.xml\n", "login \"a/b.xml\"\n"}) {
+    std::string error;
+    EXPECT_FALSE(zylhost::ParseSessionScript(line, "s.txt", error)) << line;
+    EXPECT_NE(error.find("s.txt:1:"), std::string::npos) << error;
+  }
+}
+
 TEST(SessionScript, KeysCarryTheModifiersHeldAroundThem) {
   const struct {
     std::string key;

@@ -68,6 +68,8 @@ class CZylQorClientResource : public CZylResource {
   // The server list; the first server added becomes the current one.
   void AddServer(QorServer server);
   void SetLinkUp(std::string_view route, bool up);
+  // The messaging address of the route's server from now on (code 500): another user's, after a new login.
+  void SetMessagingServer(std::string_view route, std::string address);
   void SetAccessTypes(std::vector<std::string> accessTypes);
   // Replaces the handler of an operation.
   void SetHandler(std::string operation, QorRequestHandler handler);

@@ -73,6 +73,9 @@ class ScriptPlayer {
     // How many requests to the trading servers wait for their answer or for it to be handed on (any thread
     // may call it); none: "await answers" lines fail.
     std::function<std::size_t()> requestsInFlight = nullptr;
+    // Opens the user's document with the login answer of the file (the login line); answers empty, or why it
+    // could not; none: the line fails.
+    std::function<std::string(const std::filesystem::path& answerFile)> logIn = nullptr;
   };
 
   ScriptPlayer(SessionScript script, Context context, SessionTime sessionTime);

@@ -206,6 +206,11 @@ struct TransferHold {
 // The user signs off: the host closes the user's document and every module signs off, so what a module shows
 // while it signs off (a dialog) is played by the lines above.
 struct SignOff {};
+// A user logs in: the host opens his document with the login answer of the file, as after a signoff the next
+// user of the workbench does.
+struct UserLogIn {
+  std::string answerFile;  // a plain file name (UTF-8) in the script's pushes folder
+};
 
 // A resource-data call of another module (CZylDataChannelCtrl::GetResourceData).
 struct ResourceDataCall {
@@ -270,6 +275,7 @@ using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, Menu
                                   WindowClose,
                                   WindowPicture,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
+                                  UserLogIn,
                                   ServerPush, ServerListAnswer, PeerEvent, ResourceDataCall, WindowSelect,
                                   WindowDrag>;
 
