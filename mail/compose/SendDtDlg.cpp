@@ -1,6 +1,7 @@
 #include "compose/SendDtDlg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -81,8 +82,11 @@ constexpr int kMegaByte = 1024 * 1024;
 
 CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
 
-// The time a packet may wait for its answer.
-std::uint64_t AnswerWaitMs() { return 1000ull * postwick::MailSendAnswerSeconds(); }
+// How long a packet waits for its answer; the packet carries it, so that the relay never serves it after the
+// dialog has given up.
+std::uint16_t AnswerWaitSeconds() {
+  return static_cast<std::uint16_t>(std::min<unsigned>(postwick::MailSendAnswerSeconds(), UINT16_MAX));
+}
 
 // The file's name and size as the progress bar shows them before the first chunk.
 CString TitleWithSize(const CString& title, int size) {
@@ -268,11 +272,14 @@ bool CSendDtDlg::SendChunk() {
 
 bool CSendDtDlg::Send(std::unique_ptr<BYTE[]> packet, int total, int command) {
   if (m_strServiceUrl.IsEmpty()) return false;
+  const std::uint16_t waitSeconds = AnswerWaitSeconds();
+  SetTransmitAnswerWait(packet.get(), waitSeconds);
   const RelaySendResult result =
       postwick::SendRelayRequest({std::move(packet), total}, GetSafeHwnd(), m_strServiceUrl);
   if (result != RelaySendResult::Sent) return false;
   m_nAwaitedCommand = command;
-  m_answerDueMs = win::CurrentClock().MonotonicMs() + AnswerWaitMs();
+  // Counted from after the relay took the packet: the relay's own count, from its arrival, ends first.
+  m_answerDueMs = win::CurrentClock().MonotonicMs() + 1000ull * waitSeconds;
   return true;
 }
 
@@ -295,7 +302,9 @@ void CSendDtDlg::ShowNextDots() {
   SetDlgItemText(kStatusId, m_strStatus + CString('.', m_nDots));
 }
 
-// A relay that never answers must not hold the modal dialog for ever.
+// A relay that never answers must not hold the modal dialog for ever.  The packet out told the relay how long
+// the dialog waits: unanswered by now, it was never served and never will be, so "not sent" is what the user
+// is told.
 void CSendDtDlg::CheckAnswerTime() {
   if (m_nAwaitedCommand == 0 || win::CurrentClock().MonotonicMs() < m_answerDueMs) return;
   CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngPrompts, kNoAnswerNotice));

@@ -16,6 +16,9 @@
 // dialog is made).  A run that can send nothing (no path, an unreadable file, no user id, subject or body, no
 // service address, no relay) ends with IDCANCEL at once; a packet left unanswered for the time-out (setting
 // [Mail] SendAnswerSeconds, default 60 s, on the platform clock) ends it with IDCANCEL and a host notice.
+// Every packet carries that time-out as its answer wait, and the relay serves a packet only while its answer
+// can still come within it: a packet the dialog gave up on is never served later, so a mail the user was
+// told is not sent does not go out behind the user's back.
 // Enter and Esc do nothing.
 //
 // Messages:

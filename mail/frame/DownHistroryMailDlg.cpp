@@ -1,5 +1,7 @@
 #include "frame/DownHistroryMailDlg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <span>
@@ -223,12 +225,16 @@ void CDownHistroryMailDlg::StoreMail(int row, LPCSTR text) {
 
 bool CDownHistroryMailDlg::SendToRelay(RelayRequest request, int command) {
   const CString url = g_pPostwickResource ? g_pPostwickResource->m_strMailServiceUrl : CString();
+  // The relay serves the request only while its answer can still come within the dialog's wait, so the
+  // answer to a request given up on never comes to be taken for the next one of the same command.
+  const auto waitSeconds = static_cast<std::uint16_t>(std::min<unsigned>(MailSendAnswerSeconds(), UINT16_MAX));
+  if (request) SetTransmitAnswerWait(request.packet.get(), waitSeconds);
   if (SendRelayRequest(std::move(request), GetSafeHwnd(), url) != RelaySendResult::Sent) {
     ShowStatus(kRelayUnreachableText);
     return false;
   }
   m_nAwaitedCommand = command;
-  m_answerDueMs = win::CurrentClock().MonotonicMs() + 1000ull * MailSendAnswerSeconds();
+  m_answerDueMs = win::CurrentClock().MonotonicMs() + 1000ull * waitSeconds;
   SetTimer(kAnswerTimerId, kAnswerCheckMs, nullptr);
   return true;
 }

@@ -10,7 +10,9 @@
 // "点击获取" is disabled while a query is out, both buttons while rows are downloaded; they come back when the
 // answer is in or no checked row is left.  A request left unanswered for the send dialog's time-out (setting
 // [Mail] SendAnswerSeconds, default 60 s, platform clock) is given up: the status says so, the buttons come
-// back, the row stays checked, and its late answer is ignored, as is every answer to no request out.  A row whose mail failed (the relay's failure, an answer that does
+// back, the row stays checked, and its late answer is ignored, as is every answer to no request out.  Each
+// request carries that time-out as its answer wait, so the relay never serves one given up on and no late
+// answer is taken for a later request of the same command.  A row whose mail failed (the relay's failure, an answer that does
 // not parse, a store that did not keep it) stays checked for the next download.  The relay's answers arrive
 // as WM_COPYDATA, are copied and posted to the dialog as kMsgRelayAnswer, and are read there; once the dialog
 // is gone they reach nobody.

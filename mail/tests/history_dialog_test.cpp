@@ -323,6 +323,9 @@ TEST_F(HistoryDialogTest, ARequestLeftUnansweredIsGivenUpAndItsLateAnswerIgnored
        win::ui::Press(Dlg::kQueryButton), ListOfThree(), win::ui::Press(Dlg::kDownloadButton), win::ui::Wait(60000),
        givenUp(), Answer(kCmdGetHistoryMailInfo, Element("NewDataSet", MailElement(303, "丙"))),
        Expect([this] { EXPECT_EQ(Rows().at(0), "+丙|2026-01-01 08:15:00|303") << "the mail given up stays checked"; })});
+  // Each packet carries the dialog's wait, so the relay never serves one the dialog has given up on, and no
+  // late answer can be taken for the next request of the same command.
+  for (const std::vector<BYTE>& packet : module_->relay.packets) EXPECT_EQ(ReadTransmitHeader(packet).nAnswerWaitSeconds, 60);
   EXPECT_EQ(Sent(), (std::vector<std::string>{"135 2026-01-01 00:00:00|2026-01-01 23:59:59",
                                               "135 2026-01-01 00:00:00|2026-01-01 23:59:59", "136:303"}));
   EXPECT_TRUE(Stored().empty()) << "its late answer is not stored";

@@ -3,6 +3,8 @@
 // service.  The relay and the service answer in real time, so the tests wait (bounded) for what they bring.
 #pragma once
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,8 +40,12 @@ class MailRoadTest : public PostwickRootTest {
     service_ = std::make_unique<zylwebsvc::WebServiceStandIn>(serviceFolder_.Path());
     ASSERT_TRUE(service_->Start());
     win::SetCrossProcessFolder(windowsFolder_.Path().string());
-    relay_ = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string()});
+    std::vector<std::string> options{"--windows-dir=" + windowsFolder_.Path().string()};
+    options.insert(options.end(), relayOptions_.begin(), relayOptions_.end());
+    // The relay's drives are the test's.
+    ::setenv("ZYL_ROOT", root_.c_str(), 1);
+    relay_ = std::make_unique<relaytest::RelayProcess>(options);
+    ::unsetenv("ZYL_ROOT");
     ASSERT_TRUE(relay_->Ready());
   }
   void TearDown() override {
@@ -88,6 +94,7 @@ class MailRoadTest : public PostwickRootTest {
   zyltest::TempFolder windowsFolder_{"relay-windows"};
   std::unique_ptr<zylwebsvc::WebServiceStandIn> service_;
   std::unique_ptr<relaytest::RelayProcess> relay_;
+  std::vector<std::string> relayOptions_;  // the relay's options beside its folder, set before SetUp
   zylhost::ZylHost host_;
   bool started_ = false;
   CPostwickResource* resource_ = nullptr;

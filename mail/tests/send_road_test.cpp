@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "HoldingServer.h"
 #include "compose/SendDtDlg.h"
 #include "compose/ZylMailEditCtrl.h"
 #include "compose/ZylMailEditView.h"
 #include "compose/ZylMailEditWnd.h"
 #include "compose/ZylMailTitleWnd.h"
+#include "core/MailSettings.h"
 #include "core/PostwickResource.h"
 #include "core/ZFtMail.h"
 #include "frame/MailCommandIds.h"
@@ -28,7 +31,11 @@
 #include "zylfc/SystemInformation.h"
 #include "zylfc/ZylDocument.h"
 #include "zylfc/ZylRegistZylFileType.h"
+#include "ticklon/RelayPacket.h"
+#include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
 #include "zyltest/TempFolder.h"
+#include "zyltest/WaitUntil.h"
 
 namespace {
 
@@ -194,6 +201,63 @@ TEST_F(SendRoadTest, WithTheLocalCopySwitchOffNoCopyIsKept) {
   EXPECT_TRUE(messaging_->told.empty());  // Bob has no session
   EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
   EXPECT_TRUE(SentCopies().empty());
+}
+
+// The relay is held by an attachment download whose server has not answered yet when the mail's body is
+// sent, and it may take a web-service call and its answer 1.3 s (1000 ms and 300 ms): a body whose answer
+// wait is a second can never be served in time, however soon its turn comes.  The dialog gives up on it and the user is told the mail is
+// not sent; once the download ends, the relay drops the body unserved.  Sent again with a wait long enough,
+// the mail reaches its recipient once.
+class HeldRelayRoadTest : public SendRoadTest {
+ protected:
+  HeldRelayRoadTest() { relayOptions_ = {"--soap-timeout=1000", "--answer-timeout=300"}; }
+
+  static void SetAnswerSeconds(LPCSTR seconds) {
+    WritePrivateProfileStringA("Mail", "SendAnswerSeconds", seconds, postwick::MailSettingsFile());
+  }
+
+  // Holds the relay's one dispatch with a download from a server that has not answered yet.
+  void HoldTheRelay(const nettest::HoldingServer& server) {
+    constexpr int kTotal = 20 + 1024;
+    BYTE* packet = MakeTransmitPacket(kCmdDownloadAttachment, kTotal, 0);
+    const std::string url = server.Url("/files/a.doc?InfoDtID=1");
+    std::memcpy(packet + 20, url.c_str(), url.size() + 1);
+    std::memcpy(packet + 20 + 512, "C:\\files", 9);
+    std::filesystem::create_directories(root_ / "c/files");
+    ASSERT_EQ(CZylQorQQBaseFunction::SendCopyDataMsg(packet, kTotal, nullptr, 1, ""), RelaySendResult::Sent);
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return server.Asked(); }));
+  }
+};
+
+TEST_F(HeldRelayRoadTest, AMailGivenUpWhileTheRelayHoldsItIsNeverSentLater) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  auto held = std::make_unique<nettest::HoldingServer>();
+  ASSERT_NO_FATAL_FAILURE(HoldTheRelay(*held));
+  SetAnswerSeconds("1");
+  zylfc::ClearNotices();
+  // No answer comes: the dialog runs until it gives up, the platform clock moving on by its dots' pace.
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
+                                                   clock_->Advance(CSendDtDlg::kDotsMs);
+                                                   return false;
+                                                 })});
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_NE(std::ranges::find(notices, "邮件服务长时间没有应答，发送已取消。"), notices.end())
+      << ::testing::PrintToString(notices);
+  EXPECT_NE(std::ranges::find(notices, "邮件未发送！"), notices.end()) << ::testing::PrintToString(notices);
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 1) << "the mail stays open";
+
+  held.reset();  // the download ends, and the relay comes to the body it holds
+  SetAnswerSeconds("60");
+  ExpectSendDialogs(1);
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+  EXPECT_EQ(service_->WaitingMails(kLisa).size(), 1u) << "the mail went once";
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
 }
 
 }  // namespace

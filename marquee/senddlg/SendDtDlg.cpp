@@ -6,6 +6,7 @@
 #include "core/ZylQorBrevResource.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/clock.h"
 #include "win/dialog.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
@@ -22,6 +23,7 @@ constexpr char kDotsStatus[] = "正在上传走马灯正文";
 constexpr char kQuestionCaption[] = "Kiv提示";
 constexpr char kGoOnQuestion[] = "正文已发送失败8次，是否继续发送正文？";
 constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
+constexpr char kNoAnswerNotice[] = "走马灯服务长时间没有应答，走马灯未发布。";
 
 CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
 
@@ -67,6 +69,12 @@ BOOL CSendDtDlg::OnInitDialog() {
 // Enter must not end the dialog: IDOK means the service took the marquee.  Esc and the close box cancel.
 void CSendDtDlg::OnOK() {}
 
+// Not while a packet is out: the relay may still publish the marquee until its answer wait is over.
+void CSendDtDlg::OnCancel() {
+  if (m_bAwaiting) return;
+  CZylDialog::OnCancel();
+}
+
 // Nothing goes out without a body or a service address; the dialog then waits until the user closes it.
 void CSendDtDlg::SendMarquee() {
   const CString address = ServiceAddress();
@@ -74,13 +82,29 @@ void CSendDtDlg::SendMarquee() {
   const int bodyBytes = m_strBody.GetLength() + 1;
   const int total = kTransmitHeaderSize + bodyBytes;
   BYTE* packet = MakeTransmitPacket(kCommand, total, kUrgent);
+  SetTransmitAnswerWait(packet, kAnswerWaitSeconds);
   std::memcpy(packet + kTransmitHeaderSize, m_strBody.GetString(), static_cast<std::size_t>(bodyBytes));
-  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, GetSafeHwnd(), kServiceType, address);
+  if (CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, GetSafeHwnd(), kServiceType, address) !=
+      RelaySendResult::Sent)
+    return;
+  // Counted from after the relay took the packet: the relay's own count, from its arrival, ends first.
+  m_bAwaiting = true;
+  m_answerDueMs = win::CurrentClock().MonotonicMs() + 1000ull * kAnswerWaitSeconds;
 }
 
 void CSendDtDlg::OnTimer(UINT_PTR nIDEvent) {
-  if (nIDEvent == kDotsTimerId) ShowNextDots();
+  if (nIDEvent == kDotsTimerId) {
+    ShowNextDots();
+    CheckAnswerTime();
+  }
   CZylDialog::OnTimer(nIDEvent);
+}
+
+void CSendDtDlg::CheckAnswerTime() {
+  if (!m_bAwaiting || win::CurrentClock().MonotonicMs() < m_answerDueMs) return;
+  m_bAwaiting = false;
+  CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngWords, kNoAnswerNotice));
+  PostMessage(kMsgClose, 0);
 }
 
 void CSendDtDlg::ShowNextDots() {
@@ -95,7 +119,8 @@ BOOL CSendDtDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
 
 LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
-  if (!answer || answer->nCommand != kCommand) return 1;
+  if (!answer || answer->nCommand != kCommand || !m_bAwaiting) return 1;
+  m_bAwaiting = false;
   const CString text(answer->strText.c_str());
   if (answer->bFailed) {
     OnFailure(text);

@@ -7,18 +7,25 @@
 // the dialog with IDCANCEL, OK starts another kAutomaticRetries retries.  A successful answer ends it with
 // IDOK and its text in m_strResult (an empty text included).  An empty body or no service address sends
 // nothing: the dialog keeps waiting until the user closes it.  Enter does nothing (IDOK means the service took
-// the marquee); Esc and the close box end the dialog with IDCANCEL.
+// the marquee); Esc and the close box end the dialog with IDCANCEL, except while a packet is out.
+//
+// Every packet carries kAnswerWaitSeconds as its answer wait, and the relay serves a packet only while its
+// answer can still come within it.  A packet unanswered for that long (platform clock) was never served and
+// never will be: the dialog says the marquee is not published and ends with IDCANCEL.  Until then the user
+// cannot close it, since a marquee closed on could still be published after the publish was reported failed.
 //
 // Messages:
 //   WM_COPYDATA            a relay answer: copied and posted to the dialog as kMsgRelayAnswer
 //   kMsgRelayAnswer 0x3519 wParam the copy (new BYTE[], freed here), lParam its length; taken only with header
 //                          size 20 and read only up to its length; answers to other commands are ignored
 //   kMsgClose 0x3504       ends the dialog: wParam 1 IDOK, 0 IDCANCEL; returns 1
-//   WM_TIMER kDotsTimerId  every kDotsMs (platform clock): the next of 1 to kMaxDots dots
+//   WM_TIMER kDotsTimerId  every kDotsMs (platform clock): the next of 1 to kMaxDots dots, and the answer wait
 //
 // The caller sets m_strBody, runs DoModal under the module's resources, where the module has registered the
 // template (RegisterTemplate), and reads m_strResult after IDOK.  User-interface thread only.
 #pragma once
+
+#include <cstdint>
 
 #include "core/ResourceIds.h"
 #include "ticklon/RelayPacket.h"
@@ -36,6 +43,7 @@ class CSendDtDlg : public CZylDialog {
   static constexpr UINT kDotsMs = 300;
   static constexpr int kMaxDots = 6;
   static constexpr int kAutomaticRetries = 8;
+  static constexpr std::uint16_t kAnswerWaitSeconds = 60;
   static constexpr UINT kMsgClose = 0x3504;
   static constexpr UINT kMsgRelayAnswer = ::kMsgRelayAnswer;
 
@@ -47,6 +55,7 @@ class CSendDtDlg : public CZylDialog {
 
   BOOL OnInitDialog() override;
   void OnOK() override;
+  void OnCancel() override;
 
   CString m_strBody;    // in: the marquee XML
   CString m_strResult;  // out: the service's answer text; set when the dialog ends with IDOK
@@ -64,8 +73,12 @@ class CSendDtDlg : public CZylDialog {
   void OnFailure(const CString& text);
   bool AskToGoOn();
   void ShowNextDots();
+  void CheckAnswerTime();
 
   CString m_strStatus;  // the status text without its dots
   int m_nDots = 0;
   int m_nFailures = 0;  // failed retries in a row since the last question
+  // Whether a packet is out, and the platform-clock time by which its answer is due.
+  bool m_bAwaiting = false;
+  std::uint64_t m_answerDueMs = 0;
 };

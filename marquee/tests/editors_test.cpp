@@ -417,7 +417,9 @@ TEST_F(EditorsUnderHostTest, SendKeysPublishWithTheDisplayKindOfThePopupSwitch) 
       view_->HtmlEditor().GetPopupToolBar()->CheckButton(CZylBrevHtmlEditWnd::kPopupButton, c.popup);
       editor = view_->HtmlEditor().Editor();
     }
-    win::UiDriver::Instance().ExpectDialog(CSendDtDlg::kTemplateId, {});
+    // The relay stand-in does not answer: the dialog ends when its answer wait is over.
+    win::UiDriver::Instance().ExpectDialog(CSendDtDlg::kTemplateId,
+                                           {win::ui::Wait(1000 * CSendDtDlg::kAnswerWaitSeconds)});
     ASSERT_TRUE(win::PressKey(editor->GetSafeHwnd(), c.key, c.modifiers));
     EXPECT_EQ(PublishedTitle(), c.title);
   }

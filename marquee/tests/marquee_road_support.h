@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "relay_process.h"
+#include "senddlg/SendDtDlg.h"
 #include "ticklon/RelayPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "websvc/WebServiceStandIn.h"
+#include "win/clock.h"
 #include "win/copydata.h"
+#include "win/uidriver.h"
 #include "zyltest/TempFolder.h"
 
 namespace tickerra_test {
@@ -79,5 +82,19 @@ class OutlineRoad {
   std::unique_ptr<zylwebsvc::WebServiceStandIn> m_service;
   std::unique_ptr<relaytest::RelayProcess> m_relay;
 };
+
+// The send dialog's one step over the built relay, which answers in real time: the dialog's loop moves the
+// manual clock on at the dots' pace until the dialog ends, stopping short of its answer wait however fast the
+// loop turns, so that only the relay's answers end it.
+inline win::UiStep RunUntilTheRelayEndsIt(win::ManualClock& clock) {
+  auto advanced = std::make_shared<std::uint64_t>(0);
+  return win::ui::WaitUntil([&clock, advanced] {
+    if (*advanced + CSendDtDlg::kDotsMs < 1000ull * CSendDtDlg::kAnswerWaitSeconds) {
+      clock.Advance(CSendDtDlg::kDotsMs);
+      *advanced += CSendDtDlg::kDotsMs;
+    }
+    return false;
+  });
+}
 
 }  // namespace tickerra_test

@@ -63,11 +63,7 @@ class MarqueeRoadTest : public TickerraRootTest {
 TEST_F(MarqueeRoadTest, APublishedMarqueeIsKeptByTheServiceAndAnnounced) {
   ASSERT_NO_FATAL_FAILURE(road_.LoadOutlines(""));
   view_->GroupList().List().SetCheck(1, BST_CHECKED);
-  // The dialog's loop moves the clock on while the relay answers in real time.
-  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
-                         clock_->Advance(CSendDtDlg::kDotsMs);
-                         return false;
-                       })});
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {tickerra_test::RunUntilTheRelayEndsIt(*clock_)});
 
   ASSERT_EQ(view_->Publish("开盘提示", "", "", 1), 1);
   win::PumpMessages();

@@ -272,13 +272,14 @@ TEST_F(PublishTest, NothingToPublishLeavesTheEditorsAlone) {
   }
 }
 
+// The relay stand-in does not answer: the dialog ends when its answer wait is over.
 TEST_F(PublishTest, ACancelledSendIsAFailureAndAnnouncesNothing) {
   CheckItems({1});
-  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {});
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::Wait(1000 * CSendDtDlg::kAnswerWaitSeconds)});
 
   EXPECT_EQ(Publish("开盘提示"), 0);
 
-  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kFailed});
+  EXPECT_EQ(NoticeTexts(), (std::vector<std::string>{"走马灯服务长时间没有应答，走马灯未发布。", kFailed}));
   EXPECT_TRUE(notices_.empty());
   EXPECT_TRUE(module_->Ticker()->Entries()[0].text.IsEmpty());
   EXPECT_TRUE(module_->Resource()->m_strLastText.IsEmpty());

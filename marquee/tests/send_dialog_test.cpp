@@ -84,6 +84,7 @@ TEST_F(MarqueeSendDialogTest, SendsTheMarqueeAsCommand512AndEndsWithTheServicesT
   EXPECT_EQ(header.nCommand, 512);
   EXPECT_EQ(header.nTotalLength, static_cast<int>(body.size()) + 21);
   EXPECT_EQ(header.bUrgent, 1);
+  EXPECT_EQ(header.nAnswerWaitSeconds, CSendDtDlg::kAnswerWaitSeconds);
   EXPECT_EQ(std::string(packet.begin() + kTransmitHeaderSize, packet.end()), body + '\0');
   const std::vector<win::UiRecord> dialogs = driver_.Records(UiKind::Dialog);
   ASSERT_EQ(dialogs.size(), 1u);
@@ -171,6 +172,37 @@ TEST_F(MarqueeSendDialogTest, ShowsMovingDotsOnThePlatformClock) {
   std::vector<std::string> expected{"正在提交走马灯正文......"};
   for (int dots : {1, 2, 3, 4, 5, 6, 1}) expected.push_back("正在上传走马灯正文" + std::string(dots, '.'));
   EXPECT_EQ(shown, expected);
+}
+
+// The packet tells the relay how long the dialog waits, and the relay serves it only while its answer can
+// come within that: unanswered by then, the marquee was never published and never will be.  So the dialog
+// ends there and says so, and until then the user cannot close it, which would leave a marquee that may
+// still be published after the publish was reported failed.
+TEST_F(MarqueeSendDialogTest, AnUnansweredMarqueeEndsAtItsWaitAndIsNotPublished) {
+  bool openAfterEscape = false;
+  const INT_PTR ended =
+      Run({ui::Key(VK_ESCAPE), ui::Call([&] { openAfterEscape = ::IsWindow(dialog_.GetSafeHwnd()); }),
+           ui::WaitUntil([this] {
+             clock_->Advance(CSendDtDlg::kDotsMs);
+             return false;
+           })});
+
+  EXPECT_EQ(ended, IDCANCEL);
+  EXPECT_TRUE(openAfterEscape) << "closed while the marquee could still be published";
+  ASSERT_EQ(relay_.packets.size(), 1u);
+  EXPECT_EQ(ReadTransmitHeader(relay_.packets[0]).nAnswerWaitSeconds, CSendDtDlg::kAnswerWaitSeconds);
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{"走马灯服务长时间没有应答，走马灯未发布。"});
+}
+
+// The user cannot close the dialog while its packet is out, but the host's end (WM_QUIT, which ends every
+// modal loop) still ends it at once: the dialog never holds the host up.  It says nothing then: whether the
+// marquee is published is not known to it.
+TEST_F(MarqueeSendDialogTest, TheHostsEndEndsItAtOnceEvenWithAPacketOut) {
+  const INT_PTR ended = Run({ui::Call([] { PostQuitMessage(0); })});
+
+  EXPECT_EQ(ended, -1);
+  EXPECT_EQ(relay_.packets.size(), 1u);
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
 }
 
 TEST_F(MarqueeSendDialogTest, WithNothingToSendItWaitsUntilTheUserClosesIt) {

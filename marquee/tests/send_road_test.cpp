@@ -52,10 +52,7 @@ class MarqueeSendRoadTest : public TickerraRootTest {
   // gives these answers to the questions.
   INT_PTR Send(CSendDtDlg& dialog, const std::vector<int>& answers = {}) {
     dialog.m_strBody = tickerra::MakeMarqueeXml(kMarquee);
-    driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([this] {
-                                                     clock_->Advance(CSendDtDlg::kDotsMs);
-                                                     return false;
-                                                   })});
+    driver_.ExpectDialog(CSendDtDlg::kTemplateId, {tickerra_test::RunUntilTheRelayEndsIt(*clock_)});
     for (int answer : answers) driver_.ExpectMessageBox(answer);
     return dialog.DoModal();
   }

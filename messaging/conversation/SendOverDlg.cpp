@@ -189,6 +189,9 @@ bool CSendOverDlg::SendToForum(BYTE* packet, int total, int command) {
     delete[] packet;
     return false;
   }
+  // The relay serves the packet only while its answer can still come within the dialog's wait: a post the
+  // dialog gives up on is never published behind the user's back.
+  SetTransmitAnswerWait(packet, kAnswerWaitMs / 1000);
   const RelaySendResult result = CZylQorQQBaseFunction::SendCopyDataMsg(
       packet, total, GetSafeHwnd(), static_cast<int>(ServiceType::Forum), address);
   if (result != RelaySendResult::Sent) return false;

@@ -13,7 +13,9 @@
 //
 // In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
 // the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock
-// without an answer, a host notice says so and the dialog ends with IDCANCEL.
+// without an answer, a host notice says so and the dialog ends with IDCANCEL.  The packet carries that wait,
+// and the relay serves it only while its answer can still come within it, so what the dialog gave up on is
+// never published later.
 //
 // Messages:
 //   WM_TIMER kTickTimerId   the tick

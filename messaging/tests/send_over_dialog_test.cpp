@@ -264,10 +264,13 @@ void AppendInt32(std::vector<BYTE>& bytes, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<BYTE>(value >> shift));
 }
 
+// The dialog's header: the answer wait (bytes 18-19) is the dialog's own, so that the relay never serves a
+// packet the dialog has given up on.
 std::vector<BYTE> RequestHeader(std::uint32_t command, std::uint32_t total, BYTE urgent) {
+  constexpr std::uint32_t kWaitSeconds = CSendOverDlg::kAnswerWaitMs / 1000;
   std::vector<BYTE> bytes;
   for (std::uint32_t value : {20u, 1u, command, total}) AppendInt32(bytes, value);
-  for (BYTE value : {urgent, BYTE{0}, BYTE{0}, BYTE{0}}) bytes.push_back(value);
+  for (BYTE value : {urgent, BYTE{0}, BYTE{kWaitSeconds & 0xFF}, BYTE{kWaitSeconds >> 8}}) bytes.push_back(value);
   return bytes;
 }
 

@@ -24,6 +24,21 @@ std::string FailureReason(int result) {
   }
 }
 
+// Which bound of the download ended it, for the log.
+std::string LimitNote(CHttpDownload::Limit limit) {
+  switch (limit) {
+    case CHttpDownload::Limit::Deadline:
+      return " (its deadline)";
+    case CHttpDownload::Limit::LowSpeed:
+      return " (too slow)";
+    case CHttpDownload::Limit::Size:
+      return " (too large)";
+    case CHttpDownload::Limit::None:
+      break;
+  }
+  return "";
+}
+
 }  // namespace
 
 void CMsgTransmitter::DownloadAttachment(HWND requester, std::span<const BYTE> payload) {
@@ -46,9 +61,14 @@ void CMsgTransmitter::DownloadAttachment(HWND requester, std::span<const BYTE> p
   HttpDownloadSettings& settings = download.Settings();
   settings.connectTimeout = settings.receiveTimeout = settings.sendTimeout = settings.lookupTimeout =
       m_settings.downloadTimeoutMs;
+  // The download holds the one dispatch: bounded as a whole and by its pace, so that a server that drips
+  // holds no one's mail for long.
+  settings.totalTimeout = m_settings.downloadDeadlineMs;
+  settings.lowSpeedLimit = m_settings.downloadLowSpeedBytes;
+  settings.lowSpeedTime = m_settings.downloadLowSpeedMs;
   const int result = download.Download(url, localPath, FALSE);
   if (result != CHttpDownload::kDownloadDone)
-    relaylog::Info("attachment download failed: result " + std::to_string(result));
+    relaylog::Info("attachment download failed: result " + std::to_string(result) + LimitNote(download.LimitReached()));
   Reply(requester, kCmdDownloadAttachment,
         result == CHttpDownload::kDownloadDone ? TransmitAnswer{localPath, false}
                                                : TransmitAnswer{"下载文件失败" + FailureReason(result), true});

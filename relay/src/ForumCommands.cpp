@@ -54,6 +54,7 @@ void CMsgTransmitter::OnSendMsgToSvr(HWND requester, const std::string& postXml)
   bool sent = false;
   std::int32_t newId = 0;
   SoapString error;
+  if (!MayStillChange(kCmdSendMsgToSvr)) return;
   const SoapCode code =
       ServiceClient<CBbsServiceProxy>(ServiceType::Forum).SendMsgToSvr(SoapText(postXml), &sent, &error, &newId);
   // The post's new id tells success; the boolean result is not looked at.
@@ -75,6 +76,7 @@ void CMsgTransmitter::OnInsertMsgDt(HWND requester, std::span<const BYTE> payloa
   const AttachmentName attachment = NameOfPath(path);
   std::int32_t result = 0;
   SoapString error;
+  if (!MayStillChange(kCmdInsertMsgDt)) return;
   const SoapCode code =
       ServiceClient<CBbsServiceProxy>(ServiceType::Forum)
           .InsertMsgDt(SoapText(record.Text(kAttachmentUserOffset, kAttachmentUserWidth)), SoapText(attachment.name),
@@ -95,6 +97,7 @@ void CMsgTransmitter::OnModifyUser(HWND requester, std::span<const BYTE> payload
   using namespace profile_record;
   const PayloadRecord record(payload, kSize);
   SoapString result;
+  if (!MayStillChange(kCmdModifyUser)) return;
   const SoapCode code = ServiceClient<CTzglServiceProxy>(ServiceType::InvestmentManagement)
                             .ModifyUser(SoapText(record.Text(kUserIdOffset, kUserIdWidth)), SoapString(""),
                                         SoapText(record.Text(kNameOffset, kNameWidth)),

@@ -101,6 +101,7 @@ void CMsgTransmitter::OnDeleteEmailInfo(std::span<const BYTE> payload) {
   const PayloadRecord record(payload, kMailIdRecordSize);
   bool deleted = false;
   SoapString error;
+  if (!MayStillChange(kCmdDeleteEmailInfo)) return;
   // Never answered, whatever the outcome.
   ServiceClient<CEmailInfoProxy>(ServiceType::Mail)
       .DeleteEmailInfo(UserIdOf(record), record.Int32(kMailIdOffset), &deleted, &error);
@@ -111,6 +112,7 @@ void CMsgTransmitter::OnInsertAllEmailInfo(HWND requester, std::span<const BYTE>
   // An answer without outputs (status 202) counts as stored.
   bool stored = true;
   SoapString error;
+  if (!MayStillChange(kCmdInsertAllEmailInfo)) return;
   const SoapCode code =
       ServiceClient<CEmailInfoProxy>(ServiceType::Mail).InsertAllEmailInfo(ReadMail(payload), &stored, &error);
   TransmitAnswer answer{"", true};
@@ -128,6 +130,7 @@ void CMsgTransmitter::OnCreateFile(HWND requester, std::span<const BYTE> payload
   if (payload.empty()) return;
   const PayloadRecord record(payload, kCreateFileRecordSize);
   SoapString serverName, error;
+  if (!MayStillChange(kCmdCreateFile)) return;
   const SoapCode code = ServiceClient<CEmailInfoProxy>(ServiceType::Mail)
                             .CreateFile(SoapText(record.Text(kFileNameOffset, kFileNameWidth)), UserIdOf(record),
                                         record.Int32(kFileSizeOffset), &serverName, &error);
@@ -148,6 +151,7 @@ void CMsgTransmitter::OnAppendFile(HWND requester, std::span<const BYTE> payload
   const auto chunkLength = static_cast<std::size_t>(
       std::clamp<std::int32_t>(record.Int32(kChunkLengthOffset), 0, static_cast<std::int32_t>(kChunkWidth)));
   SoapString error;
+  if (!MayStillChange(kCmdAppendFile)) return;
   // ContenLength 0 and IsEnd false on every chunk, the last one included: the service expects them so.
   const SoapCode code =
       ServiceClient<CEmailInfoProxy>(ServiceType::Mail)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "CommandSupport.h"
 #include "PayloadRecord.h"
 #include "RelayLog.h"
+#include "win/clock.h"
 #include "win/window.h"
 
 namespace {
@@ -27,6 +29,14 @@ std::string ReceivedPacketLine(const TransmitPacketHeader& header, std::span<con
   return line;
 }
 
+std::uint64_t NowMs() { return win::CurrentClock().MonotonicMs(); }
+
+// When the requester stops waiting for the answer, on the platform clock; none when it gave no wait.
+std::optional<std::uint64_t> AnswerDueMs(const TransmitPacketHeader& header, std::uint64_t arrivedMs) {
+  if (header.nAnswerWaitSeconds == 0) return std::nullopt;
+  return arrivedMs + std::uint64_t{header.nAnswerWaitSeconds} * 1000;
+}
+
 }  // namespace
 
 CMsgTransmitter::CMsgTransmitter(RelaySettings settings, std::function<void()> closeRelay)
@@ -35,21 +45,28 @@ CMsgTransmitter::CMsgTransmitter(RelaySettings settings, std::function<void()> c
 CMsgTransmitter::~CMsgTransmitter() { Close(); }
 
 int CMsgTransmitter::Receive(std::unique_ptr<BYTE[]> packet, int length, HWND requester) {
-  return Admit(std::move(packet), length, requester, [] {});
+  return Admit(std::move(packet), length, requester, NowMs(), [] {});
 }
 
 std::uint64_t CMsgTransmitter::TakeArrivalNumber() {
   std::lock_guard lock(m_arrivalLock);
+  m_arrivalTimes.emplace(m_nextArrival, NowMs());
   return m_nextArrival++;
 }
 
 int CMsgTransmitter::ReceiveInOrder(std::uint64_t arrival, std::unique_ptr<BYTE[]> packet, int length, HWND requester) {
   WaitForTurn(arrival);
-  return Admit(std::move(packet), length, requester, [this] { PassTurn(); });
+  std::uint64_t arrivedMs = NowMs();
+  {
+    std::lock_guard lock(m_arrivalLock);
+    if (auto taken = m_arrivalTimes.extract(arrival)) arrivedMs = taken.mapped();
+  }
+  return Admit(std::move(packet), length, requester, arrivedMs, [this] { PassTurn(); });
 }
 
 void CMsgTransmitter::SkipArrival(std::uint64_t arrival) {
   std::lock_guard lock(m_arrivalLock);
+  m_arrivalTimes.erase(arrival);
   m_skippedArrivals.insert(arrival);
   AdvanceTurn();
 }
@@ -76,7 +93,7 @@ void CMsgTransmitter::AdvanceTurn() {
   }
 }
 
-int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester,
+int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, std::uint64_t arrivedMs,
                            const std::function<void()>& admitted) {
   if (!packet || length <= kTransmitHeaderSize || m_bClosed) {
     admitted();
@@ -94,7 +111,8 @@ int CMsgTransmitter::Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requ
     relaylog::Info(line);
   else
     relaylog::Detail(line);
-  TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester};
+  TransmitQueueEntry entry{std::move(packet), PayloadLength(header, length), header.nCommand, requester,
+                           AnswerDueMs(header, arrivedMs)};
   std::unique_lock dispatch(m_dispatchLock, std::try_to_lock);
   // With the lock free but packets still waiting (their drainer has just let go), this one queues behind
   // them rather than overtake them.
@@ -156,9 +174,44 @@ void CMsgTransmitter::Close() {
 
 void CMsgTransmitter::DispatchEntry(const TransmitQueueEntry& entry) {
   if (m_bClosed) return;
+  m_dispatchAnswerDueMs = entry.answerDueMs;
+  if (!EndsWithinTheWait(entry.nCommand, LongestDispatchMs(entry.nCommand))) return;
   Dispatch(
       entry.hRequester, entry.nCommand,
       std::span<const BYTE>(entry.packet.get() + kTransmitHeaderSize, static_cast<std::size_t>(entry.nPayloadLength)));
+}
+
+std::uint64_t CMsgTransmitter::LongestDispatchMs(int command) const {
+  const std::uint64_t answer = m_settings.answerTimeoutMs;
+  const std::uint64_t call = m_settings.soap.timeoutMs;
+  switch (command) {
+    case kCmdSetServiceUrl:
+    case kCmdClose:
+      return 0;
+    case kCmdDownloadAttachment:
+      // A download without a deadline has no end to count on.
+      return m_settings.downloadDeadlineMs == 0 ? std::numeric_limits<std::uint64_t>::max() / 2
+                                                : m_settings.downloadDeadlineMs + answer;
+    case kCmdCheckUserMonitorType:
+      return 2 * call + answer;  // it asks the service twice
+    default:
+      return CallAndAnswerMs();
+  }
+}
+
+bool CMsgTransmitter::EndsWithinTheWait(int command, std::uint64_t spanMs) const {
+  if (!m_dispatchAnswerDueMs || NowMs() + spanMs <= *m_dispatchAnswerDueMs) return true;
+  relaylog::Info("request dropped unserved: command " + std::to_string(command) +
+                 ", its answer could not come within its requester's wait");
+  return false;
+}
+
+bool CMsgTransmitter::MayStillChange(int command) const {
+  return EndsWithinTheWait(command, CallAndAnswerMs());
+}
+
+std::uint64_t CMsgTransmitter::CallAndAnswerMs() const {
+  return std::uint64_t{m_settings.soap.timeoutMs} + m_settings.answerTimeoutMs;
 }
 
 void CMsgTransmitter::Dispatch(HWND requester, int command, std::span<const BYTE> payload) {

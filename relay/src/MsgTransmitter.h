@@ -11,6 +11,12 @@
 // queued) only after every packet numbered before it: the workers race, the packets do not, so packets are
 // served in the order they arrived, urgent ones first.  A plug-in that registers an address and then uses
 // the service gets the two in that order.
+//
+// A request whose header gives its answer wait is dispatched only while the dispatch, its answer included,
+// can still end within that wait, counted from its arrival on the platform clock; otherwise it is dropped
+// unserved and unanswered, so that a requester that has given up never has it served behind its back.  The
+// wait is looked at again just before each service call that changes something (the call and the answer must
+// still fit), so that a relay that stalls after the first look drops the request rather than send it late.
 #pragma once
 
 #include <atomic>
@@ -49,7 +55,8 @@ class CMsgTransmitter {
   // Takes the packet of `length` received bytes, sent by `requester` (null: no answer wanted).  1 when it was
   // dispatched or queued, 0 when it was dropped: not longer than its header, or the relay is closing.
   int Receive(std::unique_ptr<BYTE[]> packet, int length, HWND requester);
-  // The next arrival number, taken by the front door as each packet arrives.
+  // The next arrival number, taken by the front door as each packet arrives (before its sender is released).
+  // The packet's answer wait counts from then, on the platform clock, however late its worker comes to it.
   std::uint64_t TakeArrivalNumber();
   // Receive for a numbered packet: waits until every packet numbered before it has been admitted.
   int ReceiveInOrder(std::uint64_t arrival, std::unique_ptr<BYTE[]> packet, int length, HWND requester);
@@ -72,11 +79,15 @@ class CMsgTransmitter {
     int nPayloadLength = 0;
     int nCommand = 0;
     HWND hRequester = nullptr;
+    // The platform-clock time by which its requester stops waiting for the answer; none: no limit.
+    std::optional<std::uint64_t> answerDueMs;
   };
 
   // Dispatches or queues the packet; `admitted` runs once that is decided (or the packet is dropped), before
   // any dispatch.
-  int Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, const std::function<void()>& admitted);
+  // arrivedMs: when the packet arrived, on the platform clock.
+  int Admit(std::unique_ptr<BYTE[]> packet, int length, HWND requester, std::uint64_t arrivedMs,
+            const std::function<void()>& admitted);
   void WaitForTurn(std::uint64_t arrival);
   // Call with m_arrivalLock held: moves the turn past skipped numbers and wakes the worker whose turn it is.
   void AdvanceTurn();
@@ -84,6 +95,19 @@ class CMsgTransmitter {
   void Enqueue(TransmitQueueEntry entry, bool urgent);
   std::optional<TransmitQueueEntry> TakeHead();
   void DispatchEntry(const TransmitQueueEntry& entry);
+  // The longest a dispatch of the command may take, its answer included: its service calls (or its download)
+  // and the answer's time-out.
+  std::uint64_t LongestDispatchMs(int command) const;
+  // Whether what is left of the dispatch of the request (command), spanMs from now with its answer, still
+  // ends within its requester's wait (always, for a request without one); logs the drop when not.  The one
+  // check, made when the request's turn comes and again by MayStillChange.
+  bool EndsWithinTheWait(int command, std::uint64_t spanMs) const;
+  // Called by a handler just before a service call that changes something (posts, stores, uploads, deletes):
+  // whether that call and the answer still end within the wait; when not, the handler drops the request
+  // unserved and unanswered.
+  bool MayStillChange(int command) const;
+  // One service call and its answer's time-out.
+  std::uint64_t CallAndAnswerMs() const;
   void Dispatch(HWND requester, int command, std::span<const BYTE> payload);
   void Reply(HWND requester, int command, const TransmitAnswer& answer) const {
     Reply(requester, command, answer.text, answer.failed);
@@ -128,10 +152,13 @@ class CMsgTransmitter {
   std::uint64_t m_nextArrival = 0;  // the number the next packet gets
   std::uint64_t m_turn = 0;         // the number that may be admitted now
   std::set<std::uint64_t> m_skippedArrivals;
+  std::map<std::uint64_t, std::uint64_t> m_arrivalTimes;  // numbers taken and not yet received: when (ms)
   // Each waiting worker by its number, so that passing the turn wakes only the one whose turn it is.
   std::map<std::uint64_t, std::condition_variable*> m_waitingArrivals;
 
   // Read and written only under the dispatch lock (command 0 is dispatched like every other command).
+  // When the requester of the request being dispatched stops waiting; none: no limit.
+  std::optional<std::uint64_t> m_dispatchAnswerDueMs;
   std::string m_strOutlineInfoUrl;
   std::string m_strEmailUrl;
   std::string m_strBbsUrl;

@@ -57,6 +57,7 @@ void CMsgTransmitter::OnInsertOutLineByXml(HWND requester, const std::string& re
   bool stored = true;
   std::int32_t infoId = 0;
   SoapString error;
+  if (!MayStillChange(kCmdInsertOutLineByXml)) return;
   const SoapCode code = ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation)
                             .InsertOutLineByXml(SoapText(recordXml), &stored, &infoId, &error);
   TransmitAnswer answer{"消息发送失败！", true};
@@ -90,6 +91,7 @@ void CMsgTransmitter::OnInsertOutLineDt(HWND requester, std::span<const BYTE> pa
   if (!content) return Reply(requester, kCmdInsertOutLineDt, "文件读取失败", true);
   std::int32_t result = 0;
   SoapString error;
+  if (!MayStillChange(kCmdInsertOutLineDt)) return;
   const SoapCode code =
       ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation)
           .InsertOutLineDt(SoapText(record.Text(kUploadUserOffset, kUploadUserWidth)), 0,

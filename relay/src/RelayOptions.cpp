@@ -21,6 +21,7 @@ struct ValueOption {
   std::function<bool(RelayOptions&, std::string_view)> store;
 };
 
+// Milliseconds, or any other positive count.
 bool StoreMilliseconds(DWORD& target, std::string_view value) {
   const auto number = PositiveNumber<DWORD>(value);
   if (number) target = *number;
@@ -32,6 +33,12 @@ const ValueOption kValueOptions[] = {
      [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.soap.timeoutMs, v); }},
     {"--download-timeout",
      [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.downloadTimeoutMs, v); }},
+    {"--download-deadline",
+     [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.downloadDeadlineMs, v); }},
+    {"--download-low-speed",
+     [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.downloadLowSpeedBytes, v); }},
+    {"--download-low-speed-time",
+     [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.downloadLowSpeedMs, v); }},
     {"--answer-timeout",
      [](RelayOptions& o, std::string_view v) { return StoreMilliseconds(o.settings.answerTimeoutMs, v); }},
     {"--max-answer-bytes",
@@ -110,6 +117,16 @@ std::string RelayHelpText() {
          "  --download-timeout=MS   each connect, send and receive of an attachment download (default " +
          std::to_string(defaults.downloadTimeoutMs) +
          ")\n"
+         "  --download-deadline=MS  a whole attachment download (default " +
+         std::to_string(defaults.downloadDeadlineMs) +
+         ")\n"
+         "  --download-low-speed=N  an attachment download that moves fewer than N bytes a second ... (default " +
+         std::to_string(defaults.downloadLowSpeedBytes) +
+         ")\n"
+         "  --download-low-speed-time=MS\n"
+         "                          ... for MS in a row ends as failed (default " +
+         std::to_string(defaults.downloadLowSpeedMs) +
+         ")\n"
          "  --answer-timeout=MS     how long an answer waits for the requester's window to take it (default " +
          std::to_string(defaults.answerTimeoutMs) +
          ")\n"
@@ -122,5 +139,10 @@ std::string RelayHelpText() {
          "  --windows-dir=DIR       the folder where the user's processes meet (default: $ZYL_WINDOWS_DIR,\n"
          "                          else $XDG_RUNTIME_DIR/zylwin, else /tmp/zylwin-<uid>)\n"
          "  --verbose               also log one line per packet and per answer\n"
-         "  --help                  this text\n";
+         "  --help                  this text\n"
+         "\n"
+         "A request that gives the seconds its requester waits for the answer (header bytes 18-19) is served\n"
+         "only while its web-service calls and its answer can still end within them, counted from its arrival\n"
+         "and looked at again just before each call that changes something; otherwise it is dropped unserved\n"
+         "and unanswered.\n";
 }

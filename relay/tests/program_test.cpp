@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "fake_services.h"
+#include "loopback.h"
 #include "relay_harness.h"
 #include "relay_process.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -105,6 +107,56 @@ TEST_F(ProgramTest, ARelayStartedAfterTheOneFirstFoundIsFoundByTheNextSend) {
   ASSERT_TRUE(next.Ready());
   EXPECT_EQ(SendToRelay(noService, window), RelaySendResult::Sent);
   EXPECT_TRUE(window.PumpUntilAnswers(2));
+}
+
+// An attachment whose server drips a byte every 50 ms, each well within the per-wait time-out, holds the one
+// dispatch only until the low-speed bound ends it: a mailbox request sent meanwhile is answered within its own
+// wait, long before the drip would end.
+TEST(ProgramDownloadTest, ADrippingDownloadHoldsAMailboxRequestOnlyUntilTheLowSpeedBound) {
+  MeetingFolder folder;
+  // The relay's drive C, where the attachment is to go.
+  const zyltest::TempFolder drives{"ferrywell_drives"};
+  std::filesystem::create_directories(drives.Path() / "c/inbox");
+  ::setenv("ZYL_ROOT", drives.Path().c_str(), 1);
+  RelayProcess relay{{folder.Option(), "--soap-timeout=2000", "--answer-timeout=300", "--download-low-speed=100",
+                      "--download-low-speed-time=500"}};
+  ::unsetenv("ZYL_ROOT");
+  ASSERT_TRUE(relay.Ready());
+  FakeServices services;
+  services.Script("GetMailboxInfo", {200, AnswerBody("GetMailboxInfo", {{"GetMailboxInfoResult", "<Mails/>"}})});
+  std::atomic<bool> dripping = true;
+  constexpr int kMostDrips = 1200;  // a minute of drip
+  nettest::RawServer server([&](nettest::Peer& peer) {
+    peer.ReadUntil("\r\n\r\n");
+    peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+    for (int drip = 0; dripping && drip < kMostDrips; ++drip) {
+      peer.Write("x");
+      std::this_thread::sleep_for(50ms);  // the server's pace
+    }
+  });
+  CAnswerWindow window;
+  SendToRelay(RequestPacket(kCmdSetServiceUrl,
+                            ServiceAddressPayload(ServiceType::Mail, services.Address("EmailInfo.asmx")), true),
+              nullptr);
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/files/a.doc?InfoDtID=1";
+  ASSERT_EQ(SendToRelay(RequestPacket(kCmdDownloadAttachment, Record(1024).Text(0, url).Text(512, "C:\\inbox").Bytes()),
+                        window),
+            RelaySendResult::Sent);
+  constexpr std::uint16_t kMailboxWaitSeconds = 10;
+  ASSERT_EQ(SendToRelay(RequestPacket(kCmdGetMailboxInfo, TextPayload("u1"), false, kMailboxWaitSeconds), window),
+            RelaySendResult::Sent);
+
+  const bool answered = window.PumpUntilAnswers(2, std::chrono::seconds(kMailboxWaitSeconds));
+  const bool stillDripping = dripping.exchange(false);
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(stillDripping) << "the mailbox waited for the drip to end";
+  EXPECT_EQ(window.answers[0].command, kCmdDownloadAttachment);
+  EXPECT_TRUE(window.answers[0].failed);
+  EXPECT_EQ(window.answers[0].text, "下载文件失败：找不到源文件");
+  EXPECT_EQ(window.answers[1].command, kCmdGetMailboxInfo);
+  EXPECT_FALSE(window.answers[1].failed);
+  EXPECT_EQ(window.answers[1].text, "<Mails/>");
+  EXPECT_FALSE(std::filesystem::exists(drives.Path() / "c/inbox/a.dow")) << "the failed download left its part";
 }
 
 TEST_F(ProgramTest, EndsCleanlyWhenToldByASignal) {

@@ -56,12 +56,14 @@ std::vector<BYTE> ServiceAddressPayload(ServiceType type, std::string_view addre
   return payload;
 }
 
-std::vector<BYTE> RequestPacket(int command, const std::vector<BYTE>& payload, bool urgent) {
+std::vector<BYTE> RequestPacket(int command, const std::vector<BYTE>& payload, bool urgent,
+                                std::uint16_t answerWaitSeconds) {
   std::vector<BYTE> packet(kTransmitHeaderSize + payload.size(), 0);
   TransmitPacketHeader header;
   header.nCommand = command;
   header.nTotalLength = static_cast<std::int32_t>(packet.size());
   header.bUrgent = urgent ? 1 : 0;
+  header.nAnswerWaitSeconds = answerWaitSeconds;
   WriteTransmitHeader(packet, header);
   std::copy(payload.begin(), payload.end(), packet.begin() + kTransmitHeaderSize);
   return packet;

@@ -45,8 +45,9 @@ class Record {
 std::vector<BYTE> TextPayload(std::string_view text);
 // Command 0's payload: the type byte, three unused bytes, the address and its NUL.
 std::vector<BYTE> ServiceAddressPayload(ServiceType type, std::string_view address);
-// A request packet as the plug-ins build it: header (urgent byte at 16) and payload.
-std::vector<BYTE> RequestPacket(int command, const std::vector<BYTE>& payload, bool urgent = false);
+// A request packet as the plug-ins build it: header (urgent byte at 16, answer wait at 18) and payload.
+std::vector<BYTE> RequestPacket(int command, const std::vector<BYTE>& payload, bool urgent = false,
+                                std::uint16_t answerWaitSeconds = 0);
 std::unique_ptr<BYTE[]> OwnedCopy(const std::vector<BYTE>& bytes);
 
 std::string Utf8(std::string_view gbk);

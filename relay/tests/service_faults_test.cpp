@@ -2,9 +2,17 @@
 // answer, and the relay goes on serving.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "net/Socket.h"
 #include "transmitter_fixture.h"
 #include "zylxml/XmlShape.h"
 #include "zylxml/XmlTestShapes.h"
@@ -122,6 +130,70 @@ TEST_F(ServiceFaultsTest, AServiceThatResetsTheConnectionFailsAndTheRelayGoesOn)
   RegisterAll();
   const auto next = AskForMonitoredUsers({200, AnswerBody("GetAllMonitorUser", {{"GetAllMonitorUserResult", "ok"}})});
   EXPECT_FALSE(next.failed);
+}
+
+// A listener whose one place in its backlog is taken: a connect to it is never answered.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+    ::listen(m_listener, 0);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    ::connect(m_queued, reinterpret_cast<sockaddr*>(&address), length);
+  }
+  ~FullListener() {
+    ::close(m_queued);
+    ::close(m_listener);
+  }
+  FullListener(const FullListener&) = delete;
+  FullListener& operator=(const FullListener&) = delete;
+  int Port() const { return m_port; }
+
+ private:
+  int m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  int m_queued = ::socket(AF_INET, SOCK_STREAM, 0);
+  int m_port = 0;
+};
+
+RelaySettings TwoSecondCalls() {
+  RelaySettings settings = QuickSettings();
+  settings.soap.timeoutMs = 2000;
+  return settings;
+}
+
+class OneTimeOutTest : public TransmitterTest {
+ protected:
+  OneTimeOutTest() : TransmitterTest(TwoSecondCalls()) {}
+  ~OneTimeOutTest() override { SockSetResolver(nullptr); }
+};
+
+// A call has one time-out for all of it, which the relay counts on when it decides whether an answer can still
+// come within its requester's wait: a name server that takes most of it leaves only the rest for the connect,
+// so a service whose name is slow to find and whose connect hangs fails within that one time-out.
+TEST_F(OneTimeOutTest, ASlowNameAndAHangingConnectShareOneTimeOut) {
+  SockSetResolver([](const std::string&) -> std::optional<std::uint32_t> {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));  // the name server's pace
+    return htonl(INADDR_LOOPBACK);
+  });
+  const FullListener listener;
+  Send(kCmdSetServiceUrl,
+       ServiceAddressPayload(ServiceType::OfflineInformation,
+                             "http://slow.example:" + std::to_string(listener.Port()) + "/OutlineInfo.asmx"),
+       nullptr);
+
+  const auto start = std::chrono::steady_clock::now();
+  Send(kCmdGetAllMonitorUser, {0}, m_window);
+  const auto took = std::chrono::steady_clock::now() - start;
+
+  ASSERT_EQ(m_window.answers.size(), 1u);
+  EXPECT_TRUE(m_window.answers[0].failed);
+  // One time-out is 2 s; a connect given a time-out of its own would end near 3.8 s.
+  EXPECT_LT(took, std::chrono::milliseconds(3000));
 }
 
 // The answer to command 517 with attributes written into the start tag of an element.

@@ -51,13 +51,20 @@ TEST(RelayOptionsTest, TimeOutsAndLimitsAreSettingsWithTheRelaysDefaults) {
   const auto defaults = std::get<RelayOptions>(Parse({}));
   EXPECT_EQ(defaults.settings.soap.timeoutMs, 10000u);
   EXPECT_EQ(defaults.settings.downloadTimeoutMs, 10000u);
+  EXPECT_EQ(defaults.settings.downloadDeadlineMs, 30000u);
+  EXPECT_EQ(defaults.settings.downloadLowSpeedBytes, 1024u);
+  EXPECT_EQ(defaults.settings.downloadLowSpeedMs, 10000u);
   EXPECT_EQ(defaults.settings.soap.serviceNamespace, "http://tempuri.org/");
 
   const auto set = std::get<RelayOptions>(
-      Parse({"--soap-timeout=250", "--download-timeout", "300", "--answer-timeout=400", "--max-answer-bytes=1000",
-             "--namespace=urn:x/", "--windows-dir=/tmp/w", "--verbose"}));
+      Parse({"--soap-timeout=250", "--download-timeout", "300", "--download-deadline=5000", "--download-low-speed=64",
+             "--download-low-speed-time=700", "--answer-timeout=400", "--max-answer-bytes=1000", "--namespace=urn:x/",
+             "--windows-dir=/tmp/w", "--verbose"}));
   EXPECT_EQ(set.settings.soap.timeoutMs, 250u);
   EXPECT_EQ(set.settings.downloadTimeoutMs, 300u);
+  EXPECT_EQ(set.settings.downloadDeadlineMs, 5000u);
+  EXPECT_EQ(set.settings.downloadLowSpeedBytes, 64u);
+  EXPECT_EQ(set.settings.downloadLowSpeedMs, 700u);
   EXPECT_EQ(set.settings.answerTimeoutMs, 400u);
   EXPECT_EQ(set.settings.soap.maxAnswerBytes, 1000u);
   EXPECT_EQ(set.settings.soap.serviceNamespace, "urn:x/");

@@ -1,6 +1,7 @@
 #include "net/HttpDownload.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,21 +32,6 @@ bool NamesAFile(std::string_view windowsPath) {
   return !windowsPath.empty() && net_detail::FindLastGbkCharOf(windowsPath, "\\/") != windowsPath.size() - 1;
 }
 
-std::optional<std::int64_t> FileSize(const std::string& windowsPath) {
-  struct stat info {};
-  if (::stat(win::MapPath(windowsPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<std::int64_t>(info.st_size);
-}
-
-bool RemoveIfPresent(const std::string& windowsPath) {
-  return ::unlink(win::MapPath(windowsPath).c_str()) == 0 || errno == ENOENT;
-}
-
-// Puts the finished file in place in one step; the old file stays when that fails.
-bool ReplaceFile(const std::string& fromWindowsPath, const std::string& toWindowsPath) {
-  return std::rename(win::MapPath(fromWindowsPath).c_str(), win::MapPath(toWindowsPath).c_str()) == 0;
-}
-
 void SetModificationTime(const std::string& windowsPath, std::int64_t secondsSince1970) {
   const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSince1970), 0}};
   ::utimensat(AT_FDCWD, win::MapPath(windowsPath).c_str(), times, 0);
@@ -55,31 +41,90 @@ std::int32_t Clamp32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
 
-// The temporary file the body is written to.
-class BodyFile {
- public:
-  // append: keeps the content and writes after it; otherwise the file starts empty.
-  BodyFile(const std::string& windowsPath, bool append) : m_file(win::OpenFile(windowsPath, append ? "ab" : "wb")) {}
-  ~BodyFile() { Close(); }
-  BodyFile(const BodyFile&) = delete;
-  BodyFile& operator=(const BodyFile&) = delete;
+}  // namespace
 
-  bool IsOpen() const { return m_file != nullptr; }
-  bool Write(std::span<const char> bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size(); }
-  // Flushes the data to the disk and closes; false when any of it failed.
-  bool Close() {
-    if (m_file == nullptr) return true;
-    const bool flushed = std::fflush(m_file) == 0 && ::fsync(::fileno(m_file)) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    return flushed && closed;
+namespace net_detail {
+
+// The temporary file of one download, open and locked (flock) from the download's start to its end, so that no
+// other download, in this process or another, empties, writes or renames it meanwhile: a second download of
+// the same name finds the lock taken and is refused.  The file is put in place or removed while the lock is
+// still held; a download that opened the name just before and gets the lock just after finds that the name
+// no longer leads to the file it locked, and takes the name afresh.
+class ClaimedFile {
+ public:
+  // The file at the Windows path, emptied and locked; null when it is another download's or cannot be had.
+  static std::unique_ptr<ClaimedFile> Claim(const std::string& windowsPath) {
+    const std::string path = win::MapPathForCreate(windowsPath);
+    constexpr int kAttempts = 3;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      // Never through a link, nor into a pipe: what stands at the name and is no plain file is no download's
+      // part, and goes.
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      if (fd < 0) {
+        if ((errno == ELOOP || errno == ENXIO) && ::unlink(path.c_str()) == 0) continue;
+        return nullptr;
+      }
+      auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
+      if (!file->IsPlainFile()) {
+        if (::unlink(path.c_str()) != 0) return nullptr;
+        continue;
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return nullptr;
+      if (!file->StillNamed()) continue;
+      if (!file->Empty()) return nullptr;
+      return file;
+    }
+    return nullptr;
   }
+  ~ClaimedFile() { ::close(m_fd); }
+  ClaimedFile(const ClaimedFile&) = delete;
+  ClaimedFile& operator=(const ClaimedFile&) = delete;
+
+  std::optional<std::int64_t> Size() const {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(info.st_size);
+  }
+  // Ready for an answer's body: after the kept part (append) or from an empty file.
+  bool Begin(bool append) {
+    if (!append && !Empty()) return false;
+    return ::lseek(m_fd, 0, SEEK_END) >= 0;
+  }
+  bool Write(std::span<const char> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+  }
+  bool Flush() { return ::fsync(m_fd) == 0; }
+  // Puts the file in place under the target's name in one step; the target stays as it was when that fails.
+  bool MoveTo(const std::string& windowsPath) {
+    return std::rename(m_path.c_str(), win::MapPath(windowsPath).c_str()) == 0;
+  }
+  void Remove() { ::unlink(m_path.c_str()); }
 
  private:
-  std::FILE* m_file;
+  ClaimedFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+
+  bool IsPlainFile() const {
+    struct stat opened {};
+    return ::fstat(m_fd, &opened) == 0 && S_ISREG(opened.st_mode);
+  }
+  bool StillNamed() const {
+    struct stat opened {}, named {};
+    return ::fstat(m_fd, &opened) == 0 && ::lstat(m_path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+  }
+  bool Empty() { return ::ftruncate(m_fd, 0) == 0; }
+
+  int m_fd;
+  std::string m_path;
 };
 
-}  // namespace
+}  // namespace net_detail
 
 CHttpDownload::CHttpDownload() = default;
 
@@ -110,13 +155,24 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
   m_strLocalFile = net_detail::Trim(localFileName);
   if (!NamesAFile(m_strLocalFile)) return kDownloadLocalFailed;
   m_strTempFile = TemporaryFileName(m_strLocalFile);
-  if (!RemoveIfPresent(m_strTempFile)) return kDownloadLocalFailed;
+  // A stale part of an earlier download is emptied, never resumed.
+  m_pTempFile = net_detail::ClaimedFile::Claim(m_strTempFile);
+  if (!m_pTempFile) return kDownloadLocalFailed;
 
   m_nTotalSize = 0;
   m_nDownloaded = 0;
   m_nContentLength = 0;
   m_nReceived = 0;
   m_bProgressReported = false;
+  StartSpeedWindow();
+  const int result = Transfer();
+  // A download that did not end done leaves nothing behind: its part is never resumed by a later call.
+  if (result != kDownloadDone) m_pTempFile->Remove();
+  m_pTempFile.reset();
+  return result;
+}
+
+int CHttpDownload::Transfer() {
   for (;;) {
     const int request = RequestWithRetries();
     if (request != kDownloadDone) return request;
@@ -133,12 +189,12 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
 // Sends the request until the retry policy gives up; kDownloadDone when an answer with content came.
 int CHttpDownload::RequestWithRetries() {
   for (;;) {
-    if (DeadlinePassed()) return kDownloadSourceFailed;
+    if (OutOfTime()) return kDownloadSourceFailed;
     const int request = SendRequest(false);
     if (request == kRequestAccepted) return kDownloadDone;
     // Abort makes the wait under way fail like a broken connection.
     if (request == kRequestAborted || Aborted()) return kDownloadAborted;
-    if (request != kRequestNetworkFailed || DeadlinePassed() || !RetryAllowed()) return kDownloadSourceFailed;
+    if (request != kRequestNetworkFailed || OutOfTime() || !RetryAllowed()) return kDownloadSourceFailed;
     if (m_settings.retryDelay > 0) Sleep(m_settings.retryDelay);
   }
 }
@@ -146,6 +202,29 @@ int CHttpDownload::RequestWithRetries() {
 bool CHttpDownload::DeadlinePassed() {
   if (m_limit == Limit::None && m_deadline && Clock::now() >= *m_deadline) m_limit = Limit::Deadline;
   return m_limit == Limit::Deadline;
+}
+
+bool CHttpDownload::OutOfTime() { return DeadlinePassed() || TooSlow(); }
+
+void CHttpDownload::StartSpeedWindow() {
+  m_speedWindowStart = Clock::now();
+  m_nSpeedWindowBytes = 0;
+}
+
+// Looked at after every wait: a window of lowSpeedTime that has passed with too few bytes ends the download,
+// one with enough starts the next window.
+bool CHttpDownload::TooSlow() {
+  if (m_limit == Limit::LowSpeed) return true;
+  if (m_limit != Limit::None || m_settings.lowSpeedLimit == 0 || m_settings.lowSpeedTime == 0) return false;
+  const auto now = Clock::now();
+  if (now - m_speedWindowStart < std::chrono::milliseconds(m_settings.lowSpeedTime)) return false;
+  const auto wanted = std::int64_t{m_settings.lowSpeedLimit} * m_settings.lowSpeedTime / 1000;
+  if (m_nSpeedWindowBytes < wanted) {
+    m_limit = Limit::LowSpeed;
+    return true;
+  }
+  StartSpeedWindow();
+  return false;
 }
 
 // Rounded up, so that a wait cut short by the deadline ends at it or after it.
@@ -320,7 +399,8 @@ std::string CHttpDownload::ComposeRequest(bool head) {
   if (!m_strReferer.empty()) request += "Referer: " + m_strReferer + "\r\n";
   request += "Connection: Keep-Alive\r\n";
   m_bRangeAsked = false;
-  if (const auto kept = m_bResumeDisabled ? std::nullopt : FileSize(m_strTempFile)) {
+  // A request sent outside a download (SendRequest alone) has no part to resume.
+  if (const auto kept = m_bResumeDisabled || !m_pTempFile ? std::nullopt : m_pTempFile->Size()) {
     m_nDownloaded = *kept;
     if (*kept != 0) {
       request += "Range: bytes=" + std::to_string(*kept) + "-\r\n";
@@ -336,9 +416,10 @@ int CHttpDownload::ReadResponseHeader() {
   m_strHeader.clear();
   std::string line;
   for (;;) {
-    if (DeadlinePassed()) return kRequestNetworkFailed;
+    if (OutOfTime()) return kRequestNetworkFailed;
     const int byte = LineReaderGetByte(*m_pReader, Within(m_settings.receiveTimeout));
     if (byte == kLineReaderNoByte) return kRequestNetworkFailed;
+    ++m_nSpeedWindowBytes;
     if (byte != '\n') {
       line.push_back(static_cast<char>(byte));
       if (m_strHeader.size() + line.size() > kMaxHeaderBytes) return kRequestFailed;
@@ -357,6 +438,11 @@ int CHttpDownload::AcceptAnswer() {
   if (m_bRanged) {
     // Bytes from anywhere but the end of the kept part would be spliced in at the wrong place.
     if (m_nRangeStart && *m_nRangeStart != m_nDownloaded) return kRequestFailed;
+    // A rest no file can have after the kept part: refused as too large.
+    if (m_nContentLength > std::numeric_limits<std::int64_t>::max() - m_nDownloaded) {
+      m_limit = Limit::Size;
+      return kRequestFailed;
+    }
     m_nTotalSize = m_nDownloaded + m_nContentLength;
   } else {
     m_nDownloaded = 0;
@@ -370,8 +456,8 @@ int CHttpDownload::AcceptAnswer() {
 }
 
 CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
-  BodyFile file(m_strTempFile, m_bRanged);
-  if (!file.IsOpen()) return BodyOutcome::LocalFailure;
+  net_detail::ClaimedFile& file = *m_pTempFile;
+  if (!file.Begin(m_bRanged)) return BodyOutcome::LocalFailure;
   m_strProgressName = ProgressName(m_strObject);
   if (!m_bProgressReported) {
     m_bProgressReported = true;
@@ -381,22 +467,24 @@ CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
   std::vector<char> block(kBlockSize);
   for (m_nReceived = 0; m_nReceived < m_nContentLength;) {
     if (Aborted()) return BodyOutcome::Aborted;
-    if (DeadlinePassed()) return BodyOutcome::OutOfTime;
+    if (OutOfTime()) return BodyOutcome::OutOfTime;
     const int read = LineReaderRead(*m_pReader, block, Within(m_settings.receiveTimeout));
     if (read <= 0 && Aborted()) return BodyOutcome::Aborted;
-    if (read <= 0) return file.Close() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
+    if (read <= 0 && OutOfTime()) return BodyOutcome::OutOfTime;
+    if (read <= 0) return file.Flush() ? BodyOutcome::Broken : BodyOutcome::LocalFailure;
+    m_nSpeedWindowBytes += read;
     const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(read, m_nContentLength - m_nReceived));
     if (!file.Write(std::span(block).first(wanted))) return BodyOutcome::LocalFailure;
     m_nReceived += read;
     m_nDownloaded += read;
     ReportProgress(kProgressBlock);
   }
-  return file.Close() ? BodyOutcome::Complete : BodyOutcome::LocalFailure;
+  return file.Flush() ? BodyOutcome::Complete : BodyOutcome::LocalFailure;
 }
 
 int CHttpDownload::FinishFile() {
   CloseSocket();
-  if (!ReplaceFile(m_strTempFile, m_strLocalFile)) return kDownloadLocalFailed;
+  if (!m_pTempFile->MoveTo(m_strLocalFile)) return kDownloadLocalFailed;
   SetModificationTime(m_strLocalFile, m_nLastModified);
   return kDownloadDone;
 }

@@ -17,6 +17,7 @@
 #include "request_log.h"
 #include "resolver_hook.h"
 #include "win/clock.h"
+#include "win/gbk.h"
 #include "win/path.h"
 #include "win/window.h"
 #include "zyltest/SilentNameServer.h"
@@ -157,6 +158,10 @@ TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
       {"range from the wrong place",
        "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-24999/25000\r\nContent-Length: 25000\r\n\r\n",
        CHttpDownload::kDownloadSourceFailed},
+      {"a rest larger than any file",
+       "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10000-24999/25000\r\n"
+       "Content-Length: 9223372036854775807\r\n\r\n",
+       CHttpDownload::kDownloadSourceFailed},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
@@ -179,31 +184,40 @@ TEST_F(HttpDownloadTest, ASecondAnswerMustFitTheKeptPart) {
   }
 }
 
-// The whole download ends at its deadline however the server paces its bytes, and an announced size past the
-// bound is refused before anything is written; LimitReached says which bound ended it.  A download that must
-// not reach the deadline gets a long one, so a busy machine does not end it first.
-TEST_F(HttpDownloadTest, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
+// The whole download ends at its deadline however the server paces its bytes, a transfer slower than the
+// low-speed bound ends once it has been that slow for the bound's time, and an announced size past the bound
+// is refused before anything is written; LimitReached says which bound ended it.  A download that must not
+// reach the deadline gets a long one, so a busy machine does not end it first.
+TEST_F(HttpDownloadTest, EndsAtItsDeadlineItsLowSpeedOrItsSizeBoundAndSaysWhich) {
   using Limit = CHttpDownload::Limit;
   const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n";
   const std::string content(40, 'n');
   constexpr DWORD kShort = 150;  // ms; the paced bytes take 400 ms and more
   constexpr DWORD kLong = 60000;
+  // At least 1000 bytes a second over 150 ms: the paced 100 bytes a second fall short, the bytes sent at once
+  // are all there before the first 150 ms end.
+  constexpr DWORD kLowSpeedLimit = 1000, kLowSpeedTime = 150;
   struct Case {
     const char* name;
     std::string atOnce;
     std::string paced;  // a byte every 10 ms, each well within the receive time-out
     std::int64_t maxBytes;
     DWORD deadline;
+    bool lowSpeedBound;
     int result;
     Limit limit;
   };
   const std::vector<Case> cases = {
-      {"within both bounds", header + content, "", 1000, kLong, CHttpDownload::kDownloadDone, Limit::None},
-      {"a header sent a byte at a time", "", header + content, 1000, kShort, CHttpDownload::kDownloadSourceFailed,
+      {"within every bound", header + content, "", 1000, kLong, true, CHttpDownload::kDownloadDone, Limit::None},
+      {"a header sent a byte at a time", "", header + content, 1000, kShort, false,
+       CHttpDownload::kDownloadSourceFailed, Limit::Deadline},
+      {"a body sent a byte at a time", header, content, 1000, kShort, false, CHttpDownload::kDownloadSourceFailed,
        Limit::Deadline},
-      {"a body sent a byte at a time", header, content, 1000, kShort, CHttpDownload::kDownloadSourceFailed,
-       Limit::Deadline},
-      {"a file larger than the bound", header + content, "", 39, kLong, CHttpDownload::kDownloadSourceFailed,
+      {"a header dripping below the low speed", "", header + content, 1000, kLong, true,
+       CHttpDownload::kDownloadSourceFailed, Limit::LowSpeed},
+      {"a body dripping below the low speed", header, content, 1000, kLong, true,
+       CHttpDownload::kDownloadSourceFailed, Limit::LowSpeed},
+      {"a file larger than the bound", header + content, "", 39, kLong, false, CHttpDownload::kDownloadSourceFailed,
        Limit::Size},
   };
   for (const auto& item : cases) {
@@ -221,14 +235,16 @@ TEST_F(HttpDownloadTest, EndsAtItsDeadlineOrItsSizeBoundAndSaysWhich) {
     settings.receiveTimeout = 200;
     settings.totalTimeout = item.deadline;
     settings.maxBytes = item.maxBytes;
+    if (item.lowSpeedBound) {
+      settings.lowSpeedLimit = kLowSpeedLimit;
+      settings.lowSpeedTime = kLowSpeedTime;
+    }
     CHttpDownload download(settings);
     const std::string url = "http://127.0.0.1:" + std::to_string(raw.Port()) + "/index.dat";
     EXPECT_EQ(download.Download(url, "C:\\index.dat", TRUE), item.result);
     EXPECT_EQ(download.LimitReached(), item.limit);
     EXPECT_EQ(Exists("index.dat"), item.result == CHttpDownload::kDownloadDone);
-    if (item.limit == Limit::Size) {
-      EXPECT_FALSE(Exists("index.dow")) << "nothing written";
-    }
+    EXPECT_FALSE(Exists("index.dow")) << "no temporary file is left";
   }
 }
 
@@ -246,7 +262,7 @@ TEST_F(HttpDownloadTest, BrokenTransfersAreRepeatedOnlySoOften) {
   EXPECT_EQ(download.Download(server.Url("/flaky.bin"), "C:\\flaky.bin", FALSE), CHttpDownload::kDownloadSourceFailed);
   EXPECT_EQ(requests, 3);
   EXPECT_FALSE(Exists("flaky.bin"));
-  EXPECT_EQ(Local("flaky.dow"), body.substr(0, 300));
+  EXPECT_FALSE(Exists("flaky.dow")) << "a failed download leaves no part behind";
 }
 
 TEST_F(HttpDownloadTest, FollowsRedirectsWithTheirCaseAndTheReferer) {
@@ -392,7 +408,7 @@ TEST_F(HttpDownloadTest, AFailedRenameIsALocalFailureAndKeepsTheTarget) {
   CHttpDownload download(Settings());
   EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadLocalFailed);
   EXPECT_EQ(win::ReadWholeFile(folder.DriveC("report.doc/keep.txt")), "kept");
-  EXPECT_EQ(Local("report.dow"), body);
+  EXPECT_FALSE(Exists("report.dow"));
 }
 
 TEST_F(HttpDownloadTest, AStaleTemporaryFileIsNotResumed) {
@@ -412,6 +428,92 @@ TEST_F(HttpDownloadTest, AStaleTemporaryFileIsNotResumed) {
   ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\x.dow", FALSE), CHttpDownload::kDownloadDone);
   EXPECT_EQ(Local("x.dow"), body);
   EXPECT_FALSE(Exists("x.dow.dow"));
+}
+
+// Whatever stands at the temporary name and is not a plain file (left there by anyone who can write the
+// folder) is taken away, never written through: a file a link leads to keeps its bytes, a link leading
+// nowhere makes no file where it leads.
+TEST_F(HttpDownloadTest, ATemporaryNameThatIsNoPlainFileIsReplacedNotWrittenThrough) {
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+  const zyltest::TempFolder elsewhere{"ferrywell_elsewhere"};
+  const std::string victim = elsewhere.Path() / "victim.txt";
+  const std::string nowhere = elsewhere.Path() / "made.txt";
+  const struct {
+    const char* name;
+    std::function<void(const std::string& temporary)> plant;
+  } cases[] = {
+      {"a link to another file", [&](const std::string& temporary) { std::filesystem::create_symlink(victim, temporary); }},
+      {"a link leading nowhere", [&](const std::string& temporary) { std::filesystem::create_symlink(nowhere, temporary); }},
+      {"a pipe", [](const std::string& temporary) { ASSERT_EQ(::mkfifo(temporary.c_str(), 0600), 0); }},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::ofstream(victim, std::ios::trunc) << "not yours";
+    std::filesystem::remove(nowhere);
+    item.plant(folder.DriveC("report.dow"));
+
+    CHttpDownload download(Settings());
+    EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+    EXPECT_TRUE(Local("report.doc") == body);
+    EXPECT_FALSE(std::filesystem::is_symlink(folder.DriveC("report.doc")));
+    EXPECT_EQ(win::ReadWholeFile(victim), "not yours");
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder.DriveC("report.dow"))));
+    std::filesystem::remove(folder.DriveC("report.doc"));
+  }
+}
+
+// The temporary name is the stem's: "合同.doc" and "合同.pdf" both write "合同.dow", and so do two downloads of
+// one name.  A download holds its temporary file from its start to its end, so one that comes meanwhile is
+// refused rather than empty, write or rename the other's bytes; the first ends with its own bytes.
+TEST_F(HttpDownloadTest, TwoDownloadsOfOneStemNeverShareATemporaryFile) {
+  const std::string contract = Pattern(30000);
+  std::atomic<bool> halfSent = false;
+  std::atomic<bool> release = false;
+  nettest::RawServer held([&](nettest::Peer& peer) {
+    peer.ReadUntil("\r\n\r\n");
+    peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + contract.substr(0, 15000));
+    halfSent = true;
+    zyltest::WaitUntil([&] { return release.load(); }, std::chrono::minutes(1));
+    peer.Write(contract.substr(15000));
+  });
+  const std::string otherBytes(300000, 'p');
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(otherBytes, kOctets);
+  });
+  server.Start();
+
+  // The files' names here are GBK, as the callers give them; the folder's are UTF-8.
+  const auto local = [&](const char* gbkName) { return Local(win::GbkToUtf8(gbkName)); };
+  const auto exists = [&](const char* gbkName) { return Exists(win::GbkToUtf8(gbkName)); };
+  int firstResult = -1;
+  std::jthread first([&] {
+    CHttpDownload download(Settings());
+    firstResult = download.Download("http://127.0.0.1:" + std::to_string(held.Port()) + "/合同.doc",
+                                    "C:\\合同.doc", FALSE);
+  });
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return halfSent && local("合同.dow").value_or("").size() == 15000; }));
+
+  for (const char* target : {"C:\\合同.pdf", "C:\\合同.doc"}) {
+    SCOPED_TRACE(win::GbkToUtf8(target));
+    CHttpDownload second(Settings());
+    EXPECT_EQ(second.Download(server.Url("/other"), target, FALSE), CHttpDownload::kDownloadLocalFailed);
+  }
+  EXPECT_FALSE(exists("合同.pdf"));
+  EXPECT_TRUE(local("合同.dow") == contract.substr(0, 15000)) << "the refused downloads left the first one's part";
+
+  release = true;
+  first.join();
+  EXPECT_EQ(firstResult, CHttpDownload::kDownloadDone);
+  EXPECT_TRUE(local("合同.doc") == contract) << "the first download holds its own bytes";
+  EXPECT_FALSE(exists("合同.dow"));
+
+  CHttpDownload afterwards(Settings());
+  EXPECT_EQ(afterwards.Download(server.Url("/other"), "C:\\合同.pdf", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_TRUE(local("合同.pdf") == otherBytes);
 }
 
 // Collects the progress messages of a download and can abort it at a chosen message.
@@ -485,7 +587,7 @@ TEST_F(HttpDownloadTest, ReportsProgressAndStopsWhenAborted) {
       EXPECT_EQ(result, CHttpDownload::kDownloadAborted);
       EXPECT_EQ(recorder.seen.size(), abortAt);
       EXPECT_FALSE(Exists(local));
-      EXPECT_TRUE(Exists("report" + std::to_string(abortAt) + ".dow"));
+      EXPECT_FALSE(Exists("report" + std::to_string(abortAt) + ".dow"));
     }
   }
 }

@@ -15,8 +15,18 @@ void WriteInt32(std::span<BYTE> bytes, std::size_t offset, std::int32_t value) {
 }
 
 TransmitPacketHeader ReadTransmitHeader(std::span<const BYTE> packet) {
-  return {ReadInt32(packet, 0),  ReadInt32(packet, 4), ReadInt32(packet, 8),
-          ReadInt32(packet, 12), packet[16],           packet[17]};
+  return {ReadInt32(packet, 0),
+          ReadInt32(packet, 4),
+          ReadInt32(packet, 8),
+          ReadInt32(packet, 12),
+          packet[16],
+          packet[17],
+          static_cast<std::uint16_t>(packet[kTransmitAnswerWaitOffset] | packet[kTransmitAnswerWaitOffset + 1] << 8)};
+}
+
+void SetTransmitAnswerWait(BYTE* packet, std::uint16_t seconds) {
+  packet[kTransmitAnswerWaitOffset] = static_cast<BYTE>(seconds & 0xFF);
+  packet[kTransmitAnswerWaitOffset + 1] = static_cast<BYTE>(seconds >> 8);
 }
 
 void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& header) {
@@ -26,8 +36,7 @@ void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& hea
   WriteInt32(packet, 12, header.nTotalLength);
   packet[16] = header.bUrgent;
   packet[17] = header.bFailed;
-  packet[18] = 0;
-  packet[19] = 0;
+  SetTransmitAnswerWait(packet.data(), header.nAnswerWaitSeconds);
 }
 
 std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength) {

@@ -1,5 +1,7 @@
 #include "soap/HttpExchange.h"
 
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -257,8 +259,15 @@ HttpAnswer HttpExchange(const SoapEndpoint& endpoint, std::string_view request, 
   const Deadline deadline(limits.timeoutMs);
   const Connection connection;
   if (connection.Get() == INVALID_SOCKET) return {LastSocketFailure(), 0, {}};
-  if (SockConnectHost(connection.Get(), endpoint.host, endpoint.port, std::max<DWORD>(deadline.Left(), 1),
-                      std::max<DWORD>(deadline.Left(), 1)) != 0) {
+  // The lookup and the connect share the deadline: the connect gets what the lookup left.
+  const auto address = SockResolveHost(endpoint.host, std::max<DWORD>(deadline.Left(), 1));
+  if (!address) return {LastSocketFailure(), 0, {}};
+  sockaddr_in target{};
+  target.sin_family = AF_INET;
+  target.sin_port = htons(endpoint.port);
+  target.sin_addr.s_addr = *address;
+  if (SockConnect(connection.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target,
+                  std::max<DWORD>(deadline.Left(), 1)) != 0) {
     return {LastSocketFailure(), 0, {}};
   }
   if (SockSendAll(connection.Get(), request, std::max<DWORD>(deadline.Left(), 1)) != request.size()) {

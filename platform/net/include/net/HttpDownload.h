@@ -1,14 +1,18 @@
 // CHttpDownload fetches one file over HTTP/1.1 into a local file.
 //
 // The body goes into a temporary file beside the target (TemporaryFileName) that takes the target's name only
-// when the transfer is complete, so the target holds either its old content or the whole new file.  A
+// when the transfer is complete, so the target holds either its old content or the whole new file.  The
+// download holds that file locked from its start to its end, so no other download (another object, thread or
+// process) of the same stem can empty, write or rename it: such a download is refused (kDownloadLocalFailed)
+// and touches nothing.  A download that does not end done removes its temporary file.  A
 // transfer cut short is requested again from where it stopped (a byte range); redirects are followed; the
 // connection may go through an HTTP proxy or a SOCKS4, SOCKS4a or SOCKS5 proxy; Basic authorization can be
 // sent; progress can be reported to a window; failed requests can be retried by a policy.  Every repeat is
 // bounded by a setting, every wait by a time-out, the whole download by a deadline (totalTimeout) however the
 // server paces its bytes, and the file by a size bound (maxBytes, checked against the announced size before
 // anything is written), so one bad server can neither hold the caller for ever nor fill the disk.
-// LimitReached tells which of the two bounds ended a download.
+// A low-speed bound (lowSpeedLimit, lowSpeedTime) ends a download whose bytes come too slowly however each
+// single wait goes.  LimitReached tells which bound ended a download.
 //
 // Abort may come from any thread and ends the download at once: it stops a host lookup under way (which is
 // left to end by itself) and shuts the download's socket down, which wakes the wait under way (connect, send
@@ -32,6 +36,10 @@
 #include "net/Socket.h"
 #include "net/Socks.h"
 #include "win/types.h"
+
+namespace net_detail {
+class ClaimedFile;
+}
 
 // The lParam of a progress message (wParam 2); the name is valid while the message is handled.  Progress
 // begins with kinds 2, 1 and 3 before the first data, then one kind 3 per block received.
@@ -65,6 +73,10 @@ struct HttpDownloadSettings {
   DWORD totalTimeout = 600000;  // the whole download, repeats included; 0: none
 
   std::int64_t maxBytes = std::int64_t{1} << 30;  // the largest file taken; 0: any
+  // The low-speed bound: a download whose bytes (the header's too) come slower than lowSpeedLimit a second,
+  // over lowSpeedTime milliseconds in a row, ends as failed however each single wait goes; 0 in either: none.
+  DWORD lowSpeedLimit = 0;  // bytes a second
+  DWORD lowSpeedTime = 0;   // milliseconds
 
   RetryPolicy retryPolicy = RetryPolicy::None;
   int retryLimit = 0;
@@ -105,7 +117,7 @@ class CHttpDownload {
   static constexpr int kRequestFailed = 3;
 
   // What ended the last download when one of its bounds did.
-  enum class Limit { None, Deadline, Size };
+  enum class Limit { None, Deadline, LowSpeed, Size };
 
   // ParseResponseHeader's results.
   static constexpr int kHeaderContent = 200;
@@ -166,8 +178,13 @@ class CHttpDownload {
   enum class BodyOutcome { Complete, Broken, Aborted, LocalFailure, OutOfTime };
   using Clock = std::chrono::steady_clock;
 
+  int Transfer();
   // Whether the download's deadline has passed (then noted as the limit reached).
   bool DeadlinePassed();
+  // Whether the deadline has passed or the bytes came slower than the low-speed bound (then noted).
+  bool OutOfTime();
+  bool TooSlow();
+  void StartSpeedWindow();
   // timeout, shortened to what is left until the deadline.
   DWORD Within(DWORD timeout);
   bool Aborted() const { return m_abort.stop_requested(); }
@@ -227,6 +244,11 @@ class CHttpDownload {
 
   std::optional<Clock::time_point> m_deadline;
   Limit m_limit = Limit::None;
+  // The low-speed bound's window: when it began and the bytes received since.
+  Clock::time_point m_speedWindowStart;
+  std::int64_t m_nSpeedWindowBytes = 0;
+  // Held from the start of a download to its end.
+  std::unique_ptr<net_detail::ClaimedFile> m_pTempFile;
 
   SOCKET m_socket = INVALID_SOCKET;
   std::unique_ptr<LineReader> m_pReader;

@@ -8,10 +8,16 @@
 //   12      4     total length: 20 + payload length
 //   16      1     urgent: requests, non-zero = urgent; answers 0
 //   17      1     failed: answers, 1 = the request failed; requests 0
-//   18      2     reserved: 0
+//   18      2     answer wait: requests, the seconds the requester waits for the answer (0: no limit); answers 0
 //   20      n     payload
 //
-// Integers are 32-bit little-endian and signed.  An answer's payload is one GBK text with its NUL.
+// Integers are 32-bit little-endian and signed (the answer wait: 16-bit, unsigned).  An answer's payload is
+// one GBK text with its NUL.
+//
+// A request with an answer wait is the requester's only for that long: the relay serves it only while its
+// answer can still come within the wait, counted from the request's arrival, and otherwise drops it unserved
+// and unanswered.  A requester that has had no answer when its wait is over knows that the request was
+// never served and never will be.
 #pragma once
 
 #include <cstddef>
@@ -77,12 +83,18 @@ struct TransmitPacketHeader {
   std::int32_t nTotalLength = 0;
   BYTE bUrgent = 0;
   BYTE bFailed = 0;
+  std::uint16_t nAnswerWaitSeconds = 0;
 };
+
+// The offset of the answer wait in the header.
+constexpr std::size_t kTransmitAnswerWaitOffset = 18;
 
 // The header of a packet of at least kTransmitHeaderSize bytes.
 TransmitPacketHeader ReadTransmitHeader(std::span<const BYTE> packet);
-// Writes the header into the first kTransmitHeaderSize bytes of packet; the reserved bytes become 0.
+// Writes the header into the first kTransmitHeaderSize bytes of packet.
 void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& header);
+// Sets the answer wait of a request built by MakeTransmitPacket.
+void SetTransmitAnswerWait(BYTE* packet, std::uint16_t seconds);
 
 std::int32_t ReadInt32(std::span<const BYTE> bytes, std::size_t offset);
 void WriteInt32(std::span<BYTE> bytes, std::size_t offset, std::int32_t value);
