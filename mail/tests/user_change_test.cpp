@@ -415,6 +415,37 @@ TEST_F(UserChangeTest, TheSendDialogOfALeftWindowAsksNobodyAndSendsNothingMore) 
   }
 }
 
+TEST_F(UserChangeTest, ALogOffWhileTheWriterIsAskedToSendWithoutAFileEndsTheQuestionAsANo) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  CZylMailEditView* compose = Compose("缺附件", "<p>一个文件</p>");
+  ASSERT_NE(compose, nullptr);
+  ASSERT_EQ(compose->GetEditor()->DropFiles({SmallFile("a.bin")}), 1);
+  UserChangeDuringSend::Log log;
+  log.takeFiles = false;
+  auto& driver = win::UiDriver::Instance();
+  // "有附件未发送成功，是否继续发送邮件" is up to A when A logs off; B logs in.
+  driver.ExpectMessageBox({win::ui::Call([this] {
+                             LogOff();
+                             LogInB();
+                           }),
+                           win::ui::WaitUntil([] { return false; })});  // met only by the box's end
+  compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+  compose->GetEditWnd()->SendMail();
+  Pump();
+
+  const std::vector<win::UiRecord> boxes = driver.Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].answer, IDCANCEL);
+  EXPECT_EQ(driver.Finish(), std::vector<std::string>{});
+  EXPECT_TRUE(log.bodies.empty()) << "nothing of A's sent after the log-off";
+  EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "B is told nothing of A's send";
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+  EXPECT_TRUE(AllStoredSubjects().empty());
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"缺附件"});
+}
+
 TEST_F(UserChangeTest, ALogOffOrTheEndBeforeASentMailsCopyIsStoredKeepsItAsSentAndNotAsADraft) {
   for (const bool atTheEnd : {false, true}) {
     SCOPED_TRACE(atTheEnd ? "the workbench's end" : "log-off");
