@@ -396,7 +396,8 @@ TEST_F(UserChangeTest, TheSendDialogOfALeftWindowAsksNobodyAndSendsNothingMore) 
     compose->GetEditWnd()->SendMail();
     Pump();
 
-    EXPECT_EQ(module_->relay.PacketsOf(kCmdInsertAllEmailInfo).size(), c.bodiesSent) << "nothing sent after the log-off";
+    EXPECT_EQ(module_->relay.PacketsOf(kCmdInsertAllEmailInfo).size(), c.bodiesSent)
+        << "nothing sent after the log-off";
     const std::vector<win::UiRecord> boxes = driver.Records(win::UiKind::MessageBox);
     EXPECT_EQ(boxes.size(), c.whileAsked ? 1u : 0u) << "B is asked nothing";
     for (const win::UiRecord& box : boxes) EXPECT_EQ(box.answer, IDCANCEL) << "A's question ended as a no";
