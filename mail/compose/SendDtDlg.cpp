@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "core/MailRelayRequests.h"
 #include "core/MailSettings.h"
@@ -13,6 +14,7 @@
 #include "ticklon/TransmitPacket.h"
 #include "win/clock.h"
 #include "win/dialog.h"
+#include "win/modal.h"
 #include "win/textfield.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
@@ -138,6 +140,16 @@ int ChunkedUpload::Percent() const {
   return static_cast<int>(std::min<std::int64_t>(100, std::int64_t{m_nOffset} * 100 / m_nSize));
 }
 
+void EndQuestionsOwnedBy(HWND owner) {
+  ::EnumWindows(
+      [](HWND window, LPARAM lParam) -> BOOL {
+        if (::GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(lParam))
+          if (win::ModalLoop* loop = win::ModalLoop::Of(window)) loop->End(IDCANCEL);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(owner));
+}
+
 std::optional<CString> ServerFileNameOf(const CString& answerText) {
   if (answerText.IsEmpty() || static_cast<std::size_t>(answerText.GetLength()) >= chunk_record::kServerNameWidth)
     return std::nullopt;
@@ -176,6 +188,7 @@ void CSendDtDlg::RegisterTemplate(HINSTANCE module) {
 BOOL CSendDtDlg::OnInitDialog() {
   const BOOL result = CZylDialog::OnInitDialog();
   m_nDots = 0;
+  m_bClosing = false;
   SetTimer(kDotsTimerId, kDotsMs);
   if (m_nMode == kModeBody)
     StartBody();
@@ -188,6 +201,14 @@ BOOL CSendDtDlg::PreTranslateMessage(MSG* pMsg) {
   // No button to press: Enter and Esc must not end the dialog.
   if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
   return CZylDialog::PreTranslateMessage(pMsg);
+}
+
+void CSendDtDlg::OnWriterGone() {
+  m_bWriterGone = true;
+  if (m_bAsking)
+    postwick::EndQuestionsOwnedBy(GetSafeHwnd());  // the "no" then ends the run
+  else if (m_nAwaitedCommand == 0)
+    Close(false);
 }
 
 void CSendDtDlg::StartAttachment() {
@@ -307,8 +328,12 @@ void CSendDtDlg::ShowNextDots() {
 // is told.
 void CSendDtDlg::CheckAnswerTime() {
   if (m_nAwaitedCommand == 0 || win::CurrentClock().MonotonicMs() < m_answerDueMs) return;
-  CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngPrompts, kNoAnswerNotice));
+  Tell(Text(kLngPrompts, kNoAnswerNotice));
   Close(false);
+}
+
+void CSendDtDlg::Tell(const CString& text) const {
+  if (!m_bWriterGone) CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 }
 
 BOOL CSendDtDlg::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
@@ -320,6 +345,11 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   const std::optional<RelayAnswer> answer = TakeRelayAnswerCopy(wParam, lParam);
   if (!answer || answer->nCommand != m_nAwaitedCommand) return 1;
   m_nAwaitedCommand = 0;
+  // After the writer's log-off only what the service already took counts: nothing more goes out.
+  if (m_bWriterGone) {
+    Close(answer->nCommand == kCmdInsertAllEmailInfo && !answer->bFailed);
+    return 1;
+  }
   const CString text(answer->strText.c_str());
   switch (answer->nCommand) {
     case kCmdInsertAllEmailInfo: OnBodyAnswer(answer->bFailed, text); break;
@@ -337,10 +367,8 @@ void CSendDtDlg::OnBodyAnswer(bool failed, const CString& text) {
     return;
   }
   if (++m_nBodyFailures >= kBodyFailuresBeforeQuestion) {
-    CZylDataChannelCtrl::ShowSystemMessageInfo(text);
-    const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, kSendBodyAgainQuestion),
-                                                   Text(kLngWords, kQuestionCaption), kQuestionBoxType);
-    if (choice == IDCANCEL) {
+    Tell(text);
+    if (!MayGoOn()) {
       Close(false);
       return;
     }
@@ -349,15 +377,24 @@ void CSendDtDlg::OnBodyAnswer(bool failed, const CString& text) {
   if (!SendBody()) Close(false);
 }
 
+bool CSendDtDlg::MayGoOn() {
+  m_bAsking = true;
+  const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, kSendBodyAgainQuestion),
+                                                 Text(kLngWords, kQuestionCaption), kQuestionBoxType);
+  m_bAsking = false;
+  // A writer who logged off meanwhile answered nothing, whatever ended the box.
+  return choice != IDCANCEL && !m_bWriterGone;
+}
+
 void CSendDtDlg::OnCreateFileAnswer(bool failed, const CString& text) {
   if (failed) {
-    CZylDataChannelCtrl::ShowSystemMessageInfo(text);
+    Tell(text);
     Close(false);
     return;
   }
   const std::optional<CString> serverName = postwick::ServerFileNameOf(text);
   if (!serverName) {
-    if (!text.IsEmpty()) CZylDataChannelCtrl::ShowSystemMessageInfo(Text(kLngPrompts, kServerNameTooLongNotice));
+    if (!text.IsEmpty()) Tell(Text(kLngPrompts, kServerNameTooLongNotice));
     Close(false);
     return;
   }
@@ -390,6 +427,7 @@ void CSendDtDlg::OnChunkAnswer(bool failed) {
 }
 
 void CSendDtDlg::Close(bool ok) {
+  if (std::exchange(m_bClosing, true)) return;  // the first result stands: a sent mail never becomes unsent
   KillTimer(kDotsTimerId);
   KillTimer(kChunkTimerId);
   m_nAwaitedCommand = 0;

@@ -12,6 +12,11 @@
 //       kBodyFailuresBeforeQuestion failures in a row asks the user whether to go on.  IDOK: the service
 //       accepted the mail.
 //
+// Once its writer has logged off (OnWriterGone) the dialog sends nothing more and asks nobody: a question up
+// is ended as a "no", a packet out still gets its answer (a body the service took ends the run with IDOK,
+// any other answer with IDCANCEL), with nothing out the run ends at once with IDCANCEL, and no notice is
+// shown, since the next user may be at the workbench by then.
+//
 // Every packet goes to the resource object's mail service address (m_strServiceUrl, taken from it when the
 // dialog is made).  A run that can send nothing (no path, an unreadable file, no user id, subject or body, no
 // service address, no relay) ends with IDCANCEL at once; a packet left unanswered for the time-out (setting
@@ -83,6 +88,9 @@ inline constexpr int kFileIdsFieldWidth = 256;
 // Whether the text fits a field of that width with its NUL.
 inline bool FitsField(const CString& text, int width) { return text.GetLength() < width; }
 
+// Ends, each as its Cancel, the modal windows `owner` owns (a question asked over it).
+void EndQuestionsOwnedBy(HWND owner);
+
 // The server file name in a create-file (133) answer's text: none when it is empty or does not fit the
 // 256-byte name field of the chunk packets (cutting it would name another file).
 std::optional<CString> ServerFileNameOf(const CString& answerText);
@@ -115,6 +123,8 @@ class CSendDtDlg : public CZylDialog {
 
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The writer logged off (see the header comment).
+  void OnWriterGone();
 
   int m_nMode = kModeAttachment;
 
@@ -155,6 +165,10 @@ class CSendDtDlg : public CZylDialog {
   void OnChunkAnswer(bool failed);
   void ShowNextDots();
   void CheckAnswerTime();
+  // Shows a notice, unless the writer has gone.
+  void Tell(const CString& text) const;
+  // Asks the writer whether to send the body again; a "no" ends the run.
+  bool MayGoOn();
   void Close(bool ok);
 
   CTextProgressCtrl m_Progress;
@@ -167,4 +181,7 @@ class CSendDtDlg : public CZylDialog {
   // The command of the packet now out (0: none) and the platform-clock time by which its answer is due.
   int m_nAwaitedCommand = 0;
   std::uint64_t m_answerDueMs = 0;
+  bool m_bWriterGone = false;
+  bool m_bAsking = false;   // the question to go on is up
+  bool m_bClosing = false;  // the run's result is decided
 };

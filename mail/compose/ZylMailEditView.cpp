@@ -147,6 +147,7 @@ void CZylMailEditView::LeaveToItsSend() {
   m_bLeftToItsSend = true;
   ShowWindow(SW_HIDE);
   HideOwnedWindows(GetSafeHwnd());
+  if (m_pEditWnd) m_pEditWnd->OnWriterGone();
 }
 
 void CZylMailEditView::CloseForGood() {

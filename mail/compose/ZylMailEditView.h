@@ -61,7 +61,8 @@ class CZylMailEditView : public CZylView {
   const CString& WriterId() const { return m_strWriterId; }
   const CString& WriterAccount() const { return m_strWriterAccount; }
   // The writer logged off while this window's send ran: the window and the send dialog over it are hidden,
-  // and the send closes the window when it ends, into the writer's store (CZylMailEditWnd::SendMail).
+  // the send is told (CZylMailEditWnd::OnWriterGone: nothing more goes out, nobody is asked), and it closes
+  // the window when it ends, into the writer's store (CZylMailEditWnd::SendMail).
   void LeaveToItsSend();
   bool IsLeftToItsSend() const { return m_bLeftToItsSend; }
   // Closes the document as at the writer's log-off: a modified mail is kept as the writer's draft, and one whose

@@ -187,11 +187,20 @@ class SendDialogSender : public postwick::MailSender {
     return Run(dialog) == IDOK;
   }
 
- private:
-  static INT_PTR Run(CSendDtDlg& dialog) {
-    postwick::ModuleResourceScope resources;
-    return dialog.DoModal();
+  void OnWriterGone() override {
+    if (m_pRunning) m_pRunning->OnWriterGone();
   }
+
+ private:
+  INT_PTR Run(CSendDtDlg& dialog) {
+    postwick::ModuleResourceScope resources;
+    m_pRunning = &dialog;
+    const INT_PTR result = dialog.DoModal();
+    m_pRunning = nullptr;
+    return result;
+  }
+
+  CSendDtDlg* m_pRunning = nullptr;  // the dialog up, if any
 };
 
 }  // namespace
@@ -294,11 +303,8 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   const bool allUploaded = UploadAttachments(view, mail.body, mail.fileIds);
   // The writer logged off during the uploads: what follows would be sent, and asked, in the next user's name.
   if (view.IsLeftToItsSend()) return false;
-  if (!allUploaded &&
-      CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
-                                  GetLngText(postwick::kLngWords, 0, "Kiv提示"),
-                                  MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
-    ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
+  if (!allUploaded && !MaySendWithoutAllFiles(view)) {
+    if (!view.IsLeftToItsSend()) ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
     return false;
   }
   if (!postwick::FitsField(mail.fileIds, postwick::kFileIdsFieldWidth)) {
@@ -310,7 +316,7 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   mail.account = view.WriterAccount();
   mail.stamp = view.GetComposeStamp();
   if (!m_pSender->SendBody(this, mail)) {
-    ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
+    if (!view.IsLeftToItsSend()) ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
     return false;
   }
 
@@ -325,6 +331,22 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   }
   PostMessage(kMsgMailSent);
   return true;
+}
+
+bool CZylMailEditWnd::MaySendWithoutAllFiles(const CZylMailEditView& view) {
+  m_bAsking = true;
+  const int choice =
+      CZylResource::ZylMessageBox(this, GetLngText(postwick::kLngWords, 0, "有附件未发送成功，是否继续发送邮件"),
+                                  GetLngText(postwick::kLngWords, 0, "Kiv提示"), MB_OKCANCEL | MB_ICONQUESTION);
+  m_bAsking = false;
+  // A writer who logged off meanwhile answered nothing, whatever ended the box.
+  return choice == IDOK && !view.IsLeftToItsSend();
+}
+
+void CZylMailEditWnd::OnWriterGone() {
+  // The box is owned by the pane's top-level window, as the send dialog is; the two are never up together.
+  if (m_bAsking) postwick::EndQuestionsOwnedBy(::GetAncestor(GetSafeHwnd(), GA_ROOT));
+  m_pSender->OnWriterGone();
 }
 
 std::vector<CString> CZylMailEditWnd::AttachmentPagePaths() const {

@@ -17,9 +17,10 @@
 //      the document; a copy the store refused is told ("邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。")
 //      and the window stays, modified, so that closing it keeps the text as a draft.
 // The mail goes in the name of its writer (CZylMailEditView::WriterId).  A send the writer's log-off overtook
-// (the window hidden then, CZylMailEditView::LeaveToItsSend) uploads no further file, sends no body not yet
-// under way and asks nothing, and closes its window when it ends: unsent, as the writer's draft; sent, after
-// its copy went into the writer's store, or without the copy when the store refused it.
+// (the window hidden then, CZylMailEditView::LeaveToItsSend, which calls OnWriterGone) uploads no further file
+// or chunk, sends no body not yet under way, asks nothing (a question up to the writer ends as a "no") and
+// tells nothing, and closes its window when it ends: unsent, as the writer's draft; sent, after its copy went
+// into the writer's store, or without the copy when the store refused it.
 // Every failed check shows its notice in the host's system-message window and leaves the window as it was.
 //
 // Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick
@@ -65,6 +66,9 @@ class MailSender {
   virtual std::optional<UploadedFile> UploadFile(CWnd* owner, const CString& path) = 0;
   // true when the service took the mail.
   virtual bool SendBody(CWnd* owner, const OutgoingMail& mail) = 0;
+  // The writer logged off while a file or the body is on its way: nothing more goes out and nobody is asked;
+  // what is under way ends by its answer.
+  virtual void OnWriterGone() {}
 };
 
 // The most files and pictures one mail carries: the body record lists their server names, each followed by ",",
@@ -93,6 +97,8 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
 
   // The send action (see the header comment).  Nothing while a send is running.
   void SendMail();
+  // The writer logged off during the send (see the header comment).
+  void OnWriterGone();
   // From the send's start until it ended unsent, or, sent, until its copy was dealt with.
   BOOL IsSending() const { return m_bSending || m_bSentCopyDue; }
   // Sent, the copy not yet dealt with: kMsgMailSent is on its way, or the document closes before it comes.
@@ -133,7 +139,11 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   // Every recipient who is a contact with a net address hears of the new mail through the messaging module.
   void TellRecipients(const std::vector<CString>& entries);
 
+  // Asks the writer whether to send a mail some of whose files the service did not take.
+  bool MaySendWithoutAllFiles(const CZylMailEditView& view);
+
   BOOL m_bSending = FALSE;     // while SendMail runs
+  bool m_bAsking = false;      // the question of MaySendWithoutAllFiles is up
   bool m_bSentCopyDue = false;  // the service took the mail; its copy is yet to be dealt with
   CZylToolBar* m_pMailBar = nullptr;
   std::unique_ptr<postwick::MailSender> m_pSender;

@@ -23,6 +23,7 @@
 #include "win/copydata.h"
 #include "win/uidriver.h"
 #include "zylfc/QorNode.h"
+#include "zylfc/SystemInformation.h"
 #include "zyltest/TempFolder.h"
 
 namespace postwick_test {
@@ -54,6 +55,7 @@ class MailRoadTest : public PostwickRootTest {
     relay_.reset();
     win::DisableCrossProcessWindows();
     if (service_) service_->Stop();
+    zylfc::ClearNotices();  // the process's record: the next test starts without this one's notices
     PostwickRootTest::TearDown();
   }
 

@@ -451,6 +451,51 @@ TEST_F(SendDialogTest, GivesUpWhenTheRelayDoesNotAnswer) {
   }
 }
 
+TEST_F(SendDialogTest, OnceItsWriterIsGoneItSendsNothingMoreAndTellsNothing) {
+  const struct {
+    const char* name;
+    bool attachment;
+    std::optional<Answer> answerAfter;  // the answer to the packet out when the writer went; none: never
+    INT_PTR result;
+    std::size_t packets;
+  } cases[] = {
+      {"between two chunks", true, std::nullopt, IDCANCEL, 2},
+      {"the body out, then refused", false, Answer{true, "服务器忙"}, IDCANCEL, 1},
+      {"the body out, then taken", false, Answer{false, "成功"}, IDOK, 1},
+      {"the body out, never answered", false, std::nullopt, IDCANCEL, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    relay_.packets.clear();
+    zylfc::ClearNotices();
+    CSendDtDlg dialog;
+    std::vector<win::UiStep> steps;
+    if (c.attachment) {
+      AnswerChunks([](int) { return Answer{false, "成功"}; });  // created and the first chunk taken at once
+      dialog.m_strPath = File("a.bin", 3 * 102400).c_str();
+      steps.push_back(ui::Wait(CSendDtDlg::kChunkDelayMs));
+    } else {
+      relay_.answerFor = nullptr;
+      FillBody(dialog);
+    }
+    steps.push_back(ui::Call([&dialog] { dialog.OnWriterGone(); }));
+    if (c.answerAfter)
+      steps.push_back(ui::Call([&] {
+        relay_.Deliver(dialog.GetSafeHwnd(), CRelayStandIn::AnswerBytes(kCmdInsertAllEmailInfo, *c.answerAfter));
+      }));
+    else if (!c.attachment)
+      steps.push_back(ui::Wait(10 * 60000));  // past the answer wait
+    driver_.ExpectDialog(CSendDtDlg::kTemplateId, steps);
+
+    EXPECT_EQ(dialog.DoModal(), c.result);
+    EXPECT_EQ(relay_.packets.size(), c.packets);
+    EXPECT_TRUE(driver_.Records(UiKind::MessageBox).empty());
+    EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+    driver_.Reset();
+  }
+}
+
 TEST_F(SendDialogTest, ReadsOnlyAnswersToThePacketOut) {
   CSendDtDlg dialog;
   FillBody(dialog);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ado/AdoConnection.h"
+#include "compose/SendDtDlg.h"
 #include "compose/ZylMailEditCtrl.h"
 #include "compose/ZylMailEditView.h"
 #include "compose/ZylMailEditWnd.h"
@@ -109,6 +110,7 @@ class UserChangeTest : public PostwickRootTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(PostwickRootTest::SetUp());
     win::UiDriver::Instance().Reset();
+    zylfc::ClearNotices();
     tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress)};
     module_ = std::make_unique<PostwickUnderHost>(&tables_);
     frame_ = module_->Frame();
@@ -345,6 +347,104 @@ TEST_F(UserChangeTest, AUserChangeDuringAnUploadSendsNothingMoreAndAsksTheNextUs
     ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
     ASSERT_NO_FATAL_FAILURE(LogOff());
   }
+}
+
+TEST_F(UserChangeTest, TheSendDialogOfALeftWindowAsksNobodyAndSendsNothingMore) {
+  // The real send dialog, its body refused by the service again and again: after A's log-off it neither sends
+  // the body again nor asks B whether to go on; its question, if A was being asked, ends as A's "no".
+  namespace ui = win::ui;
+  const struct {
+    const char* name;
+    int failuresBefore;       // answers refused while A is logged in
+    bool whileAsked;          // A logs off with the question up (after the ninth failure)
+    bool takenAfter;          // the answer to the packet out at the log-off: taken, else refused
+    std::size_t bodiesSent;
+    int storedType;           // what A finds
+  } cases[] = {
+      {"refused once before, once after", 1, false, false, 2, kMailTypeDraft},
+      {"the ninth refusal comes after the log-off", 8, false, false, 9, kMailTypeDraft},
+      {"A logs off while asked", 9, true, false, 9, kMailTypeDraft},
+      {"taken after the log-off", 3, false, true, 4, kMailTypeSent},
+  };
+  auto& driver = win::UiDriver::Instance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    driver.Reset();
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    module_->relay.packets.clear();
+    const auto answerBody = [this](bool failed) {
+      module_->relay.Deliver(module_->relay.replyWindows.at(kCmdInsertAllEmailInfo),
+                             CRelayStandIn::AnswerBytes(kCmdInsertAllEmailInfo, {failed, failed ? "服务器忙" : "成功"}));
+    };
+    const auto changeUsers = [this] {
+      zylfc::ClearNotices();
+      LogOff();
+      LogInB();
+    };
+    std::vector<win::UiStep> steps;
+    for (int i = 0; i < c.failuresBefore; ++i) steps.push_back(ui::Call([&] { answerBody(true); }));
+    if (!c.whileAsked) {
+      steps.push_back(ui::Call(changeUsers));
+      steps.push_back(ui::Call([&] { answerBody(!c.takenAfter); }));
+    }
+    steps.push_back(ui::WaitUntil([] { return false; }));  // met only by the dialog's own end
+    driver.ExpectDialog(CSendDtDlg::kTemplateId, steps);
+    // A's question: ended by the log-off, not answered.
+    if (c.whileAsked) driver.ExpectMessageBox({ui::Call(changeUsers), ui::WaitUntil([] { return false; })});
+    compose->GetEditWnd()->SendMail();
+    Pump();
+
+    EXPECT_EQ(module_->relay.PacketsOf(kCmdInsertAllEmailInfo).size(), c.bodiesSent)
+        << "nothing sent after the log-off";
+    const std::vector<win::UiRecord> boxes = driver.Records(win::UiKind::MessageBox);
+    EXPECT_EQ(boxes.size(), c.whileAsked ? 1u : 0u) << "B is asked nothing";
+    for (const win::UiRecord& box : boxes) EXPECT_EQ(box.answer, IDCANCEL) << "A's question ended as a no";
+    ASSERT_EQ(driver.Records(win::UiKind::Dialog).size(), 1u);
+    EXPECT_EQ(driver.Finish(), std::vector<std::string>{});
+    EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "B is told nothing of A's send";
+    EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+    EXPECT_TRUE(AllStoredSubjects().empty()) << "nothing of A's in B's store";
+
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    EXPECT_EQ(StoredSubjects(c.storedType), std::vector<std::string>{c.name});
+    ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    zylfc::ClearNotices();
+  }
+}
+
+TEST_F(UserChangeTest, ALogOffWhileTheWriterIsAskedToSendWithoutAFileEndsTheQuestionAsANo) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  CZylMailEditView* compose = Compose("缺附件", "<p>一个文件</p>");
+  ASSERT_NE(compose, nullptr);
+  ASSERT_EQ(compose->GetEditor()->DropFiles({SmallFile("a.bin")}), 1);
+  UserChangeDuringSend::Log log;
+  log.takeFiles = false;
+  auto& driver = win::UiDriver::Instance();
+  // "有附件未发送成功，是否继续发送邮件" is up to A when A logs off; B logs in.
+  driver.ExpectMessageBox({win::ui::Call([this] {
+                             LogOff();
+                             LogInB();
+                           }),
+                           win::ui::WaitUntil([] { return false; })});  // met only by the box's end
+  compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+  compose->GetEditWnd()->SendMail();
+  Pump();
+
+  const std::vector<win::UiRecord> boxes = driver.Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].answer, IDCANCEL);
+  EXPECT_EQ(driver.Finish(), std::vector<std::string>{});
+  EXPECT_TRUE(log.bodies.empty()) << "nothing of A's sent after the log-off";
+  EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "B is told nothing of A's send";
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+  EXPECT_TRUE(AllStoredSubjects().empty());
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"缺附件"});
 }
 
 TEST_F(UserChangeTest, ALogOffOrTheEndBeforeASentMailsCopyIsStoredKeepsItAsSentAndNotAsADraft) {
