@@ -316,10 +316,10 @@ TEST_F(PublishTest, OnlyAPublishTheServiceTookEmptiesTheEditor) {
   const struct {
     const char* name;
     int editType;
-    const char* answer;  // the service's text; null: the user cancels the dialog
-  } cases[] = {{"text editor, cancelled", 0, nullptr},
+    const char* answer;  // the service's text; null: none comes within the dialog's wait
+  } cases[] = {{"text editor, unanswered", 0, nullptr},
                {"text editor, refused by the service", 0, "-1"},
-               {"HTML editor, cancelled", 1, nullptr},
+               {"HTML editor, unanswered", 1, nullptr},
                {"HTML editor, refused by the service", 1, "-1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,14 +328,17 @@ TEST_F(PublishTest, OnlyAPublishTheServiceTookEmptiesTheEditor) {
     view_->RefillGroups(nullptr);
     CheckItems({1});
     Write(c.editType, "开盘提示");
-    if (c.answer)
+    std::vector<std::string> told{kFailed};
+    if (c.answer) {
       AnswerSendDialog(c.answer);
-    else
-      driver_.ExpectDialog(CSendDtDlg::kTemplateId, {});
+    } else {
+      driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::Wait(1000 * CSendDtDlg::kAnswerWaitSeconds)});
+      told.insert(told.begin(), "走马灯服务长时间没有应答，走马灯未发布。");
+    }
 
     SendFrom(c.editType);
 
-    EXPECT_EQ(NoticeTexts(), std::vector<std::string>{kFailed});
+    EXPECT_EQ(NoticeTexts(), told);
     EXPECT_EQ(Written(c.editType), "开盘提示");
     EXPECT_TRUE(view_->IsWindowVisible()) << "the user may try again";
     EXPECT_TRUE(module_->Resource()->m_strLastText.IsEmpty()) << "nothing is pending";
