@@ -233,7 +233,8 @@ std::string_view CInfoSort::ParentId() const {
   return keelbrin::TrimTrailingBlanks(std::string_view(m_szParentCode, strnlen(m_szParentCode, sizeof m_szParentCode)));
 }
 
-CUserRightMgr::CUserRightMgr() : m_modelStamps{keelbrin::NewModelStamp(), keelbrin::NewModelStamp()} {}
+CUserRightMgr::CUserRightMgr()
+    : m_modelStamps{keelbrin::NewModelStamp(), keelbrin::NewModelStamp(), keelbrin::NewModelStamp()} {}
 CUserRightMgr::~CUserRightMgr() = default;
 
 void CUserRightMgr::Init() {
@@ -270,7 +271,7 @@ int CUserRightMgr::QryAllGroup() {
     }
     BuildTree(std::move(root), std::move(flat), fresh, kGroupKeyLetter);
   }
-  SwapIn(m_rwGroup, m_groupLoads, ticket, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op});
+  SwapIn(m_rwGroup, m_groupLoads, ticket, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op, &m_modelStamps.groups});
   return rows ? 1 : 0;
 }
 

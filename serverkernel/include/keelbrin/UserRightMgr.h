@@ -133,6 +133,9 @@ class CUserRightMgr {
   // (a category's: every "C"); an id that gives no number finds nothing.
   const CUserGroup* FindGroup(std::string_view id) const;
   const CInfoSort* FindInfoSort(std::string_view code) const;
+  // A stamp the group tree changes with every load swapped in: a result worked out on the tree (such as a
+  // user's group list) is of the current tree when the stamp is the same before and after.
+  std::uint64_t GroupsStamp() const { return m_modelStamps.groups.load(); }
   const CUserGroup* GetRootGroup() const { return m_groups.root.get(); }
   const CInfoSort* GetRootInfoSort() const { return m_infoSorts.root.get(); }
 
@@ -267,6 +270,7 @@ class CUserRightMgr {
   struct alignas(64) ModelStamps {
     std::atomic<std::uint64_t> info;
     std::atomic<std::uint64_t> op;
+    std::atomic<std::uint64_t> groups;
   };
   ModelStamps m_modelStamps;
   CReaderWriter m_rwGroup;
