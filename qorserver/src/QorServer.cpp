@@ -35,6 +35,22 @@ std::string PullAnswer(CQorProcessor& processor) {
   }
 }
 
+// The MD5 text of the user's password as the users table keeps it; empty for a user who is not there (or has
+// no password) and when the database cannot be asked.
+std::string StoredDigest(std::string_view userID) {
+  CDataConnectionEx* database = nullptr;
+  if (!CDealBase::GetDataConnectionSt(database) || database == nullptr) return {};
+  std::string digest;
+  try {
+    const keelbrin::CDbRowSet rows = database->CallProcedure("dbo.spUserPasswordDigest", {std::string(userID)});
+    if (rows.GetRowCount() > 0) digest = rows.GetText(0, 1);
+  } catch (...) {
+    digest.clear();
+  }
+  CDealBase::CloseDataConnectionSt(database);
+  return digest;
+}
+
 }  // namespace
 
 CQorServer::CQorServer() = default;
@@ -52,6 +68,9 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
     return false;
   }
   CDealBase::Init(&m_pool, &m_users, nullptr);
+  // Asked in the step that puts a user online, which his removal ("DelUser") waits for: a login proved
+  // before his account was deleted never puts him online after the removal.
+  m_users.SetAdmission([](const std::string& userID) { return !StoredDigest(userID).empty(); });
   m_bStarted = true;
   if (!m_versions.QryAllVersionFuncs()) {
     whyNot = "cannot read the version functions";
@@ -64,16 +83,7 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
 }
 
 bool CQorServer::Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof) {
-  CDataConnectionEx* database = nullptr;
-  if (!CDealBase::GetDataConnectionSt(database) || database == nullptr) return false;
-  std::string digest;
-  try {
-    const keelbrin::CDbRowSet rows = database->CallProcedure("dbo.spUserPasswordDigest", {std::string(userID)});
-    if (rows.GetRowCount() > 0) digest = rows.GetText(0, 1);
-  } catch (...) {
-    digest.clear();
-  }
-  CDealBase::CloseDataConnectionSt(database);
+  const std::string digest = StoredDigest(userID);
   return !digest.empty() && qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest));
 }
 
@@ -86,15 +96,30 @@ std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
     delete connection->processor;
     return nullptr;
   }
-  std::lock_guard lock(m_mutex);
-  m_processors[connection->userID].push_back(connection->processor);
-  PutOnline(connection->userID, connection->processor);
-  return connection;
+  {
+    std::lock_guard lock(m_mutex);
+    if (PutOnline(connection->userID, connection->processor)) {
+      m_processors[connection->userID].push_back(connection->processor);
+      return connection;
+    }
+  }
+  DestroyProcessor(connection->processor);
+  return nullptr;
 }
 
-void CQorServer::PutOnline(const std::string& userID, CQorProcessor* processor) {
+bool CQorServer::PutOnline(const std::string& userID, CQorProcessor* processor) {
   processor->SetID(userID.c_str());
-  m_users.AddOnlineUser(userID.c_str(), "", "", processor, userID.c_str(), nullptr, 1);
+  return m_users.AddOnlineUser(userID.c_str(), "", "", processor, userID.c_str(), nullptr, 1) != nullptr;
+}
+
+// A processor is destroyed only once it has left the registry: a request thread may still find a registered
+// one and queue an answer on it.  The registry refuses only while its lock stays taken past the wait (logged),
+// so the removal is asked again until it is done.
+void CQorServer::DestroyProcessor(CQorProcessor* processor) {
+  while (!CDealBase::RemoveProcessor(processor)) {
+  }
+  processor->OnDestroy(0);
+  delete processor;
 }
 
 void CQorServer::Disconnect(std::unique_ptr<QorConnection> connection) {
@@ -111,9 +136,7 @@ void CQorServer::Disconnect(std::unique_ptr<QorConnection> connection) {
       PutOnline(connection->userID, open.back());
     }
   }
-  CDealBase::RemoveProcessor(connection->processor);
-  connection->processor->OnDestroy(0);
-  delete connection->processor;
+  DestroyProcessor(connection->processor);
 }
 
 std::string CQorServer::Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id) {

@@ -134,6 +134,7 @@ void CQorSocketServer::LeaveSession(const std::string& userID) {
 
 void CQorSocketServer::ServeRequests(int socket, const std::string& userID) {
   std::unique_ptr<QorConnection> session = m_server.Connect(userID);
+  if (!session) qorframes::WriteFrame(socket, kLoginRefused);  // his account went while he logged in
   if (session && qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) {
     for (;;) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);

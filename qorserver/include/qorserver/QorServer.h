@@ -46,9 +46,10 @@ class CQorServer {
   bool Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof);
   // A new connection for userID (whom the caller has authenticated): a processor registered with the kernel,
   // the user put online over it with his groups.  Null for an empty user id or one longer than 12 characters,
-  // or when the registry refuses it.
+  // when the registry refuses it, or when his account is gone (or has no password) by the time he is put
+  // online: that is asked in the same step of the online users as his removal ("DelUser").
   std::unique_ptr<QorConnection> Connect(std::string_view userID);
-  // The connection ends: the processor leaves the registry and is destroyed.  The user goes offline with his
+  // The connection ends: the processor leaves the registry (waiting as long as it takes) and is destroyed.  The user goes offline with his
   // last connection; while others stay open, his online record moves to one of them.
   void Disconnect(std::unique_ptr<QorConnection> connection);
 
@@ -61,8 +62,9 @@ class CQorServer {
   CUserRightMgr& Rights() { return m_rights; }
 
  private:
-  // The caller holds m_mutex.
-  void PutOnline(const std::string& userID, CQorProcessor* processor);
+  // The caller holds m_mutex.  False when the online users refuse him.
+  bool PutOnline(const std::string& userID, CQorProcessor* processor);
+  static void DestroyProcessor(CQorProcessor* processor);
 
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;
