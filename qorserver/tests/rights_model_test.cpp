@@ -9,13 +9,18 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RightsModel.h"
 #include "WorkroomServerTest.h"
+#include "keelbrin/OnlineUser.h"
+#include "keelbrin/UserRightMgr.h"
 #include "keelbrin/XmlDocument.h"
 #include "qorserver/QorServer.h"
 
@@ -29,6 +34,9 @@ using namespace qorserver::model;
 constexpr unsigned kSequences = 200;
 constexpr int kSteps = 12;
 constexpr int kProbesPerStep = 2;
+// The sequences of rounds of requests sent at once, and their rounds.
+constexpr unsigned kRoundSequences = 40;
+constexpr int kRounds = 8;
 
 constexpr char kUnknownGroup[] = "001001G09999";
 constexpr char kUnknownUser[] = "001001009999";
@@ -258,31 +266,44 @@ struct Asking {
   Generated& generated;
   const std::string& user;
   std::vector<std::string> picks = {};
+  // When set, the objects not given as picks are chosen with this generator and written down in chosen, so the
+  // request can be made again on another state of the world, naming the same objects (chosen as the picks)
+  // with the same other values (a copy of rng).
+  Rng* objects = nullptr;
+  std::vector<std::string> chosen = {};
   const World& world() const { return generated.world; }
+  Rng& ObjectRng() { return objects != nullptr ? *objects : rng; }
   bool Picked(std::string& object) {
     if (picks.empty()) return false;
     object = picks.front();
     picks.erase(picks.begin());
     return true;
   }
+  std::string Chosen(std::string object) {
+    if (objects != nullptr) chosen.push_back(object);
+    return object;
+  }
 };
 
 // Yes in percent of the cases, or as the written step says ("Tr" or "Fa").
 bool Decide(Asking& a, unsigned percent) {
   std::string decision;
-  return a.Picked(decision) ? decision == "Tr" : a.rng.Chance(percent);
+  if (a.Picked(decision)) return decision == "Tr";
+  return a.Chosen(a.ObjectRng().Chance(percent) ? "Tr" : "Fa") == "Tr";
 }
 
 // A group or user of the world, now and then one that does not exist.
 std::string SomeGroup(Asking& a) {
   std::string group;
   if (a.Picked(group)) return group;
-  return a.rng.Chance(8) ? kUnknownGroup : a.rng.PickKey(a.world().parents);
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(8) ? kUnknownGroup : rng.PickKey(a.world().parents));
 }
 std::string SomeUser(Asking& a) {
   std::string user;
   if (a.Picked(user)) return user;
-  return a.rng.Chance(8) || a.world().users.empty() ? kUnknownUser : a.rng.PickKey(a.world().users);
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(8) || a.world().users.empty() ? kUnknownUser : rng.PickKey(a.world().users));
 }
 
 std::string GroupBody(const std::string& idElement, const std::string& group) {
@@ -552,7 +573,10 @@ const JoinRequest* SomeJoinRequest(Asking& a) {
                                     [&](const JoinRequest& each) { return std::to_string(each.id) == id; });
     return named != requests.end() ? &*named : nullptr;
   }
-  return requests.empty() || a.rng.Chance(10) ? nullptr : &a.rng.Pick(requests);
+  Rng& rng = a.ObjectRng();
+  const JoinRequest* chosen = requests.empty() || rng.Chance(10) ? nullptr : &rng.Pick(requests);
+  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
+  return chosen;
 }
 
 Request AddJoinRequest(Asking& a) {
@@ -702,6 +726,15 @@ std::string OpRightBody(bool userHolder, const std::string& holder, unsigned bit
   return body + more + "</OpRight>";
 }
 
+// Now and then the id of a stored right, empty otherwise.
+std::string StrayRightID(Asking& a) {
+  std::string id;
+  if (a.Picked(id)) return id;
+  Rng& rng = a.ObjectRng();
+  const bool stray = rng.Chance(30) && !a.world().opRights.empty();
+  return a.Chosen(stray ? std::to_string(rng.Pick(a.world().opRights).id) : "");
+}
+
 // A new right over a group, or now and then over none (which concerns its holder's group); now and then the
 // body also names a right of the asker's own, whose group must not count for the new one.
 Request InsertOpRight(Asking& a) {
@@ -711,7 +744,7 @@ Request InsertOpRight(Asking& a) {
   const std::string target = a.rng.Chance(15) ? "" : SomeGroup(a);
   const unsigned bits = SomeBits(a.rng);
   std::string more = target.empty() ? "" : Element("RightGroupID", target);
-  if (a.rng.Chance(30) && !world.opRights.empty()) more += Element("RightID", std::to_string(a.rng.Pick(world.opRights).id));
+  if (const std::string stray = StrayRightID(a); !stray.empty()) more += Element("RightID", stray);
   const bool holderExists = userHolder ? world.HasUser(holder) : world.HasGroup(holder);
   const bool valid = holderExists && world.FindOpRight(userHolder, holder, target) == nullptr;
   const std::string concerned = world.ConcernedGroup({0, userHolder, holder, target, bits});
@@ -723,13 +756,20 @@ Request InsertOpRight(Asking& a) {
   return request;
 }
 
-const OpRightRecord* SomeOpRight(Rng& rng, const World& world) {
-  return world.opRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.opRights);
+// A stored right, now and then none; a right named by a pick that is no longer stored is none.
+const OpRightRecord* SomeOpRight(Asking& a) {
+  const World& world = a.world();
+  std::string id;
+  if (a.Picked(id)) return world.FindOpRight(std::atoi(id.c_str()));
+  Rng& rng = a.ObjectRng();
+  const OpRightRecord* chosen = world.opRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.opRights);
+  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
+  return chosen;
 }
 
 // A stored right changed; now and then the body names another group as its target, which must not count.
 Request ModOpRight(Asking& a) {
-  const OpRightRecord* right = SomeOpRight(a.rng, a.world());
+  const OpRightRecord* right = SomeOpRight(a);
   const unsigned bits = SomeBits(a.rng);
   if (right == nullptr) return {"OpRight!Modify", OpRightBody(true, a.user, bits, "<RightID>99</RightID>"), Outcome::kRefused};
   const bool sameHolder = a.rng.Chance(85);
@@ -747,7 +787,7 @@ Request ModOpRight(Asking& a) {
 }
 
 Request DelOpRight(Asking& a) {
-  const OpRightRecord* right = SomeOpRight(a.rng, a.world());
+  const OpRightRecord* right = SomeOpRight(a);
   const std::string id = right != nullptr ? std::to_string(right->id) : "99";
   Request request{"OpRight!Delete", Element("IsUserRight", right == nullptr || right->userHolder ? "Tr" : "Fa") +
                                         "<OpRight>" + Element("RightID", id) + "</OpRight>",
@@ -811,6 +851,9 @@ class RightsModelTest : public testing::WorkroomServerTest {
   bool RunSequence(unsigned seed);
   // Runs the written steps on the world, each held to the model.
   void Replay(const Generated& world, const std::vector<WrittenStep>& steps);
+  // Runs the seed's rounds of requests sent at once from several connections; false, with the failure added,
+  // when no serial order of a round's requests gives its answers and the data, or a quiet point's state differs.
+  bool RunRounds(unsigned seed);
 
 
  private:
@@ -818,6 +861,9 @@ class RightsModelTest : public testing::WorkroomServerTest {
   void Start(Sequence& sequence);
   bool Step(Sequence& sequence, Request request, const std::string& user);
   bool SameData(const Sequence& sequence);
+  struct Sent;
+  bool Round(Sequence& sequence);
+  bool SameState(const Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
 };
@@ -826,6 +872,7 @@ struct RightsModelTest::Sequence {
   Sequence(unsigned seed, CQorServer& server) : seed(seed), rng(seed), server(server) {}
 
   unsigned seed;
+  const char* seedVariable = "QORSERVER_RIGHTS_SEED";  // what runs the seed alone
   int step = 0;
   Rng rng;
   Generated generated;
@@ -850,9 +897,11 @@ struct RightsModelTest::Sequence {
 
 // The seed and step, or the written step, a failure comes from.
 std::string RightsModelTest::Where(const Sequence& sequence) {
-  const std::string step = "step " + std::to_string(sequence.step);
+  const std::string step = (sequence.seedVariable == std::string_view("QORSERVER_ROUNDS_SEED") ? "round " : "step ") +
+                           std::to_string(sequence.step);
   if (sequence.seed == 0) return "written " + step;
-  return "seed " + std::to_string(sequence.seed) + " (QORSERVER_RIGHTS_SEED=" + std::to_string(sequence.seed) + "), " + step;
+  return "seed " + std::to_string(sequence.seed) + " (" + sequence.seedVariable + "=" + std::to_string(sequence.seed) +
+         "), " + step;
 }
 
 std::string RightsModelTest::Describe(const Sequence& sequence, const Request& request, const std::string& user) {
@@ -942,6 +991,181 @@ void RightsModelTest::Replay(const Generated& world, const std::vector<WrittenSt
     const std::string asker = step.asker;
     Asking asking{sequence.rng, sequence.generated, asker, step.picks};
     if (!Step(sequence, step.make(asking), asker) || !SameData(sequence)) return;
+  }
+}
+
+// The kinds a round sends at once: each names its objects by picks alone (Asking::objects), so it can be made
+// again on the world as any other order of the round would have left it.
+const struct {
+  Request (*make)(Asking&);
+  unsigned weight;
+} kRoundKinds[] = {
+    {AddGroup, 1},      {DelGroup, 2},     {MoveGroup, 4},        {ListGroupUsers, 2}, {QueryUser, 1},
+    {DelUser, 1},       {DelGroupUser, 2}, {MoveGroupUser, 3},    {InsertOpRight, 5},  {ModOpRight, 3},
+    {DelOpRight, 3},    {ChildGroups, 1},  {DealJoinRequest, 2},  {ListJoinRequests, 1},
+};
+
+// One request of a round: who sent it, what it was made of, and what the server answered.
+struct RightsModelTest::Sent {
+  std::string user;
+  Request (*make)(Asking&);
+  Rng values;                        // the generator of its values, as it was before it was made
+  std::vector<std::string> objects;  // the objects it names
+  Request request;
+  std::unique_ptr<CXmlDocument> answer;
+
+  // The request as it is on the given world.
+  Request On(Generated& world) const {
+    Rng copy = values;
+    Asking asking{copy, world, user, objects};
+    return make(asking);
+  }
+};
+
+// Sends a few requests of distinct users at once, each from his connection, and finds a serial order of them
+// that the model says gives every answer and the data the database holds; the model goes on from that order.
+bool RightsModelTest::Round(Sequence& sequence) {
+  constexpr std::size_t kAtOnce = 3;
+  std::vector<Sent> round;
+  std::set<std::string> askers;
+  for (int tries = 0; round.size() < kAtOnce && tries < 20; ++tries) {
+    const std::string user = sequence.SomeAsker();
+    if (!askers.insert(user).second) continue;
+    unsigned total = 0;
+    for (const auto& kind : kRoundKinds) total += kind.weight;
+    unsigned pick = sequence.rng.Below(total);
+    const auto* kind = std::begin(kRoundKinds);
+    for (; pick >= kind->weight; ++kind) pick -= kind->weight;
+    Sent sent{user, kind->make, Rng(sequence.rng.Below(1u << 30)), {}, {}, {}};
+    Rng values = sent.values;
+    Asking asking{values, sequence.generated, user, {}, &sequence.rng};
+    sent.request = kind->make(asking);
+    sent.objects = asking.chosen;
+    sequence.ConnectionOf(user);
+    round.push_back(std::move(sent));
+  }
+  std::vector<std::thread> threads;
+  for (Sent& sent : round) {
+    threads.emplace_back([&sequence, &sent] {
+      const std::string body = "<Request><Business>" + sent.request.body + "</Business></Request>";
+      sent.answer = LoadAnswer(sequence.server.Serve(*sequence.connections.at(sent.user), sent.request.operation, body, 1));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  const std::string stored = s_server->Execute(kDigestSql);
+  std::vector<std::size_t> order(round.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::string differences;
+  do {
+    Generated world = sequence.generated;
+    std::string difference;
+    for (const std::size_t n : order) {
+      Request request = round[n].On(world);
+      if (!world.world.HasUser(round[n].user)) request.expected = Outcome::kFails;
+      const std::string code = Text(*round[n].answer, "Head/Code");
+      const bool succeeded = !code.empty() && code[0] != '-';
+      const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
+      if (got != request.expected && (request.expected != Outcome::kFails || succeeded)) {
+        difference = round[n].user + " asks " + request.operation + " " + Utf8(request.body) + ": the model says " +
+                     kOutcomeNames[static_cast<int>(request.expected)] + ", the server answers " + code;
+        break;
+      }
+      if (!succeeded) continue;
+      if (request.check) difference = request.check(*round[n].answer);
+      if (!difference.empty()) break;
+      if (request.apply) request.apply(world, *round[n].answer);
+    }
+    if (difference.empty() && world.world.Digest() != stored) difference = "the data differs";
+    if (difference.empty()) {
+      sequence.generated = std::move(world);
+      return true;
+    }
+    differences += "in the order";
+    for (const std::size_t n : order) differences += " " + std::to_string(n + 1);
+    differences += ": " + difference + "\n";
+  } while (std::next_permutation(order.begin(), order.end()));
+  ADD_FAILURE() << Where(sequence) << ": no order of the round's requests gives its answers\n"
+                << differences << "the database holds\n" << stored << "the model before the round\n"
+                << sequence.generated.world.Digest();
+  return false;
+}
+
+// At a quiet point the server's rights model, online users and group tree are what a fresh load of the
+// database gives, and the model's: every user's groups and his rights of kind "G" over every group.
+bool RightsModelTest::SameState(const Sequence& sequence) {
+  const World& world = sequence.generated.world;
+  CUserRightMgr fresh;
+  fresh.Init();
+  CUserRightMgr& rights = sequence.server.Rights();
+  std::string differences;
+  for (const auto& [user, connection] : sequence.connections) {
+    const tagOnlineUser* record = sequence.server.OnlineUsers().FindOnlineUser(user.c_str());
+    const bool online = record != nullptr && record->bOnline != 0;
+    if (online != world.HasUser(user)) differences += user + (online ? " is online\n" : " is offline\n");
+    if (!online || !world.HasUser(user)) continue;
+    std::vector<std::string> belongs;
+    std::istringstream rows(s_server->Execute("SELECT string_agg(group_id, ' ' ORDER BY group_id) FROM dbo.UserBelong WHERE user_id = '" +
+                                              user + "'"));
+    for (std::string group; rows >> group;) belongs.push_back(group);
+    const std::string freshList = fresh.GetUserBelong(belongs);
+    const std::string list = record->pszGroupList != nullptr ? record->pszGroupList : "";
+    if (list != freshList) differences += user + "'s groups are " + list + ", a fresh load's " + freshList + "\n";
+    std::vector<std::string> groups;
+    record->SplitGroupList(groups);
+    rights.DeleteParentGroup(groups);
+    std::vector<std::string> modelGroups = world.GroupsOf(user);
+    std::vector<std::string> deepest = groups;
+    std::sort(modelGroups.begin(), modelGroups.end());
+    std::sort(deepest.begin(), deepest.end());
+    if (deepest != modelGroups) differences += user + "'s groups are " + Joined(deepest) + ", the model's " + Joined(modelGroups) + "\n";
+    for (const auto& [group, parent] : world.parents) {
+      for (const unsigned right : kRights) {
+        const int decision = rights.IsHasOpRight(user.c_str(), groups, 'G', right, group.c_str());
+        const int freshDecision = fresh.IsHasOpRight(user.c_str(), groups, 'G', right, group.c_str());
+        if (decision != freshDecision || (decision > 0) != world.HoldsRight(user, right, group))
+          differences += user + "'s right " + std::to_string(right) + " over " + group + " decides " +
+                         std::to_string(decision) + ", a fresh load " + std::to_string(freshDecision) + "\n";
+      }
+    }
+  }
+  rights.LockGroup();
+  std::size_t inTree = 0;
+  const std::function<void(const CUserGroup&)> count = [&](const CUserGroup& group) {
+    ++inTree;
+    for (const auto& child : group.GetChildren()) count(*child);
+  };
+  if (rights.GetRootGroup() != nullptr) count(*rights.GetRootGroup());
+  for (const auto& [group, parent] : world.parents) {
+    const CUserGroup* node = rights.FindGroup(group);
+    const std::string nodeParent = node != nullptr && node->GetParent() != nullptr ? std::string(node->GetParent()->Id()) : "";
+    if (node == nullptr || nodeParent != parent) differences += "group " + group + " is not under " + parent + "\n";
+  }
+  rights.UnlockGroup();
+  if (inTree != world.parents.size()) differences += "the tree holds " + std::to_string(inTree) + " groups\n";
+  if (differences.empty()) return true;
+  ADD_FAILURE() << Where(sequence) << ": at the quiet point\n" << differences << "the model's data:\n" << world.Digest();
+  return false;
+}
+
+bool RightsModelTest::RunRounds(unsigned seed) {
+  Sequence sequence(seed, m_server);
+  sequence.seedVariable = "QORSERVER_ROUNDS_SEED";
+  sequence.generated = Generate(sequence.rng);
+  Start(sequence);
+  for (sequence.step = 1; sequence.step <= kRounds; ++sequence.step) {
+    if (!Round(sequence) || !SameState(sequence)) return false;
+  }
+  return true;
+}
+
+TEST_F(RightsModelTest, RequestsSentAtOnceAnswerAsSomeOrderOfThemAndLeaveTheServerAsAFreshLoad) {
+  if (const char* one = std::getenv("QORSERVER_ROUNDS_SEED")) {
+    RunRounds(static_cast<unsigned>(std::strtoul(one, nullptr, 10)));
+    return;
+  }
+  for (unsigned seed = 1; seed <= kRoundSequences; ++seed) {
+    if (!RunRounds(seed)) break;  // its failure names the seed
   }
 }
 
