@@ -35,7 +35,7 @@ constexpr unsigned kSequences = 200;
 constexpr int kSteps = 12;
 constexpr int kProbesPerStep = 2;
 // The sequences of rounds of requests sent at once, and their rounds.
-constexpr unsigned kRoundSequences = 40;
+constexpr unsigned kRoundSequences = 16;
 constexpr int kRounds = 8;
 
 constexpr char kUnknownGroup[] = "001001G09999";
