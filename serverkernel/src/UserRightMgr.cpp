@@ -104,7 +104,7 @@ const Node* FindByKey(const Index& index, std::string_view id, char keyLetter) {
 // decided on the part new stamps; nothing changes when a load that took a later ticket (so read later) has been
 // swapped in already.
 template <typename Part>
-void SwapIn(CReaderWriter& lock, CUserRightMgr::LoadOrder& order, std::uint64_t ticket, Part& part, Part& fresh,
+void SwapIn(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part, Part& fresh,
             std::initializer_list<std::atomic<std::uint64_t>*> modelStamps) {
   const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
   if (!order.MaySwap(ticket)) return;
@@ -129,7 +129,7 @@ bool DecideAlike(const tagOpRight& a, const tagOpRight& b) {
 // there), so the threads keep their cached decisions; it is renewed when the content differs, or when another
 // swap renewed it between the comparison and this swap.
 template <typename Part>
-void SwapInRights(CReaderWriter& lock, CUserRightMgr::LoadOrder& order, std::uint64_t ticket, Part& part,
+void SwapInRights(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part,
                   Part& fresh, std::atomic<std::uint64_t>& modelStamp) {
   bool decidesAlike = false;
   std::uint64_t comparedStamp = 0;

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "keelbrin/LoadOrder.h"
 #include "keelbrin/ReaderWriter.h"
 #include "keelbrin/TreeNode.h"
 
@@ -111,24 +112,6 @@ class CUserRightMgr {
   void UnlockGroup() { m_rwGroup.UnlockR(); }
   void LockInfoSort() { m_rwInfoSort.LockR(INFINITE); }
   void UnlockInfoSort() { m_rwInfoSort.UnlockR(); }
-  // The order of one part's loads.  A load takes a ticket before it reads and swaps its content in (under the
-  // part's write lock) only when no load of a later ticket has been swapped in, so a read taken before a change
-  // committed never replaces the one that change's own reload took after it.
-  class LoadOrder {
-   public:
-    std::uint64_t Ticket() { return ++m_taken; }
-    // The caller holds the part's write lock; true (and the ticket counts as swapped in) when it may swap.
-    bool MaySwap(std::uint64_t ticket) {
-      if (ticket < m_swapped) return false;
-      m_swapped = ticket;
-      return true;
-    }
-
-   private:
-    std::atomic<std::uint64_t> m_taken{0};
-    std::uint64_t m_swapped = 0;
-  };
-
   // The caller holds the matching lock.  A group's key is the number its id gives once every "G" is removed
   // (a category's: every "C"); an id that gives no number finds nothing.
   const CUserGroup* FindGroup(std::string_view id) const;
@@ -263,8 +246,8 @@ class CUserRightMgr {
   InfoRights m_infoRights;
   OpRights m_opRights;
   CVersionMgr* m_pVersionMgr = nullptr;
-  LoadOrder m_groupLoads, m_infoSortLoads, m_infoRightLoads, m_opRightLoads;
-  LoadOrder m_funcAssignLoads;  // swapped under the group lock
+  keelbrin::CLoadOrder m_groupLoads, m_infoSortLoads, m_infoRightLoads, m_opRightLoads;
+  keelbrin::CLoadOrder m_funcAssignLoads;  // swapped under the group lock
   // The states of the parts each kind of check is decided on, renewed by their swaps under the part's write
   // lock.  Every check reads them, so they keep a cache line of their own, away from the locks' writes.
   struct alignas(64) ModelStamps {
