@@ -2,7 +2,10 @@
 // workrooms, users holding random rights, and sequences of requests of every kind by random users, each answer
 // compared with what the model says, and after each step requests the model refuses tried and refused, and the
 // database compared with the model's data.  Seeded: a failing sequence names its seed, which
-// QORSERVER_RIGHTS_SEED=<seed> runs alone.
+// QORSERVER_RIGHTS_SEED=<seed> runs alone.  A second test sends rounds of requests at once from several
+// connections, holds their answers to some serial order of them, and at each quiet point the server's online
+// users, group lists, group tree and rights decisions to a fresh load of the database and to the model
+// (QORSERVER_ROUNDS_SEED=<seed>).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1066,7 +1069,9 @@ bool RightsModelTest::Round(Sequence& sequence) {
       const std::string code = Text(*round[n].answer, "Head/Code");
       const bool succeeded = !code.empty() && code[0] != '-';
       const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
-      if (got != request.expected && (request.expected != Outcome::kFails || succeeded)) {
+      // A request whose object another one removed between its check and its procedure fails (-1) where the
+      // order that puts it after the removal refuses it: neither changes anything.
+      if (got != request.expected && (request.expected == Outcome::kSucceeds || succeeded)) {
         difference = round[n].user + " asks " + request.operation + " " + Utf8(request.body) + ": the model says " +
                      kOutcomeNames[static_cast<int>(request.expected)] + ", the server answers " + code;
         break;
