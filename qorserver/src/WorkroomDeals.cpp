@@ -82,10 +82,13 @@ std::string FlagElements(std::span<const RightFlag> rights, DWORD word) {
   return elements;
 }
 
-std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape) {
+// Whether a row's column (an index of AnswerShape::columns) is answered; a column not answered goes out empty.
+using ShownColumns = std::function<bool(std::size_t row, std::size_t column)>;
+
+std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape, const ShownColumns& shown) {
   std::string element = "<" + std::string(shape.row) + ">";
   for (std::size_t column = 0; column < shape.columns.size(); ++column) {
-    const std::string text = rows.GetText(row, column + 1);
+    const std::string text = !shown || shown(row, column) ? rows.GetText(row, column + 1) : std::string();
     element += shape.columns[column] == kRightsWord
                    ? FlagElements(shape.rights, static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)))
                    : Element(shape.columns[column], text);
@@ -93,17 +96,18 @@ std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape
   return element + "</" + shape.row + ">";
 }
 
-// The rows as the answer's elements; with keep, of a list only the rows it keeps.
+// The rows as the answer's elements; with keep, of a list only the rows it keeps; with shown, only the columns
+// it shows.
 std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape,
-                     const std::function<bool(std::size_t)>& keep = {}) {
+                     const std::function<bool(std::size_t)>& keep = {}, const ShownColumns& shown = {}) {
   if (!*shape.row) return {};
   if (!*shape.list) {
     if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
-    return RowElement(rows, 0, shape);
+    return RowElement(rows, 0, shape, shown);
   }
   std::string list = "<" + std::string(shape.list) + ">";
   for (std::size_t row = 0; row < rows.GetRowCount(); ++row) {
-    if (!keep || keep(row)) list += RowElement(rows, row, shape);
+    if (!keep || keep(row)) list += RowElement(rows, row, shape, shown);
   }
   return list + "</" + shape.list + ">";
 }
@@ -200,6 +204,14 @@ class CWorkroomDeal : public CDealBase {
             .workroomAdministrator = rows.GetText(0, 4) == "Tr"};
   }
   std::string RequestingUser() const { return win::FieldText(m_pRequest->szUserID); }
+  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
+  // group he administers or holds "CanRead" over ("QryUser").  Decided once per group and request.
+  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
+    if (userID == RequestingUser()) return true;
+    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
+    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
+    return decided->second;
+  }
 
   int DealReq(int*) override {
     if (m_pOnlineUser == nullptr || !m_pOnlineUser->bOnline) throw CDealError("您没有登录！");
@@ -239,6 +251,9 @@ class CWorkroomDeal : public CDealBase {
   CDbRowSet Call(std::string_view procedure, std::initializer_list<DbValue> parameters) {
     return Call(procedure, std::span<const DbValue>(parameters.begin(), parameters.size()));
   }
+
+ private:
+  std::map<std::string, bool, std::less<>> m_readableGroups;  // MayReadRecord's decisions by sort group
 };
 
 // What the rights model reads again after a handler's change.
@@ -282,8 +297,11 @@ class CProcedureDeal : public CWorkroomDeal {
     const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
     if (!m_definition.rights.empty()) LogStoredRight(texts);
-    return AnswerOf(rows, m_definition.answer);
+    return Answer(rows);
   }
+  // The answer of the procedure's rows.
+  virtual std::string Answer(const CDbRowSet& rows) { return AnswerOf(rows, m_definition.answer); }
+  const Definition& Defined() const { return m_definition; }
 
   // The texts the parameter paths stand for, in order.
   std::vector<std::string> Parameters(const std::vector<const char*>& paths) const {
@@ -411,16 +429,25 @@ class CJoinRequestDeal : public CProcedureDeal {
 
 // "ModUser": a user's login (his account and password) is his own and his administrator's; a right over his
 // group changes the rest of his record, and a new password from its holder is refused.  (The procedure keeps
-// the account to the same two.)
+// the account to the same two.)  A new password takes the user offline, as "DelUser" does: every connection
+// he holds, one opened with a stolen password too, is answered "您没有登录！" until it logs in with the new one.
 class CUserModifyDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
   bool MayAsk() override {
-    if (Field("User/Password").empty()) return CProcedureDeal::MayAsk();
+    if (NewPassword().empty()) return CProcedureDeal::MayAsk();
     return Allowed({Guard().concern, "", 0, true}, ConcernedID());
   }
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    if (!NewPassword().empty()) m_pOnlineUserMgr->RemoveOnlineUser(Field("User/UserID").c_str());
+    return answer;
+  }
+
+ private:
+  std::string NewPassword() const { return Field("User/Password"); }
 };
 
 // "DelUser": a deleted user goes offline, so the connections he still holds serve nothing more ("您没有登录！").
@@ -436,17 +463,38 @@ class CUserDeleteDeal : public CProcedureDeal {
   }
 };
 
-// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
+// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.  Taking him out
+// of a group can give him rights its record withheld (a deeper group's record overrides its ancestors', and
+// records on deeper targets those on shallower ones), so it asks what putting him into the groups he keeps
+// would ask: the administrator of the group he leaves, or one who may give the rights of each group he keeps.
 class CMembershipDeal : public CProcedureDeal {
  public:
-  using CProcedureDeal::CProcedureDeal;
+  // A move keeps the former membership unless "RemoveFromOld" is "Tr"; a removal never keeps it.
+  enum class Former { kLeft, kLeftOnRequest };
+  CMembershipDeal(const Definition& definition, Former former) : CProcedureDeal(definition), m_former(former) {}
 
  protected:
+  bool MayAsk() override { return CProcedureDeal::MayAsk() && (!LeavesGroup() || MayTakeOut()); }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
     m_pOnlineUserMgr->QryUserBelong(Field("GroupUser/UserID").c_str());
     return answer;
   }
+
+ private:
+  bool LeavesGroup() const { return m_former == Former::kLeft || Field("RemoveFromOld") == "Tr"; }
+  bool MayTakeOut() {
+    const std::string left = Field("GroupUser/GroupID");
+    if (Allowed({Concern::kGroup}, left)) return true;
+    const CDbRowSet kept = Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")});
+    for (std::size_t row = 0; row < kept.GetRowCount(); ++row) {
+      const std::string group = kept.GetText(row, 1);
+      if (group != left && !MayGiveRightsOf(group)) return false;
+    }
+    return true;
+  }
+
+  Former m_former;
 };
 
 // "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
@@ -476,6 +524,65 @@ class CJoinRequestDealingDeal : public CProcedureDeal {
   static constexpr std::size_t kMemberGroup = 3;
 
   CDbRowSet Parties() { return Call("dbo.spJoinRequestParties", {Field("JoinWorkroom/ID")}); }
+};
+
+// "InfoRight!QueryList": who holds rights on a category, for one who may assign them; a holding user's name
+// (beside his account and id, which every list shows) only when the asker may read his record.
+class CInfoRightListDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Answer(const CDbRowSet& rows) override {
+    return AnswerOf(rows, Defined().answer, {}, [&](std::size_t row, std::size_t column) {
+      return column != kNameColumn || rows.GetText(row, kIsUserColumn + 1) != "Tr" ||
+             MayReadRecord(rows.GetText(row, kHolderColumn + 1), rows.GetText(row, kSortGroupColumn + 1));
+    });
+  }
+
+ private:
+  // Indexes of the answer's columns; the procedure's last column, not answered, is a holding user's sort group.
+  static constexpr std::size_t kIsUserColumn = 0;
+  static constexpr std::size_t kHolderColumn = 1;
+  static constexpr std::size_t kNameColumn = 2;
+  static constexpr std::size_t kSortGroupColumn = 6;
+};
+
+// "JoinWorkroom!QueryList": an invitation may name any user, so its user's sort group, name and figures go
+// only to one who may read his record; an application, which the user made to the workroom, shows them to
+// whoever sees it.  A filter by the figures or the sort group finds no request whose figures it would not show.
+class CJoinRequestListDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Answer(const CDbRowSet& rows) override {
+    const bool filtersByUser = std::any_of(std::begin(kUserFilters), std::end(kUserFilters),
+                                           [&](const char* path) { return !Field(path).empty(); });
+    return AnswerOf(
+        rows, Defined().answer, [&](std::size_t row) { return !filtersByUser || ShowsUser(rows, row); },
+        [&](std::size_t row, std::size_t column) {
+          return std::find(std::begin(kUserColumns), std::end(kUserColumns), column) == std::end(kUserColumns) ||
+                 ShowsUser(rows, row);
+        });
+  }
+
+ private:
+  bool ShowsUser(const CDbRowSet& rows, std::size_t row) {
+    return rows.GetText(row, kOpColumn + 1) != kInvitation ||
+           MayReadRecord(rows.GetText(row, kUserIDColumn + 1), rows.GetText(row, kSortGroupColumn + 1));
+  }
+
+  static constexpr std::string_view kInvitation = "邀请加入";
+  // Indexes of the answer's columns: the user's id, the operation, his sort group's name, name and figures;
+  // the procedure's last column, not answered, is his sort group.
+  static constexpr std::size_t kUserIDColumn = 2;
+  static constexpr std::size_t kOpColumn = 4;
+  static constexpr std::size_t kUserColumns[] = {7, 8, 9, 10};
+  static constexpr std::size_t kSortGroupColumn = 14;
+  static constexpr const char* kUserFilters[] = {"JoinWorkroom/MinTrustCapital", "JoinWorkroom/MaxTrustCapital",
+                                                 "JoinWorkroom/MinContributeIncome",
+                                                 "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"};
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
@@ -533,14 +640,6 @@ class CGroupUserDeal : public CWorkroomDeal {
       return MayReadRecord(rows.GetText(row, kUserIDColumn), rows.GetText(row, kSortGroupColumn));
     });
   }
-  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
-  // group he administers or holds "CanRead" over.  Decided once per group.
-  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
-    if (userID == RequestingUser()) return true;
-    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
-    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
-    return decided->second;
-  }
 
   // The columns of kUserRowColumns that name the user and his sort group.
   static constexpr std::size_t kUserIDColumn = 1;
@@ -548,7 +647,6 @@ class CGroupUserDeal : public CWorkroomDeal {
 
   bool m_bInSortGroup;
   std::optional<SearchCondition> m_condition;
-  std::map<std::string, bool, std::less<>> m_readableGroups;
 };
 
 const CProcedureDeal::Definition kLogin{
@@ -632,8 +730,10 @@ const CProcedureDeal::Definition kModUser{
     .procedure = "dbo.spModUser",
     .parameters = Before(kRequestUser.data(), kUserFields),
     .access = {Concern::kUser, "User/UserID", kCanModify, true, "", true}};
+// A deleted user's rights rows no longer count (the rights model's loads leave them out), so they are read again.
 const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
                                           .parameters = {kRequestUser.data(), "User/UserID"},
+                                          .reloads = kReloadInfoRights | kReloadOpRights,
                                           .access = {Concern::kUser, "User/UserID", kCanDelete, false, "", true}};
 const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
                                                .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
@@ -699,7 +799,8 @@ const CProcedureDeal::Definition kInfoRightList{
     .parameters = {"InfoSort/InfoSortID"},
     .answer = {"InfoRights", "InfoRight", {"IsUserRight", "UserOrGroupID", "Name", "UserAccount", "RightID",
                                            kRightsWord.data()}, "", kInfoRightFlags},
-    .category = "InfoSort/InfoSortID"};
+    .category = "InfoSort/InfoSortID",
+    .infoRight = kCanAssignRight};
 const std::vector<const char*> kInfoRightFields = {"InfoSort/InfoSortID", "IsUserRight",
                                                    "InfoRight/UserID|InfoRight/GroupID", kRightsWord.data()};
 const CProcedureDeal::Definition kInfoRightInsert{.procedure = "dbo.spInsertInfoRight",
@@ -873,11 +974,11 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
-      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
+      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser, CMembershipDeal::Former::kLeftOnRequest); }},
       {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
       {"ModUser", [] { return std::make_unique<CUserModifyDeal>(kModUser); }},
       {"DelUser", [] { return std::make_unique<CUserDeleteDeal>(kDelUser); }},
-      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
+      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser, CMembershipDeal::Former::kLeft); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
       {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
       {"QryInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryInfoSort); }},
@@ -885,7 +986,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"ModInfoSort", [] { return std::make_unique<CProcedureDeal>(kModInfoSort); }},
       {"DelInfoSort", [] { return std::make_unique<CProcedureDeal>(kDelInfoSort); }},
       {"ModInfoSortOrder", [] { return std::make_unique<CProcedureDeal>(kModInfoSortOrder); }},
-      {"InfoRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kInfoRightList); }},
+      {"InfoRight!QueryList", [] { return std::make_unique<CInfoRightListDeal>(kInfoRightList); }},
       {"InfoRight!Insert", [] { return std::make_unique<CProcedureDeal>(kInfoRightInsert); }},
       {"InfoRight!Modify", [] { return std::make_unique<CProcedureDeal>(kInfoRightModify); }},
       {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
@@ -898,7 +999,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
       {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
-      {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
+      {"JoinWorkroom!QueryList", [] { return std::make_unique<CJoinRequestListDeal>(kJoinRequestList); }},
       {"JoinWorkroom!Deal", [] { return std::make_unique<CJoinRequestDealingDeal>(kJoinRequestDeal); }},
       {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
       {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},
