@@ -376,12 +376,25 @@ class COpRightChangeDeal : public CProcedureDeal {
 
 // "DelGroup" and "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so
 // after the change the lists that hold the group are read again, and the rights of the group's former
-// ancestors (and of a deleted group) no longer count for its members.
+// ancestors (and of a deleted group) no longer count for its members.  Either change takes the users of the
+// group's subtree out of it or from under its ancestors, which can give them rights the subtree's records
+// withheld, so it asks what taking them out of a group asks ("DelGroupUser"): the group's administrator, or one
+// who may give the rights of each other group they belong to.
 class CGroupTreeDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
+  bool MayAsk() override { return CProcedureDeal::MayAsk() && MayTakeMembersOut(); }
+  bool MayTakeMembersOut() {
+    const std::string group = Field("Group/GroupID");
+    if (Allowed({Concern::kGroup}, group)) return true;
+    const CDbRowSet others = Call("dbo.spMembersOtherGroups", {group});
+    for (std::size_t row = 0; row < others.GetRowCount(); ++row) {
+      if (!MayGiveRightsOf(others.GetText(row, 1))) return false;
+    }
+    return true;
+  }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
     const std::string changed = Field("Group/GroupID");
@@ -407,7 +420,7 @@ class CGroupMoveDeal : public CGroupTreeDeal {
   bool MayAsk() override {
     const CDbRowSet refused =
         Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
-    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
+    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CGroupTreeDeal::MayAsk();
   }
 };
 

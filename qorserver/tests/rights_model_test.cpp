@@ -315,7 +315,7 @@ Request DelGroup(Asking& a) {
   const bool valid = !world.HasGroup(group) ||
                      (!world.parents.at(group).empty() && !world.HasChildren(group) && !sortGroup);
   Request request{"DelGroup", "<Group>" + Element("GroupID", group) + "</Group>",
-                  Expect(world.MayOnGroup(a.user, kDelete, group), valid)};
+                  Expect(world.MayOnGroup(a.user, kDelete, group) && world.MayTakeMembersOut(a.user, group), valid)};
   request.apply = [group](Generated& g, const CXmlDocument&) {
     g.world.parents.erase(group);
     std::erase_if(g.world.memberships, [&](const auto& membership) { return membership.second == group; });
@@ -331,7 +331,8 @@ Request MoveGroup(Asking& a) {
   const bool valid = !known || (!world.parents.at(group).empty() && !world.IsWithin(parent, group));
   Request request{"MoveGroup",
                   "<Group>" + Element("GroupID", group) + "</Group><SupGroup>" + Element("GroupID", parent) + "</SupGroup>",
-                  Expect(known && world.MayMoveGroup(a.user, group, parent), valid)};
+                  Expect(known && world.MayMoveGroup(a.user, group, parent) && world.MayTakeMembersOut(a.user, group),
+                         valid)};
   request.apply = [group, parent](Generated& g, const CXmlDocument&) { g.world.parents[group] = parent; };
   return request;
 }

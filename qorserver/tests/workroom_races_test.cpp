@@ -173,36 +173,47 @@ TEST_F(WorkroomRacesTest, TwoChangesAtOnceEndAsOneAfterTheOther) {
 }
 
 // G00004 holds "CanBrowse" over G00002; its child G00005 holds a record over G00002 without it.  A member of both
-// is refused G00002 by the deeper record: taking him out of G00005 gives it back, so it is for G00005's
-// administrator, or one who may give G00004's rights.
+// is refused G00002 by the deeper record: taking him out of G00005, or G00005 away from him, gives it back, so
+// it is for G00005's administrator, or one who may give G00004's rights.
 TEST_F(WorkroomRacesTest, LeavingAGroupUncoversNoRightTheRequesterCouldNotGive) {
   s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
                     "('G', '001001G00004', '001001G00002', 0, 8), ('G', '001001G00005', '001001G00002', 0, 0);"
-                    "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00005')");
-  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage));
-  s_server->Execute("INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00004')");
+                    "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00004'), "
+                    "('001001000003', '001001G00005')");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage | kCanDelete));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, kCanManage));
   std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
   ASSERT_NE(member, nullptr);
   const std::string listUsers = "<Group><GroupID>001001G00002</GroupID></Group>";
   const std::string leaveVip = "<GroupUser><GroupID>001001G00005</GroupID><UserID>001001000003</UserID></GroupUser>";
-  const std::string moveOut =
-      leaveVip + "<Group><GroupID>" + std::string(kScratchGroup) + "</GroupID></Group><RemoveFromOld>Tr</RemoveFromOld>";
+  const std::string scratch = "<GroupID>" + std::string(kScratchGroup) + "</GroupID>";
   EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", listUsers), "Head/Code"), "-100");
 
-  EXPECT_EQ(Text(*AskAs(*member, "DelGroupUser", leaveVip), "Head/Code"), "-100") << "he may not give G00004's rights";
-  EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", listUsers), "Head/Code"), "-100");
+  const struct {
+    const char* name;
+    const char* operation;
+    std::string business;
+  } leavings[] = {
+      {"taking himself out", "DelGroupUser", leaveVip},
+      {"moving himself out", "MoveGroupUser", leaveVip + "<Group>" + scratch + "</Group><RemoveFromOld>Tr</RemoveFromOld>"},
+      {"deleting the group", "DelGroup", "<Group><GroupID>001001G00005</GroupID></Group>"},
+      {"moving the group away", "MoveGroup", "<Group><GroupID>001001G00005</GroupID></Group><SupGroup>" + scratch + "</SupGroup>"},
+  };
+  for (const auto& leaving : leavings) {
+    EXPECT_EQ(Text(*AskAs(*member, leaving.operation, leaving.business), "Head/Code"), "-100")
+        << leaving.name << ": he may not give G00004's rights";
+    EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", listUsers), "Head/Code"), "-100") << leaving.name;
+  }
   EXPECT_EQ(Text(*Ask("DelGroupUser", leaveVip), "Head/Code"), "0") << "the administrator's to decide";
   EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", listUsers), "Head/Code"), "1");
-  s_server->Execute("INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00005')");
-  m_server.OnlineUsers().QryUserBelong(kMember);
-  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, kCanManage));
-  EXPECT_EQ(Text(*AskAs(*member, "MoveGroupUser", moveOut), "Head/Code"), "-100") << "a move that leaves it too";
-  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, 0));
 
   m_server.Disconnect(std::move(member));
   s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_type = 0 AND target_code = '001001G00002';"
-                    "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id IN ('001001G00004', '001001G00005')");
+                    "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id IN ('001001G00004', "
+                    "'001001G00005', '001001G90001');"
+                    "UPDATE dbo.UserGroup SET parent_id = '001001G00004' WHERE id = '001001G00005'");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, 0));
 }
 
 // A user who no longer exists holds nothing: neither his rights rows nor the workroom naming him as its
