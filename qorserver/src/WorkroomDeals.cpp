@@ -185,6 +185,15 @@ class CWorkroomDeal : public CDealBase {
     }
     return true;
   }
+  // Whether the requesting user may give the rights of each group of the rows' first column but except: what
+  // taking users out of a group (or a group away from them) asks for the groups they keep.
+  bool MayGiveRightsOfEach(const CDbRowSet& groups, std::string_view except = {}) {
+    for (std::size_t row = 0; row < groups.GetRowCount(); ++row) {
+      const std::string group = groups.GetText(row, 1);
+      if (group != except && !MayGiveRightsOf(group)) return false;
+    }
+    return true;
+  }
   // Whether the requesting user may make a request about the object id as access says.
   bool Allowed(const Access& access, const std::string& id) {
     const Standing standing = StandingTowards(access.concern, id);
@@ -388,12 +397,7 @@ class CGroupTreeDeal : public CProcedureDeal {
   bool MayAsk() override { return CProcedureDeal::MayAsk() && MayTakeMembersOut(); }
   bool MayTakeMembersOut() {
     const std::string group = Field("Group/GroupID");
-    if (Allowed({Concern::kGroup}, group)) return true;
-    const CDbRowSet others = Call("dbo.spMembersOtherGroups", {group});
-    for (std::size_t row = 0; row < others.GetRowCount(); ++row) {
-      if (!MayGiveRightsOf(others.GetText(row, 1))) return false;
-    }
-    return true;
+    return Allowed({Concern::kGroup}, group) || MayGiveRightsOfEach(Call("dbo.spMembersOtherGroups", {group}));
   }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
@@ -498,13 +502,8 @@ class CMembershipDeal : public CProcedureDeal {
   bool LeavesGroup() const { return m_former == Former::kLeft || Field("RemoveFromOld") == "Tr"; }
   bool MayTakeOut() {
     const std::string left = Field("GroupUser/GroupID");
-    if (Allowed({Concern::kGroup}, left)) return true;
-    const CDbRowSet kept = Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")});
-    for (std::size_t row = 0; row < kept.GetRowCount(); ++row) {
-      const std::string group = kept.GetText(row, 1);
-      if (group != left && !MayGiveRightsOf(group)) return false;
-    }
-    return true;
+    return Allowed({Concern::kGroup}, left) ||
+           MayGiveRightsOfEach(Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")}), left);
   }
 
   Former m_former;
