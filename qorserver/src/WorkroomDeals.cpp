@@ -45,6 +45,8 @@ constexpr RightFlag kOpRightFlags[] = {
 constexpr std::string_view kRightsWord = "#rights";
 // Stands for the requesting user's id as a parameter, for procedures that check who asks.
 constexpr std::string_view kRequestUser = "#user";
+// Stands for the groups a user taken out of a group keeps, as the handler allowed it (CMembershipDeal).
+constexpr std::string_view kKeptGroups = "#kept";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
 // the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
@@ -311,6 +313,12 @@ class CProcedureDeal : public CWorkroomDeal {
   // The answer of the procedure's rows.
   virtual std::string Answer(const CDbRowSet& rows) { return AnswerOf(rows, m_definition.answer); }
   const Definition& Defined() const { return m_definition; }
+  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
+  virtual std::string Parameter(std::string_view path) const {
+    if (path == kRightsWord) return std::to_string(RightsWord());
+    if (path == kRequestUser) return RequestingUser();
+    return FirstField(path);
+  }
 
   // The texts the parameter paths stand for, in order.
   std::vector<std::string> Parameters(const std::vector<const char*>& paths) const {
@@ -320,12 +328,6 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
  private:
-  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
-  std::string Parameter(std::string_view path) const {
-    if (path == kRightsWord) return std::to_string(RightsWord());
-    if (path == kRequestUser) return RequestingUser();
-    return FirstField(path);
-  }
   DWORD RightsWord() const {
     DWORD word = 0;
     for (const RightFlag& right : m_definition.rights) {
@@ -500,13 +502,21 @@ class CMembershipDeal : public CProcedureDeal {
 
  private:
   bool LeavesGroup() const { return m_former == Former::kLeft || Field("RemoveFromOld") == "Tr"; }
+  // Keeps the groups it allowed for, for the procedure to find no other (a membership given meanwhile).
   bool MayTakeOut() {
     const std::string left = Field("GroupUser/GroupID");
-    return Allowed({Concern::kGroup}, left) ||
-           MayGiveRightsOfEach(Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")}), left);
+    if (Allowed({Concern::kGroup}, left)) return true;
+    const CDbRowSet kept = Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")});
+    m_kept = ";";
+    for (std::size_t row = 0; row < kept.GetRowCount(); ++row) m_kept += kept.GetText(row, 1) + ";";
+    return MayGiveRightsOfEach(kept, left);
+  }
+  std::string Parameter(std::string_view path) const override {
+    return path == kKeptGroups ? m_kept : CProcedureDeal::Parameter(path);
   }
 
   Former m_former;
+  std::string m_kept;  // as dbo.RequireKeptGroups reads it; empty: nothing to compare
 };
 
 // "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
@@ -748,7 +758,8 @@ const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
                                           .reloads = kReloadInfoRights | kReloadOpRights,
                                           .access = {Concern::kUser, "User/UserID", kCanDelete, false, "", true}};
 const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
-                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
+                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID",
+                                                              kKeptGroups.data()},
                                                .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage}};
 const CProcedureDeal::Definition kModGroupUser{
     .procedure = "dbo.spModGroupUser",
@@ -757,7 +768,7 @@ const CProcedureDeal::Definition kModGroupUser{
 // Moving a user between groups changes both groups, and hands him the rights of the group he joins.
 const CProcedureDeal::Definition kMoveGroupUser{
     .procedure = "dbo.spMoveGroupUser",
-    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"},
+    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld", kKeptGroups.data()},
     .access = {.concern = Concern::kGroup,
                .path = "GroupUser/GroupID",
                .opRight = kCanManage,

@@ -88,11 +88,13 @@ class WorkroomRacesTest : public WorkroomServerTest {
     m_server.Rights().QryAllOpRight();
   }
 
-  // The server's answer to the administrator's request, asked while the held transaction is open: it commits
-  // once the request has been answered or waits for the held transaction's locks.
-  std::unique_ptr<CXmlDocument> AskBeside(HeldTransaction& held, const char* operation, const std::string& business) {
+  // The server's answer to a request of the connection's user (by default the administrator's), asked while the
+  // held transaction is open: it commits once the request has been answered or waits for the held transaction.
+  std::unique_ptr<CXmlDocument> AskBeside(HeldTransaction& held, const char* operation, const std::string& business,
+                                          QorConnection* connection = nullptr) {
+    QorConnection& asker = connection != nullptr ? *connection : *m_connection;
     std::future<std::unique_ptr<CXmlDocument>> answer =
-        std::async(std::launch::async, [&] { return Ask(operation, business); });
+        std::async(std::launch::async, [&] { return AskAs(asker, operation, business); });
     const std::string waiting =
         "SELECT count(*) FROM pg_stat_activity WHERE " + held.BackendID() + " = ANY (pg_blocking_pids(pid))";
     while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && s_server->Execute(waiting) == "0")
@@ -214,6 +216,33 @@ TEST_F(WorkroomRacesTest, LeavingAGroupUncoversNoRightTheRequesterCouldNotGive) 
                     "UPDATE dbo.UserGroup SET parent_id = '001001G00004' WHERE id = '001001G00005'");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, 0));
+}
+
+// The same, when the member is given G00004 by the administrator while he takes himself out of G00005: his
+// removal was allowed for the groups he kept then, so it is refused once he keeps another.
+TEST_F(WorkroomRacesTest, AMembershipGivenWhileAUserLeavesAGroupIsNotOverlooked) {
+  s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
+                    "('G', '001001G00004', '001001G00002', 0, 8), ('G', '001001G00005', '001001G00002', 0, 0);"
+                    "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00005')");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage));
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  {
+    HeldTransaction held(s_server->ConnectionString(), "SELECT * FROM dbo.spMoveGroupUser('001001000003', "
+                                                       "'001001G00003', '001001G00004', 'Fa', '')");
+    const auto answer = AskBeside(held, "DelGroupUser",
+                                  "<GroupUser><GroupID>001001G00005</GroupID><UserID>001001000003</UserID></GroupUser>",
+                                  member.get());
+    EXPECT_EQ(Text(*answer, "Head/Code"), "-1") << Utf8(Text(*answer, "Head/Msg"));
+  }
+  m_server.OnlineUsers().QryUserBelong(kMember);
+  EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", "<Group><GroupID>001001G00002</GroupID></Group>"), "Head/Code"), "-100");
+
+  m_server.Disconnect(std::move(member));
+  s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_type = 0 AND target_code = '001001G00002';"
+                    "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id IN ('001001G00004', "
+                    "'001001G00005')");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
 }
 
 // A user who no longer exists holds nothing: neither his rights rows nor the workroom naming him as its
