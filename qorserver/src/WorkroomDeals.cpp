@@ -45,7 +45,8 @@ constexpr RightFlag kOpRightFlags[] = {
 constexpr std::string_view kRightsWord = "#rights";
 // Stands for the requesting user's id as a parameter, for procedures that check who asks.
 constexpr std::string_view kRequestUser = "#user";
-// Stands for the groups a user taken out of a group keeps, as the handler allowed it (CMembershipDeal).
+// Stands for the groups that users taken out of a group keep, as the handler allowed it
+// (CProcedureDeal::MayGiveRightsOfKept).
 constexpr std::string_view kKeptGroups = "#kept";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
@@ -187,15 +188,6 @@ class CWorkroomDeal : public CDealBase {
     }
     return true;
   }
-  // Whether the requesting user may give the rights of each group of the rows' first column but except: what
-  // taking users out of a group (or a group away from them) asks for the groups they keep.
-  bool MayGiveRightsOfEach(const CDbRowSet& groups, std::string_view except = {}) {
-    for (std::size_t row = 0; row < groups.GetRowCount(); ++row) {
-      const std::string group = groups.GetText(row, 1);
-      if (group != except && !MayGiveRightsOf(group)) return false;
-    }
-    return true;
-  }
   // Whether the requesting user may make a request about the object id as access says.
   bool Allowed(const Access& access, const std::string& id) {
     const Standing standing = StandingTowards(access.concern, id);
@@ -313,10 +305,24 @@ class CProcedureDeal : public CWorkroomDeal {
   // The answer of the procedure's rows.
   virtual std::string Answer(const CDbRowSet& rows) { return AnswerOf(rows, m_definition.answer); }
   const Definition& Defined() const { return m_definition; }
-  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
-  virtual std::string Parameter(std::string_view path) const {
+  // Whether the requesting user may give the rights of each group of the rows' first column but except: what
+  // taking users out of a group (or a group away from them) asks for the groups they keep.  The groups allowed
+  // for go to the procedure (kKeptGroups), which refuses the change when the users keep another by then.
+  bool MayGiveRightsOfKept(const CDbRowSet& groups, std::string_view except = {}) {
+    m_keptGroups = ";";
+    for (std::size_t row = 0; row < groups.GetRowCount(); ++row) {
+      const std::string group = groups.GetText(row, 1);
+      if (group != except && !MayGiveRightsOf(group)) return false;
+      m_keptGroups += group + ";";
+    }
+    return true;
+  }
+  // The text a parameter path stands for: a body path's, the rights word's, the requesting user's or the
+  // groups kept.
+  std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
     if (path == kRequestUser) return RequestingUser();
+    if (path == kKeptGroups) return m_keptGroups;
     return FirstField(path);
   }
 
@@ -351,6 +357,9 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
   const Definition& m_definition;
+  // As dbo.RequireKeptGroups reads it: ";" and each group followed by ";"; empty when nothing was allowed for
+  // the groups kept (the administrator's change, or one that takes nobody out).
+  std::string m_keptGroups;
 };
 
 // The procedure that tells the group a change of operation rights concerns, and the body paths bound as its
@@ -399,7 +408,7 @@ class CGroupTreeDeal : public CProcedureDeal {
   bool MayAsk() override { return CProcedureDeal::MayAsk() && MayTakeMembersOut(); }
   bool MayTakeMembersOut() {
     const std::string group = Field("Group/GroupID");
-    return Allowed({Concern::kGroup}, group) || MayGiveRightsOfEach(Call("dbo.spMembersOtherGroups", {group}));
+    return Allowed({Concern::kGroup}, group) || MayGiveRightsOfKept(Call("dbo.spMembersOtherGroups", {group}));
   }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
@@ -502,21 +511,13 @@ class CMembershipDeal : public CProcedureDeal {
 
  private:
   bool LeavesGroup() const { return m_former == Former::kLeft || Field("RemoveFromOld") == "Tr"; }
-  // Keeps the groups it allowed for, for the procedure to find no other (a membership given meanwhile).
   bool MayTakeOut() {
     const std::string left = Field("GroupUser/GroupID");
-    if (Allowed({Concern::kGroup}, left)) return true;
-    const CDbRowSet kept = Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")});
-    m_kept = ";";
-    for (std::size_t row = 0; row < kept.GetRowCount(); ++row) m_kept += kept.GetText(row, 1) + ";";
-    return MayGiveRightsOfEach(kept, left);
-  }
-  std::string Parameter(std::string_view path) const override {
-    return path == kKeptGroups ? m_kept : CProcedureDeal::Parameter(path);
+    return Allowed({Concern::kGroup}, left) ||
+           MayGiveRightsOfKept(Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")}), left);
   }
 
   Former m_former;
-  std::string m_kept;  // as dbo.RequireKeptGroups reads it; empty: nothing to compare
 };
 
 // "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
@@ -697,12 +698,12 @@ const CProcedureDeal::Definition kModGroup{
     .parameters = {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
     .access = {Concern::kGroup, "Group/GroupID", kCanModify}};
 const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
-                                           .parameters = {"Group/GroupID"},
+                                           .parameters = {"Group/GroupID", kKeptGroups.data()},
                                            .reloads = kReloadGroups,
                                            .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
-    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID"},
+    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID", kKeptGroups.data()},
     .reloads = kReloadGroups,
     .access = {.concern = Concern::kGroup,
                .path = "Group/GroupID",

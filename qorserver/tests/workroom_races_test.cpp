@@ -218,30 +218,42 @@ TEST_F(WorkroomRacesTest, LeavingAGroupUncoversNoRightTheRequesterCouldNotGive) 
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kScratchGroup, 0));
 }
 
-// The same, when the member is given G00004 by the administrator while he takes himself out of G00005: his
-// removal was allowed for the groups he kept then, so it is refused once he keeps another.
+// The same, when the member is given G00004 by the administrator while he takes himself out of G00005, or takes
+// G00005 away: his request was allowed for the groups he kept then, so it is refused once he keeps another.
 TEST_F(WorkroomRacesTest, AMembershipGivenWhileAUserLeavesAGroupIsNotOverlooked) {
   s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
                     "('G', '001001G00004', '001001G00002', 0, 8), ('G', '001001G00005', '001001G00002', 0, 0);"
                     "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00005')");
-  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage | kCanDelete));
   std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
   ASSERT_NE(member, nullptr);
-  {
-    HeldTransaction held(s_server->ConnectionString(), "SELECT * FROM dbo.spMoveGroupUser('001001000003', "
-                                                       "'001001G00003', '001001G00004', 'Fa', '')");
-    const auto answer = AskBeside(held, "DelGroupUser",
-                                  "<GroupUser><GroupID>001001G00005</GroupID><UserID>001001000003</UserID></GroupUser>",
-                                  member.get());
-    EXPECT_EQ(Text(*answer, "Head/Code"), "-1") << Utf8(Text(*answer, "Head/Msg"));
+  const struct {
+    const char* name;
+    const char* operation;
+    const char* business;
+  } leavings[] = {
+      {"taking himself out", "DelGroupUser",
+       "<GroupUser><GroupID>001001G00005</GroupID><UserID>001001000003</UserID></GroupUser>"},
+      {"deleting the group", "DelGroup", "<Group><GroupID>001001G00005</GroupID></Group>"},
+  };
+  for (const auto& leaving : leavings) {
+    {
+      HeldTransaction held(s_server->ConnectionString(), "SELECT * FROM dbo.spMoveGroupUser('001001000003', "
+                                                         "'001001G00003', '001001G00004', 'Fa', '')");
+      const auto answer = AskBeside(held, leaving.operation, leaving.business, member.get());
+      EXPECT_EQ(Text(*answer, "Head/Code"), "-1") << leaving.name << ": " << Utf8(Text(*answer, "Head/Msg"));
+    }
+    m_server.OnlineUsers().QryUserBelong(kMember);
+    EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", "<Group><GroupID>001001G00002</GroupID></Group>"), "Head/Code"),
+              "-100")
+        << leaving.name;
+    s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id = '001001G00004'");
+    m_server.OnlineUsers().QryUserBelong(kMember);
   }
-  m_server.OnlineUsers().QryUserBelong(kMember);
-  EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", "<Group><GroupID>001001G00002</GroupID></Group>"), "Head/Code"), "-100");
 
   m_server.Disconnect(std::move(member));
   s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_type = 0 AND target_code = '001001G00002';"
-                    "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id IN ('001001G00004', "
-                    "'001001G00005')");
+                    "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id = '001001G00005'");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
 }
 
