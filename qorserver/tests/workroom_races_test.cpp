@@ -102,6 +102,18 @@ class WorkroomRacesTest : public WorkroomServerTest {
     held.Commit();
     return answer.get();
   }
+  // A request asked on a thread of its own, once it waits for the held transaction (or has been answered).
+  std::future<std::unique_ptr<CXmlDocument>> AskWaiting(HeldTransaction& held, QorConnection& asker,
+                                                        const char* operation, const std::string& business) {
+    const std::string waiters =
+        "SELECT count(*) FROM pg_stat_activity WHERE " + held.BackendID() + " = ANY (pg_blocking_pids(pid))";
+    const std::string before = s_server->Execute(waiters);
+    std::future<std::unique_ptr<CXmlDocument>> answer =
+        std::async(std::launch::async, [&asker, operation, business, this] { return AskAs(asker, operation, business); });
+    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && s_server->Execute(waiters) == before)
+      std::this_thread::yield();
+    return answer;
+  }
   std::string PendingRequest() {
     return s_server->Execute(std::string("INSERT INTO dbo.JoinRequest (workroom_id, user_id, op, request_time) VALUES "
                                          "('001001W00001', '") + kTemporary + "', '申请加入', localtimestamp) RETURNING id");
@@ -172,6 +184,54 @@ TEST_F(WorkroomRacesTest, TwoChangesAtOnceEndAsOneAfterTheOther) {
     RemoveTemporaries();
     MakeTemporaries();
   }
+}
+
+// A category edited while the tree around it changes: the tree change holds the category table and then writes
+// the edited row (a parent's has-children flag, a sibling's place), the edit held the row before it wrote.  Held
+// by a third session first, both queue for the table; neither may end as the other's deadlock.
+TEST_F(WorkroomRacesTest, ACategoryEditedWhileTheTreeAroundItChangesWaitsItsTurn) {
+  constexpr char kParent[] = "001001C90001";
+  constexpr char kFirst[] = "001001C90002";
+  constexpr char kSecond[] = "001001C90003";
+  const auto category = [](const std::string& id, const std::string& parent, const char* extra = "") {
+    return "<InfoSort><InfoSortID>" + id + "</InfoSortID><Name>race</Name><ParentSortID>" + parent +
+           "</ParentSortID><StoredBy>T</StoredBy>" + extra + "</InfoSort>";
+  };
+  std::unique_ptr<QorConnection> second = m_server.Connect(kAdmin);
+  ASSERT_NE(second, nullptr);
+  const struct {
+    const char* name;
+    const char* change;
+    std::string changed;
+    std::string edited;
+  } cases[] = {
+      {"a category added under the one edited", "AddInfoSort", category("", kParent), kParent},
+      {"a child of the one edited deleted", "DelInfoSort", category(kFirst, kParent), kParent},
+      {"a sibling of the one edited moved in front of it", "ModInfoSortOrder",
+       category(kFirst, kParent, "<NextInfoSortID>001001C90003</NextInfoSortID>"), kSecond},
+  };
+  for (const auto& c : cases) {
+    s_server->Execute(std::string("INSERT INTO dbo.InfoSort (code, name, parent_code, has_children, sort_no) VALUES "
+                                  "('") + kParent + "', 'race', '001001C00001', 1, 90), ('" + kFirst + "', 'race', '" +
+                      kParent + "', 0, 1), ('" + kSecond + "', 'race', '" + kParent + "', 0, 2)");
+    ASSERT_EQ(m_server.Rights().QryAllInfoSort(), 1);
+    std::unique_ptr<CXmlDocument> changeAnswer, editAnswer;
+    {
+      HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.InfoSort IN SHARE ROW EXCLUSIVE MODE");
+      auto change = AskWaiting(held, *m_connection, c.change, c.changed);
+      auto edit = AskWaiting(held, *second, "ModInfoSort", category(c.edited, ""));
+      held.Commit();
+      changeAnswer = change.get();
+      editAnswer = edit.get();
+    }
+    EXPECT_EQ(Text(*changeAnswer, "Head/Code"), std::string(c.change) == "AddInfoSort" ? "1" : "0")
+        << c.name << ": " << Utf8(Text(*changeAnswer, "Head/Msg"));
+    EXPECT_EQ(Text(*editAnswer, "Head/Code"), "0") << c.name << ": " << Utf8(Text(*editAnswer, "Head/Msg"));
+    s_server->Execute(std::string("DELETE FROM dbo.InfoSort WHERE parent_code = '") + kParent + "' OR code = '" +
+                      kParent + "'");
+    ASSERT_EQ(m_server.Rights().QryAllInfoSort(), 1);
+  }
+  m_server.Disconnect(std::move(second));
 }
 
 // G00004 holds "CanBrowse" over G00002; its child G00005 holds a record over G00002 without it.  A member of both
