@@ -234,6 +234,20 @@ TEST_F(WorkroomRacesTest, ACategoryEditedWhileTheTreeAroundItChangesWaitsItsTurn
   m_server.Disconnect(std::move(second));
 }
 
+// Moving or deleting a group holds its users' memberships still with one lock, however many they are: a lock
+// for each would fill the database's table of locks, and fail this and every other request meanwhile.
+TEST_F(WorkroomRacesTest, AGroupOfManyUsersIsMovedAndDeleted) {
+  s_server->Execute(std::string("INSERT INTO dbo.Users (user_id, account, name, belong_group_id) SELECT '009001' || "
+                                "lpad(n::text, 6, '0'), 'race' || n, 'x', '001001G00004' FROM generate_series(1, 20000) n;"
+                                "INSERT INTO dbo.UserBelong (user_id, group_id) SELECT user_id, '") +
+                    kScratchGroup + "' FROM dbo.Users WHERE account LIKE 'race%'");
+  const std::string group = "<Group><GroupID>" + std::string(kScratchGroup) + "</GroupID></Group>";
+  const auto moved = Ask("MoveGroup", group + "<SupGroup><GroupID>001001G00004</GroupID></SupGroup>");
+  EXPECT_EQ(Text(*moved, "Head/Code"), "0") << Utf8(Text(*moved, "Head/Msg"));
+  const auto deleted = Ask("DelGroup", group);
+  EXPECT_EQ(Text(*deleted, "Head/Code"), "0") << Utf8(Text(*deleted, "Head/Msg"));
+}
+
 // G00004 holds "CanBrowse" over G00002; its child G00005 holds a record over G00002 without it.  A member of both
 // is refused G00002 by the deeper record: taking him out of G00005, or G00005 away from him, gives it back, so
 // it is for G00005's administrator, or one who may give G00004's rights.
