@@ -186,6 +186,24 @@ TEST_F(WorkroomRacesTest, TwoChangesAtOnceEndAsOneAfterTheOther) {
   }
 }
 
+// An accepted request makes its user a member of the workroom's member group, which must still exist: deleted
+// meanwhile (or before), the acceptance would leave a membership of nothing.
+TEST_F(WorkroomRacesTest, AJoinRequestIsNotAcceptedIntoADeletedMemberGroup) {
+  s_server->Execute(std::string("INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, "
+                                "serv_group_id, admin_user_id, info_sort_id, table_name, allow_join, allow_apply, "
+                                "has_info_sort) VALUES ('009001W00001', 'temp', '001001G00001', '001001G00002', '") +
+                    kScratchGroup + "', '001001G00006', '" + kAdmin + "', '001001C00001', 'WR_009001', 1, 1, 0)");
+  const std::string request =
+      s_server->Execute(std::string("INSERT INTO dbo.JoinRequest (workroom_id, user_id, op, request_time) VALUES "
+                                    "('009001W00001', '") + kTemporary + "', '申请加入', localtimestamp) RETURNING id");
+  HeldTransaction held(s_server->ConnectionString(),
+                       "SELECT * FROM dbo.spDelGroup('" + std::string(kScratchGroup) + "')");
+  const auto answer =
+      AskBeside(held, "JoinWorkroom!Deal", "<JoinWorkroom><ID>" + request + "</ID><Accept>Tr</Accept><Answer/></JoinWorkroom>");
+  EXPECT_EQ(Text(*answer, "Head/Code"), "-1") << Utf8(Text(*answer, "Head/Msg"));
+  EXPECT_EQ(s_server->Execute(kOrphans), "0");
+}
+
 // A category edited while the tree around it changes: the tree change holds the category table and then writes
 // the edited row (a parent's has-children flag, a sibling's place), the edit held the row before it wrote.  Held
 // by a third session first, both queue for the table; neither may end as the other's deadlock.
