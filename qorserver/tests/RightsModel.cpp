@@ -167,6 +167,25 @@ bool World::MayGiveRightsOf(const std::string& requester, const std::string& gro
   });
 }
 
+bool World::MayTakeOut(const std::string& requester, const std::string& user, const std::string& group) const {
+  if (Administers(requester, group)) return true;
+  return std::all_of(memberships.begin(), memberships.end(), [&](const auto& membership) {
+    return membership.first != user || membership.second == group || MayGiveRightsOf(requester, membership.second);
+  });
+}
+
+bool World::MayTakeMembersOut(const std::string& requester, const std::string& group) const {
+  if (Administers(requester, group)) return true;
+  std::set<std::string> members;
+  for (const auto& [user, each] : memberships) {
+    if (IsWithin(each, group)) members.insert(user);
+  }
+  return std::all_of(memberships.begin(), memberships.end(), [&](const auto& membership) {
+    return !members.contains(membership.first) || IsWithin(membership.second, group) ||
+           MayGiveRightsOf(requester, membership.second);
+  });
+}
+
 std::string World::Digest() const {
   std::vector<std::string> lines;
   for (const auto& [group, parent] : parents) lines.push_back("G " + group + " " + parent);

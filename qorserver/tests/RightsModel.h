@@ -114,6 +114,13 @@ class World {
   // assign rights over (one without a target: its holder's administrator only).  A right over a group that no
   // longer exists gives nothing.
   bool MayGiveRightsOf(const std::string& requester, const std::string& group) const;
+  // Whether the requester may take the user out of the group, which can uncover rights its records withheld:
+  // the group's administrator may; anyone else must be one who may give the rights of each group the user keeps.
+  bool MayTakeOut(const std::string& requester, const std::string& user, const std::string& group) const;
+  // The same for every user of the group's subtree, whom its deletion or move takes out of it or from under its
+  // ancestors: the group's administrator, or one who may give the rights of each group outside the subtree
+  // that they belong to.
+  bool MayTakeMembersOut(const std::string& requester, const std::string& group) const;
 
   // The group a change of the right concerns: its target, or without one its holder's group (a user's: his
   // sort group); empty when there is none.

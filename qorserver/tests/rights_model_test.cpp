@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "RightsModel.h"
@@ -140,6 +141,7 @@ struct Generated {
   World world;
   int nextRightID = 1;
   std::vector<std::string> groupRows;  // the order the database gets the groups in; empty: by id
+  std::set<std::string> loggedOut;  // users a request took offline, whose connections log in again
 };
 
 Generated Generate(Rng& rng) {
@@ -336,7 +338,7 @@ Request DelGroup(Asking& a) {
   const bool valid = !world.HasGroup(group) ||
                      (!world.parents.at(group).empty() && !world.HasChildren(group) && !sortGroup);
   Request request{"DelGroup", "<Group>" + Element("GroupID", group) + "</Group>",
-                  Expect(world.MayOnGroup(a.user, kDelete, group), valid)};
+                  Expect(world.MayOnGroup(a.user, kDelete, group) && world.MayTakeMembersOut(a.user, group), valid)};
   request.apply = [group](Generated& g, const CXmlDocument&) {
     g.world.parents.erase(group);
     std::erase_if(g.world.memberships, [&](const auto& membership) { return membership.second == group; });
@@ -352,7 +354,8 @@ Request MoveGroup(Asking& a) {
   const bool valid = !known || (!world.parents.at(group).empty() && !world.IsWithin(parent, group));
   Request request{"MoveGroup",
                   "<Group>" + Element("GroupID", group) + "</Group><SupGroup>" + Element("GroupID", parent) + "</SupGroup>",
-                  Expect(known && world.MayMoveGroup(a.user, group, parent), valid)};
+                  Expect(known && world.MayMoveGroup(a.user, group, parent) && world.MayTakeMembersOut(a.user, group),
+                         valid)};
   request.apply = [group, parent](Generated& g, const CXmlDocument&) { g.world.parents[group] = parent; };
   return request;
 }
@@ -489,9 +492,11 @@ Request ModUser(Asking& a) {
       const std::string password = a.rng.Digest();
       request.body = UserBody(user, record.account, record.card, password, "");
       request.expected = Expect(login, true);
+      // A new password takes the user offline: his connections log in again with it.
       request.apply = [user, password](Generated& g, const CXmlDocument&) {
         g.world.users[user].name = "n";
         g.world.users[user].password = password;
+        g.loggedOut.insert(user);
       };
       break;
     }
@@ -528,7 +533,8 @@ Request DelGroupUser(Asking& a) {
   const std::string group = SomeGroup(a);
   const std::string user = SomeUser(a);
   Request request{"DelGroupUser", MembershipBody(group, user),
-                  Expect(a.world().MayOnGroup(a.user, kManage, group), a.world().memberships.contains({user, group}))};
+                  Expect(a.world().MayOnGroup(a.user, kManage, group) && a.world().MayTakeOut(a.user, user, group),
+                         a.world().memberships.contains({user, group}))};
   request.apply = [group, user](Generated& g, const CXmlDocument&) { g.world.memberships.erase({user, group}); };
   return request;
 }
@@ -547,7 +553,7 @@ Request MoveGroupUser(Asking& a) {
   const std::string user = SomeUser(a);
   const bool removeOld = a.rng.Chance(50);
   const bool allowed = world.MayOnGroup(a.user, kManage, from) && world.MayOnGroup(a.user, kManage, to) &&
-                       world.MayGiveRightsOf(a.user, to);
+                       world.MayGiveRightsOf(a.user, to) && (!removeOld || world.MayTakeOut(a.user, user, from));
   Request request{"MoveGroupUser",
                   MembershipBody(from, user) + "<Group>" + Element("GroupID", to) + "</Group><RemoveFromOld>" +
                       (removeOld ? "Tr" : "Fa") + "</RemoveFromOld>",
@@ -885,6 +891,9 @@ struct RightsModelTest::Sequence {
   ~Sequence() {
     for (auto& [user, connection] : connections) server.Disconnect(std::move(connection));
   }
+  void LogInAgain(const std::string& user) {
+    if (std::unique_ptr<QorConnection>& connection = connections[user]) server.Disconnect(std::move(connection));
+  }
   QorConnection& ConnectionOf(const std::string& user) {
     std::unique_ptr<QorConnection>& connection = connections[user];
     if (!connection) connection = server.Connect(user);
@@ -943,6 +952,7 @@ bool RightsModelTest::Step(Sequence& sequence, Request request, const std::strin
     }
   }
   if (request.apply) request.apply(sequence.generated, *answer);
+  for (const std::string& loggedOut : std::exchange(sequence.generated.loggedOut, {})) sequence.LogInAgain(loggedOut);
   return true;
 }
 
