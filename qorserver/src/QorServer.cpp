@@ -1,6 +1,8 @@
 #include "qorserver/QorServer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "WorkroomDeals.h"
@@ -51,11 +53,27 @@ std::string StoredDigest(std::string_view userID) {
   return digest;
 }
 
+// Whether the operation changes who holds which right.  Such changes run one at a time, each with its check and
+// the reload it makes: two revocations at once, each revoker holding what the other revokes, would otherwise both
+// pass their checks on the model before the other's reload.
+bool ChangesRights(std::string_view operation) {
+  constexpr std::string_view kChanges[] = {"OpRight!Insert",   "OpRight!Modify",   "OpRight!Delete",
+                                           "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete"};
+  return std::find(std::begin(kChanges), std::end(kChanges), operation) != std::end(kChanges);
+}
+
 }  // namespace
 
 CQorServer::CQorServer() = default;
 
 CQorServer::~CQorServer() {
+  // Every connection has ended: nothing holds the registry any more, so one more removal lets them go.
+  for (CQorProcessor* processor : m_retired) {
+    if (CDealBase::RemoveProcessor(processor)) {
+      processor->OnDestroy(0);
+      delete processor;
+    }
+  }
   if (!m_bStarted) return;
   CDealBase::SetUserRightMgr(nullptr);
   CDealBase::Init(nullptr, nullptr, nullptr);
@@ -68,9 +86,7 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
     return false;
   }
   CDealBase::Init(&m_pool, &m_users, nullptr);
-  // Asked in the step that puts a user online, which his removal ("DelUser") waits for: a login proved
-  // before his account was deleted never puts him online after the removal.
-  m_users.SetAdmission([](const std::string& userID) { return !StoredDigest(userID).empty(); });
+  m_users.SetAdmission([this](const std::string& userID) { return Admits(userID); });
   m_bStarted = true;
   if (!m_versions.QryAllVersionFuncs()) {
     whyNot = "cannot read the version functions";
@@ -82,15 +98,18 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
   return true;
 }
 
-bool CQorServer::Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof) {
-  const std::string digest = StoredDigest(userID);
-  return !digest.empty() && qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest));
+std::optional<std::string> CQorServer::Authenticate(std::string_view userID, std::string_view nonce,
+                                                    std::string_view proof) {
+  std::string digest = StoredDigest(userID);
+  if (digest.empty() || !qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest))) return std::nullopt;
+  return digest;
 }
 
-std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
+std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID, std::string_view provenDigest) {
   if (userID.empty() || userID.size() > kMaxUserIDLength) return nullptr;
   auto connection = std::make_unique<QorConnection>();
   connection->userID = std::string(userID);
+  connection->digest = std::string(provenDigest);
   connection->processor = static_cast<CQorProcessor*>(RUNTIME_CLASS(CQorProcessor)->CreateObject());
   if (!CDealBase::AddProcessor(connection->processor)) {
     delete connection->processor;
@@ -98,8 +117,8 @@ std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
   }
   {
     std::lock_guard lock(m_mutex);
-    if (PutOnline(connection->userID, connection->processor)) {
-      m_processors[connection->userID].push_back(connection->processor);
+    if (PutOnline(*connection, false)) {
+      m_connections[connection->userID].push_back(connection.get());
       return connection;
     }
   }
@@ -107,33 +126,72 @@ std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
   return nullptr;
 }
 
-bool CQorServer::PutOnline(const std::string& userID, CQorProcessor* processor) {
-  processor->SetID(userID.c_str());
-  return m_users.AddOnlineUser(userID.c_str(), "", "", processor, userID.c_str(), nullptr, 1) != nullptr;
+bool CQorServer::PutOnline(const QorConnection& connection, bool moving) {
+  connection.processor->SetID(connection.userID.c_str());
+  m_admitting = {&connection, moving};
+  const bool online = m_users.AddOnlineUser(connection.userID.c_str(), "", "", connection.processor,
+                                            connection.userID.c_str(), nullptr, 1) != nullptr;
+  m_admitting = {};
+  return online;
+}
+
+// Asked in the step of the online users that his removal ("DelUser", a new password) waits for, after that
+// removal committed or before it takes him offline: a login proved before his account was deleted or with the
+// password he had before never puts him online after the removal.  An offline record with connections still
+// open was taken offline by a removal: those connections are cut, for good, by the login that comes after it.
+bool CQorServer::Admits(const std::string& userID) {
+  const std::string stored = StoredDigest(userID);
+  const std::string& proven = m_admitting.connection->digest;
+  if (stored.empty() || (!proven.empty() && stored != proven)) return false;
+  const auto open = m_connections.find(userID);
+  if (open == m_connections.end() || OnlineRecord(userID) != nullptr) return true;
+  if (m_admitting.moving) return false;
+  for (QorConnection* connection : open->second) connection->cut = true;
+  m_connections.erase(open);
+  return true;
+}
+
+tagOnlineUser* CQorServer::OnlineRecord(const std::string& userID) {
+  tagOnlineUser copy;
+  if (!m_users.FindOnlineUser(userID.c_str(), &copy) || !copy.bOnline) return nullptr;
+  return m_users.FindOnlineUser(userID.c_str());
 }
 
 // A processor is destroyed only once it has left the registry: a request thread may still find a registered
-// one and queue an answer on it.  The registry refuses only while its lock stays taken past the wait (logged),
-// so the removal is asked again until it is done.
+// one and queue an answer on it.  The registry refuses only while its lock stays taken past the wait (logged);
+// the processor is then kept aside and let go after a later removal succeeds, or when the server ends.
 void CQorServer::DestroyProcessor(CQorProcessor* processor) {
-  while (!CDealBase::RemoveProcessor(processor)) {
+  if (!CDealBase::RemoveProcessor(processor)) {
+    const std::lock_guard lock(m_retiredMutex);
+    m_retired.push_back(processor);
+    return;
   }
   processor->OnDestroy(0);
   delete processor;
+  std::vector<CQorProcessor*> retired;
+  {
+    const std::lock_guard lock(m_retiredMutex);
+    retired.swap(m_retired);
+  }
+  for (CQorProcessor* kept : retired) DestroyProcessor(kept);
 }
 
 void CQorServer::Disconnect(std::unique_ptr<QorConnection> connection) {
   if (!connection) return;
   {
     std::lock_guard lock(m_mutex);
-    std::vector<CQorProcessor*>& open = m_processors[connection->userID];
-    std::erase(open, connection->processor);
-    if (open.empty()) {
-      m_processors.erase(connection->userID);
-      m_users.RemoveOnlineUser(connection->userID.c_str());
-    } else if (const tagOnlineUser* user = m_users.FindOnlineUser(connection->userID.c_str());
-               user != nullptr && user->pProcessor == connection->processor) {
-      PutOnline(connection->userID, open.back());
+    const auto found = m_connections.find(connection->userID);
+    if (found != m_connections.end() && std::erase(found->second, connection.get()) > 0) {
+      tagOnlineUser record;
+      if (found->second.empty()) {
+        m_connections.erase(found);
+        m_users.RemoveOnlineUser(connection->userID.c_str());
+      } else if (m_users.FindOnlineUser(connection->userID.c_str(), &record) &&
+                 record.pProcessor == connection->processor) {
+        // Refused only when his account went or changed its password: the removal that follows takes him
+        // offline; the record must not keep the ended connection's processor meanwhile.
+        if (!PutOnline(*found->second.back(), true)) m_users.RemoveOnlineUser(connection->userID.c_str());
+      }
     }
   }
   DestroyProcessor(connection->processor);
@@ -153,8 +211,9 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   request.nTotalLen = static_cast<int>(bytes.size());
   request.pProcessor = connection.processor;
   request.szAnsName = std::string(operation);
-  tagOnlineUser* user = m_users.FindOnlineUser(connection.userID.c_str());
-  request.pOnlineUser = user && user->bOnline ? user : nullptr;
+  // The record first: a login that cut this connection off has set cut before it put the record online.
+  tagOnlineUser* online = OnlineRecord(connection.userID);
+  request.pOnlineUser = online != nullptr && !connection.cut ? online : nullptr;
 
   std::unique_ptr<CDealBase> handler = MakeWorkroomDeal(operation);
   if (!handler) {
@@ -167,6 +226,8 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
+  std::unique_lock rightsChange(m_rightsChanges, std::defer_lock);
+  if (ChangesRights(operation)) rightsChange.lock();
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   return PullAnswer(*connection.processor);
 }

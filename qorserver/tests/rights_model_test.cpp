@@ -891,8 +891,10 @@ struct RightsModelTest::Sequence {
   ~Sequence() {
     for (auto& [user, connection] : connections) server.Disconnect(std::move(connection));
   }
+  // His connection is replaced by a new login; one the server refuses (his account went) leaves the old one.
   void LogInAgain(const std::string& user) {
-    if (std::unique_ptr<QorConnection>& connection = connections[user]) server.Disconnect(std::move(connection));
+    if (std::unique_ptr<QorConnection> fresh = server.Connect(user))
+      server.Disconnect(std::exchange(connections[user], std::move(fresh)));
   }
   QorConnection& ConnectionOf(const std::string& user) {
     std::unique_ptr<QorConnection>& connection = connections[user];
@@ -1015,7 +1017,7 @@ const struct {
 } kRoundKinds[] = {
     {AddGroup, 1},      {DelGroup, 2},     {MoveGroup, 4},        {ListGroupUsers, 2}, {QueryUser, 1},
     {DelUser, 1},       {DelGroupUser, 2}, {MoveGroupUser, 3},    {InsertOpRight, 5},  {ModOpRight, 3},
-    {DelOpRight, 3},    {ChildGroups, 1},  {DealJoinRequest, 2},  {ListJoinRequests, 1},
+    {DelOpRight, 3},    {ChildGroups, 1},  {DealJoinRequest, 2},  {ListJoinRequests, 1}, {ModUser, 1},
 };
 
 // One request of a round: who sent it, what it was made of, and what the server answered.
@@ -1075,13 +1077,17 @@ bool RightsModelTest::Round(Sequence& sequence) {
     std::string difference;
     for (const std::size_t n : order) {
       Request request = round[n].On(world);
-      if (!world.world.HasUser(round[n].user)) request.expected = Outcome::kFails;
+      // A deleted user's connection, or one a new password took offline, serves nothing more.
+      if (!world.world.HasUser(round[n].user) || world.loggedOut.contains(round[n].user)) request.expected = Outcome::kFails;
       const std::string code = Text(*round[n].answer, "Head/Code");
       const bool succeeded = !code.empty() && code[0] != '-';
       const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
+      // A taking out of a group (or a group's deletion or move) that met a change of its users' memberships is
+      // refused, to be asked again; it changes nothing.
+      const bool askAgain = code == "-1" && Text(*round[n].answer, "Head/Msg") == "用户所属的组已经改变，请重试";
       // A request whose object another one removed between its check and its procedure fails (-1) where the
       // order that puts it after the removal refuses it: neither changes anything.
-      if (got != request.expected && (request.expected == Outcome::kSucceeds || succeeded)) {
+      if (got != request.expected && !askAgain && (request.expected == Outcome::kSucceeds || succeeded)) {
         difference = round[n].user + " asks " + request.operation + " " + Utf8(request.body) + ": the model says " +
                      kOutcomeNames[static_cast<int>(request.expected)] + ", the server answers " + code;
         break;
@@ -1094,6 +1100,7 @@ bool RightsModelTest::Round(Sequence& sequence) {
     if (difference.empty() && world.world.Digest() != stored) difference = "the data differs";
     if (difference.empty()) {
       sequence.generated = std::move(world);
+      for (const std::string& user : std::exchange(sequence.generated.loggedOut, {})) sequence.LogInAgain(user);
       return true;
     }
     differences += "in the order";

@@ -296,7 +296,8 @@ TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
 }
 
 // A reload whose read was taken before a change (it holds its rows while the change commits and the change's
-// own reload runs to its end) never swaps them in over the change.
+// own reload runs to its end) never swaps them in over the change, nor when a load between them failed (that
+// failure leaves the part empty, and the change's reload still swaps in after it).
 TEST_F(UserRightsTest, AReadTakenBeforeAChangeNeverReplacesTheChangesReload) {
   const auto procedureOf = [](int (CUserRightMgr::*reload)()) {
     if (reload == &CUserRightMgr::QryAllInfoRight) return "dbo.spQryAllInfoRight";
@@ -304,29 +305,37 @@ TEST_F(UserRightsTest, AReadTakenBeforeAChangeNeverReplacesTheChangesReload) {
     if (reload == &CUserRightMgr::QryAllGroup) return "dbo.spQryAllGroup";
     return "dbo.spQryAllInfoSort";
   };
-  for (const ReloadCase& c : ReloadCases()) {
-    m_fixture.Serve(m_database);
-    m_rights.Init();
-    const std::string procedure = procedureOf(c.reload);
-    std::promise<void> read, changed;
-    std::shared_future<void> changeDone = changed.get_future().share();
-    std::atomic<bool> first{true};
-    m_database.SetCallHook(procedure, [&] {
-      if (!first.exchange(false)) return;
-      read.set_value();
-      changeDone.wait();
-    });
-    std::thread early([&] { (m_rights.*c.reload)(); });
-    read.get_future().wait();
+  for (const bool failedBetween : {false, true}) {
+    for (const ReloadCase& c : ReloadCases()) {
+      SCOPED_TRACE(failedBetween ? "a load failed between them" : "no load between them");
+      m_fixture.Serve(m_database);
+      m_rights.Init();
+      const std::string procedure = procedureOf(c.reload);
+      std::promise<void> read, changed;
+      std::shared_future<void> changeDone = changed.get_future().share();
+      std::atomic<bool> first{true};
+      m_database.SetCallHook(procedure, [&] {
+        if (!first.exchange(false)) return;
+        read.set_value();
+        changeDone.wait();
+      });
+      std::thread early([&] { (m_rights.*c.reload)(); });
+      read.get_future().wait();
 
-    RightsFixture change = RightsFixture::Standard();
-    c.change(change);
-    change.Serve(m_database);
-    EXPECT_EQ((m_rights.*c.reload)(), 1) << c.name;
-    changed.set_value();
-    early.join();
-    m_database.SetCallHook(procedure, nullptr);
-    EXPECT_EQ(c.check(m_rights), c.after) << c.name;
+      if (failedBetween) {
+        m_database.SetFailure(procedure, {{"lost"}}, false);
+        EXPECT_EQ((m_rights.*c.reload)(), 0) << c.name;
+        m_database.ClearFailure(procedure);
+      }
+      RightsFixture change = RightsFixture::Standard();
+      c.change(change);
+      change.Serve(m_database);
+      EXPECT_EQ((m_rights.*c.reload)(), 1) << c.name;
+      changed.set_value();
+      early.join();
+      m_database.SetCallHook(procedure, nullptr);
+      EXPECT_EQ(c.check(m_rights), c.after) << c.name;
+    }
   }
 }
 

@@ -87,6 +87,11 @@ void FakeDatabase::SetFailure(const std::string& procedure, std::vector<DbErrorR
   m_state->failures[procedure] = {std::move(records), breaksSession};
 }
 
+void FakeDatabase::ClearFailure(const std::string& procedure) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->failures.erase(procedure);
+}
+
 void FakeDatabase::SetCallHook(const std::string& procedure, std::function<void()> hook) {
   std::lock_guard lock(m_state->mutex);
   if (hook)

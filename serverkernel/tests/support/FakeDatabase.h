@@ -20,6 +20,8 @@ class FakeDatabase {
   void SetRows(const std::string& procedure, CDbRowSet rows);
   // Calls of `procedure` fail with these records; breaksSession makes the session unusable from then on.
   void SetFailure(const std::string& procedure, std::vector<DbErrorRecord> records, bool breaksSession);
+  // Calls of `procedure` succeed again.
+  void ClearFailure(const std::string& procedure);
   // Runs hook on the calling thread at each call of `procedure`, once its rows are taken and before they are
   // returned (a test holds a read there while others go on); null removes it.
   void SetCallHook(const std::string& procedure, std::function<void()> hook);
