@@ -1,14 +1,17 @@
 // The server's steps that another request may meet at the same moment: a login and the deletion of its user or
 // the change of his password, a connection's end and a request thread holding the processor registry.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "KernelTest.h"
+#include "WorkroomDeals.h"
 #include "WorkroomServerTest.h"
 #include "keelbrin/DealBase.h"
 #include "keelbrin/OnlineUser.h"
@@ -20,6 +23,32 @@ namespace {
 
 using keelbrin::testing::ClockTicker;
 using keelbrin::testing::Utf8;
+
+// A session of its own that holds the operation rights table against writes (reads go on) until it commits.
+class RightsTableHeld {
+ public:
+  explicit RightsTableHeld(const std::string& connectionString) : m_session(PQconnectdb(connectionString.c_str())) {
+    Run("BEGIN");
+    Run("LOCK TABLE dbo.OpRight IN EXCLUSIVE MODE");
+  }
+  RightsTableHeld(const RightsTableHeld&) = delete;
+  RightsTableHeld& operator=(const RightsTableHeld&) = delete;
+  ~RightsTableHeld() { PQfinish(m_session); }
+  void Commit() { Run("COMMIT"); }
+  // The query of how many sessions wait for this one.
+  std::string Waiting() const {
+    return "SELECT count(*) FROM pg_stat_activity WHERE " + std::to_string(PQbackendPID(m_session)) +
+           " = ANY (pg_blocking_pids(pid))";
+  }
+
+ private:
+  void Run(const char* sql) {
+    PGresult* result = PQexec(m_session, sql);
+    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(m_session);
+    PQclear(result);
+  }
+  PGconn* m_session;
+};
 
 class ServerOrderTest : public WorkroomServerTest {
  protected:
@@ -97,6 +126,42 @@ TEST_F(ServerOrderTest, AConnectionCutByANewPasswordStaysCutAfterTheNextLogin) {
   m_server.Disconnect(std::move(intruder));
   EXPECT_EQ(Text(*AskAs(*owner, "QryChildGroup", tree), "Head/Code"), "1");
   m_server.Disconnect(std::move(owner));
+}
+
+// Two users who may assign the rights over a group each delete the other's right at the same moment: whichever
+// comes second has lost the right he needs and is refused.  The table is held so that both would pass their
+// checks before either change reloads the rights; a change the server runs after the other's cannot get there,
+// and the table is let go a tenth of a second later.
+TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, kCanAssignRight));
+  const auto rightOf = [](const char* user) {
+    return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_type = 1 AND principal_id = '" +
+                             std::string(user) + "'");
+  };
+  const auto deleting = [](const std::string& right) {
+    return "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID></OpRight>";
+  };
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  std::unique_ptr<QorConnection> target = m_server.Connect(kTarget);
+  ASSERT_TRUE(member && target);
+
+  RightsTableHeld held(s_server->ConnectionString());
+  auto first = std::async(std::launch::async, [&, right = rightOf(kTarget)] {
+    return AskAs(*member, "OpRight!Delete", deleting(right));
+  });
+  while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+  auto second = std::async(std::launch::async, [&, right = rightOf(kMember)] {
+    return AskAs(*target, "OpRight!Delete", deleting(right));
+  });
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+       s_server->Execute(held.Waiting()) == "1" && std::chrono::steady_clock::now() < until;)
+    std::this_thread::yield();
+  held.Commit();
+  const std::string codes = Text(*first.get(), "Head/Code") + " " + Text(*second.get(), "Head/Code");
+  EXPECT_EQ(codes, "0 -100");
+  m_server.Disconnect(std::move(member));
+  m_server.Disconnect(std::move(target));
 }
 
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays
