@@ -48,7 +48,7 @@ constexpr std::string_view kRequestUser = "#user";
 // Stands for the groups that users taken out of a group keep, as the handler allowed it
 // (CProcedureDeal::MayGiveRightsOfKept).
 constexpr std::string_view kKeptGroups = "#kept";
-// Stands for the tree a move was allowed on, as dbo.MoveChains writes it (CGroupMoveDeal::MayChangeCover).
+// Stands for the tree a move was allowed on, as dbo.MoveChains writes it (CGroupMoveDeal).
 constexpr std::string_view kSeenTree = "#seen";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
@@ -445,18 +445,15 @@ class CGroupMoveDeal : public CGroupTreeDeal {
 
  protected:
   bool MayAsk() override {
-    const CDbRowSet refused =
-        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
-    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CGroupTreeDeal::MayAsk() && MayChangeCover();
-  }
-
- private:
-  bool MayChangeCover() {
     const std::string group = Field("Group/GroupID");
-    const CDbRowSet cover = Call("dbo.spMoveChangesCover", {group, Field("SupGroup/GroupID")});
-    if (cover.GetRowCount() == 0) return false;
+    const std::string parent = Field("SupGroup/GroupID");
+    // Read first, so that every check below is made on this tree or on a later one, which the procedure refuses.
+    const CDbRowSet cover = Call("dbo.spMoveChangesCover", {group, parent});
+    const CDbRowSet refused = Call("dbo.spMoveRefused", {RequestingUser(), group, parent});
+    if (cover.GetRowCount() == 0 || refused.GetRowCount() == 0 || refused.GetText(0, 1) != "Fa") return false;
     AllowedOnTree(cover.GetText(0, 2));
-    return cover.GetText(0, 1) == "Fa" || Allowed({Concern::kGroup, "", kCanAssignRight}, group);
+    return CGroupTreeDeal::MayAsk() &&
+           (cover.GetText(0, 1) == "Fa" || Allowed({Concern::kGroup, "", kCanAssignRight}, group));
   }
 };
 
