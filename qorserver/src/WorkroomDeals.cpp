@@ -48,6 +48,8 @@ constexpr std::string_view kRequestUser = "#user";
 // Stands for the groups that users taken out of a group keep, as the handler allowed it
 // (CProcedureDeal::MayGiveRightsOfKept).
 constexpr std::string_view kKeptGroups = "#kept";
+// Stands for the tree a move was allowed on, as dbo.MoveChains writes it (CGroupMoveDeal).
+constexpr std::string_view kSeenTree = "#seen";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
 // the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
@@ -317,12 +319,16 @@ class CProcedureDeal : public CWorkroomDeal {
     }
     return true;
   }
-  // The text a parameter path stands for: a body path's, the rights word's, the requesting user's or the
-  // groups kept.
+  // Passes the tree (dbo.MoveChains) the request was allowed on to the procedure (kSeenTree), which refuses the
+  // change once the tree has changed.
+  void AllowedOnTree(const std::string& tree) { m_seenTree = tree; }
+  // The text a parameter path stands for: a body path's, the rights word's, the requesting user's, the groups
+  // kept or the tree seen.
   std::string Parameter(std::string_view path) const {
     if (path == kRightsWord) return std::to_string(RightsWord());
     if (path == kRequestUser) return RequestingUser();
     if (path == kKeptGroups) return m_keptGroups;
+    if (path == kSeenTree) return m_seenTree;
     return FirstField(path);
   }
 
@@ -360,6 +366,8 @@ class CProcedureDeal : public CWorkroomDeal {
   // As dbo.RequireKeptGroups reads it: ";" and each group followed by ";"; empty when nothing was allowed for
   // the groups kept (the administrator's change, or one that takes nobody out).
   std::string m_keptGroups;
+  // As dbo.spMoveGroup reads it: the tree (dbo.MoveChains) a move was allowed on; empty when none.
+  std::string m_seenTree;
 };
 
 // The procedure that tells the group a change of operation rights concerns, and the body paths bound as its
@@ -427,15 +435,25 @@ class CGroupTreeDeal : public CProcedureDeal {
 
 // "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
 // the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+// The rights over a group reach its subtree, so a move that takes the group from under records over its
+// ancestors, or puts it under others, may give anyone what those withheld or never gave: it is for the group's
+// administrator, or one who may assign rights over the group and so could give them himself.  The tree this
+// was decided on goes to the procedure, which refuses the move once the tree has changed.
 class CGroupMoveDeal : public CGroupTreeDeal {
  public:
   using CGroupTreeDeal::CGroupTreeDeal;
 
  protected:
   bool MayAsk() override {
-    const CDbRowSet refused =
-        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
-    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CGroupTreeDeal::MayAsk();
+    const std::string group = Field("Group/GroupID");
+    const std::string parent = Field("SupGroup/GroupID");
+    // Read first, so that every check below is made on this tree or on a later one, which the procedure refuses.
+    const CDbRowSet cover = Call("dbo.spMoveChangesCover", {group, parent});
+    const CDbRowSet refused = Call("dbo.spMoveRefused", {RequestingUser(), group, parent});
+    if (cover.GetRowCount() == 0 || refused.GetRowCount() == 0 || refused.GetText(0, 1) != "Fa") return false;
+    AllowedOnTree(cover.GetText(0, 2));
+    return CGroupTreeDeal::MayAsk() &&
+           (cover.GetText(0, 1) == "Fa" || Allowed({Concern::kGroup, "", kCanAssignRight}, group));
   }
 };
 
@@ -703,7 +721,7 @@ const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
                                            .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
-    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID", kKeptGroups.data()},
+    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID", kKeptGroups.data(), kSeenTree.data()},
     .reloads = kReloadGroups,
     .access = {.concern = Concern::kGroup,
                .path = "Group/GroupID",

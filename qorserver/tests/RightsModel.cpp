@@ -153,9 +153,21 @@ bool World::MayMoveGroup(const std::string& user, const std::string& group, cons
                                        [&](const std::string& moved) { return moved != gained; });
     if (!administratorsBefore.contains(gained) && handsOver) return false;
   }
-  if (!MayGiveRightsOf(user, parent)) return false;
+  if (!MayGiveRightsOf(user, parent) || !MayChangeCover(user, group, parent)) return false;
   if (before == after && movedAdministrators.empty()) return true;
   return Administers(user, group) && Administers(user, parent);
+}
+
+bool World::MayChangeCover(const std::string& requester, const std::string& group, const std::string& parent) const {
+  if (MayOnGroup(requester, kAssign, group)) return true;
+  const std::vector<std::string> before = Chain(parents.at(group));
+  const std::vector<std::string> after = Chain(parent);
+  const auto isIn = [](const std::vector<std::string>& chain, const std::string& target) {
+    return std::find(chain.begin(), chain.end(), target) != chain.end();
+  };
+  return std::none_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
+    return isIn(before, right.target) != isIn(after, right.target);
+  });
 }
 
 bool World::MayGiveRightsOf(const std::string& requester, const std::string& group) const {

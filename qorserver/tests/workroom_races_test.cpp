@@ -26,6 +26,8 @@ constexpr char kTemporary[] = "001001000901";
 constexpr char kTemporaryAccount[] = "user901";
 // A group of the tests' own under the root.
 constexpr char kScratchGroup[] = "001001G90001";
+// The groups of the tests' own, the scratch group first, as a pattern of LIKE.
+constexpr char kOwnGroups[] = "001001G9000_";
 
 // A transaction of a database session of its own, open until Commit (rolled back when never committed).
 class HeldTransaction {
@@ -82,7 +84,8 @@ class WorkroomRacesTest : public WorkroomServerTest {
                         "DELETE FROM dbo.OpRight WHERE principal_id = '" + kTemporary + "';"
                         "DELETE FROM dbo.JoinRequest WHERE user_id = '" + kTemporary + "' OR workroom_id = '009001W00001';"
                         "DELETE FROM dbo.Workroom WHERE id = '009001W00001';"
-                        "DELETE FROM dbo.UserGroup WHERE parent_id = '" + kScratchGroup + "' OR id = '" + kScratchGroup +
+                        "DELETE FROM dbo.OpRight WHERE target_code LIKE '" + kOwnGroups + "';"
+                        "DELETE FROM dbo.UserGroup WHERE parent_id = '" + kScratchGroup + "' OR id LIKE '" + kOwnGroups +
                         "'; SELECT dbo.MarkChildren('001001G00001')");
     m_server.Rights().QryAllGroup();
     m_server.Rights().QryAllOpRight();
@@ -347,6 +350,96 @@ TEST_F(WorkroomRacesTest, AMembershipGivenWhileAUserLeavesAGroupIsNotOverlooked)
   s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_type = 0 AND target_code = '001001G00002';"
                     "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id = '001001G00005'");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
+}
+
+// The records over a group's ancestors reach it: a move that takes a group from under some or puts it under
+// others may give anyone what they withheld or never gave.  Under the scratch group S, T, and T2 under T; X
+// under the root.  The member manages T2 (by a record over T or S) and the new parent, and moves T2.
+TEST_F(WorkroomRacesTest, MovingAGroupUncoversNoRightTheRequesterCouldNotGive) {
+  const std::string s = kScratchGroup, t = "001001G90002", t2 = "001001G90003", x = "001001G90004";
+  s_server->Execute("UPDATE dbo.UserGroup SET has_children = 1 WHERE id = '" + s + "';"
+                    "INSERT INTO dbo.UserGroup (id, name, parent_id, has_children, level) VALUES ('" + t + "', 't', '" +
+                    s + "', 1, 2), ('" + t2 + "', 't2', '" + t + "', 0, 3), ('" + x + "', 'x', '001001G00001', 0, 1)");
+  ASSERT_EQ(m_server.Rights().QryAllGroup(), 1);
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);  // a member of G00003, without records
+  ASSERT_NE(member, nullptr);
+  ASSERT_NE(customer, nullptr);
+  struct Record {
+    std::string holder;  // a user, or G00003
+    std::string target;
+    unsigned bits;
+  };
+  const unsigned manage = kCanManage;
+  const struct {
+    const char* name;
+    std::vector<Record> records;
+    std::string parent;
+    QorConnection* lister;  // who lists T2's users: refused before the move, and after it when it is refused
+    const char* code;
+  } moves[] = {
+      {"out from under his record over T, which withheld CanBrowse",
+       {{kMember, s, kCanBrowse | manage}, {kMember, t, manage}}, s, member.get(), "-100"},
+      {"under his record over X, which gives CanBrowse",
+       {{kMember, t, manage}, {kMember, x, kCanBrowse | manage}}, x, member.get(), "-100"},
+      {"under G00003's record over X, which gives every member CanBrowse",
+       {{kMember, t, manage}, {kMember, x, manage}, {kMembers, x, kCanBrowse}}, x, customer.get(), "-100"},
+      {"out from under T's record by one who may assign rights over T2",
+       {{kMember, s, kCanBrowse | manage}, {kMember, t, kCanAssignRight | manage}}, s, member.get(), "0"},
+      {"from under T, over which no record is, to S", {{kMember, s, manage}}, s, customer.get(), "0"},
+  };
+  const std::string listT2 = "<Group><GroupID>" + t2 + "</GroupID></Group>";
+  for (const auto& move : moves) {
+    for (const Record& record : move.records) {
+      s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
+                        "('G', '" + record.holder + "', '" + record.target + "', " +
+                        (record.holder == kMembers ? "0" : "1") + ", " + std::to_string(record.bits) + ")");
+    }
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    EXPECT_EQ(Text(*AskAs(*move.lister, "QryGroupUser", listT2), "Head/Code"), "-100") << move.name;
+    const auto answer = AskAs(*member, "MoveGroup", "<Group><GroupID>" + t2 + "</GroupID></Group><SupGroup><GroupID>" +
+                                                        move.parent + "</GroupID></SupGroup>");
+    EXPECT_EQ(Text(*answer, "Head/Code"), move.code) << move.name << ": " << Utf8(Text(*answer, "Head/Msg"));
+    if (Text(*answer, "Head/Code") == "0") {
+      EXPECT_EQ(MoveGroup(t2.c_str(), t.c_str()), "0") << move.name << ": the administrator's";
+    } else {
+      EXPECT_EQ(Text(*AskAs(*move.lister, "QryGroupUser", listT2), "Head/Code"), "-100") << move.name;
+    }
+    s_server->Execute("DELETE FROM dbo.OpRight WHERE target_code LIKE '" + std::string(kOwnGroups) + "'");
+  }
+  EXPECT_EQ(MoveGroup(t2.c_str(), x.c_str()), "0") << "the administrator's";
+  m_server.Disconnect(std::move(member));
+  m_server.Disconnect(std::move(customer));
+}
+
+// A move is checked against the tree as it stands: when a change of the tree commits between the check and the
+// move, so that the group would leave records it was not checked against, the move is refused.  The member sees
+// T2 under S and moves it under Y, S's child, which no record is over; meanwhile the administrator has put T2
+// under T, whose record withholds "CanBrowse" from him.
+TEST_F(WorkroomRacesTest, AMoveIsRefusedWhenTheTreeItWasCheckedAgainstHasChanged) {
+  const std::string s = kScratchGroup, t = "001001G90002", t2 = "001001G90003", y = "001001G90004";
+  s_server->Execute("UPDATE dbo.UserGroup SET has_children = 1 WHERE id = '" + s + "';"
+                    "INSERT INTO dbo.UserGroup (id, name, parent_id, has_children, level) VALUES ('" + t + "', 't', '" +
+                    s + "', 0, 2), ('" + t2 + "', 't2', '" + s + "', 0, 2), ('" + y + "', 'y', '" + s + "', 0, 2)");
+  ASSERT_EQ(m_server.Rights().QryAllGroup(), 1);
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, s, kCanBrowse | kCanManage));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, t, kCanManage));
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  const std::string listT2 = "<Group><GroupID>" + t2 + "</GroupID></Group>";
+  {
+    HeldTransaction held(s_server->ConnectionString(),
+                         "SELECT * FROM dbo.spMoveGroup('" + std::string(kAdmin) + "', '" + t2 + "', '" + t + "')");
+    const auto answer = AskBeside(held, "MoveGroup", "<Group><GroupID>" + t2 + "</GroupID></Group><SupGroup><GroupID>" +
+                                                         y + "</GroupID></SupGroup>", member.get());
+    EXPECT_EQ(Text(*answer, "Head/Code"), "-1") << Utf8(Text(*answer, "Head/Msg"));
+  }
+  ASSERT_EQ(m_server.Rights().QryAllGroup(), 1);
+  EXPECT_EQ(s_server->Execute("SELECT parent_id FROM dbo.UserGroup WHERE id = '" + t2 + "'"), t);
+  EXPECT_EQ(Text(*AskAs(*member, "QryGroupUser", listT2), "Head/Code"), "-100");
+  m_server.Disconnect(std::move(member));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, s, 0));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, t, 0));
 }
 
 // A user who no longer exists holds nothing: neither his rights rows nor the workroom naming him as its
