@@ -53,9 +53,7 @@ std::string StoredDigest(std::string_view userID) {
   return digest;
 }
 
-// Whether the operation changes who holds which right.  Such changes run one at a time, each with its check and
-// the reload it makes: two revocations at once, each revoker holding what the other revokes, would otherwise both
-// pass their checks on the model before the other's reload.
+// Whether the operation changes who holds which right: such changes run alone (RequestOrder).
 bool ChangesRights(std::string_view operation) {
   constexpr std::string_view kChanges[] = {"OpRight!Insert",   "OpRight!Modify",   "OpRight!Delete",
                                            "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete"};
@@ -226,8 +224,8 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  std::unique_lock rightsChange(m_rightsChanges, std::defer_lock);
-  if (ChangesRights(operation)) rightsChange.lock();
+  const RequestOrder::Turn turn(m_order, ChangesRights(operation) ? RequestOrder::Kind::kRightsChange
+                                                                  : RequestOrder::Kind::kRequest);
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   return PullAnswer(*connection.processor);
 }

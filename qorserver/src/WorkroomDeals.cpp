@@ -148,8 +148,8 @@ struct Standing {
   bool workroomAdministrator = false;  // the object is a user who administers a workroom
 };
 
-// A handler of the workroom: the request's user must be online and allowed as its Access says; the answer is
-// what Business gives.
+// A handler of the workroom: the request's user must be online (the server hands in his online record only
+// when he is: CQorServer::Serve) and allowed as its Access says; the answer is what Business gives.
 class CWorkroomDeal : public CDealBase {
  protected:
   int LoadUserReq() override {
@@ -158,8 +158,8 @@ class CWorkroomDeal : public CDealBase {
     return 1;
   }
   int IsHasRight() override {
-    const bool online = m_pOnlineUser != nullptr && m_pOnlineUser->bOnline;
-    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || !online) return CDealBase::IsHasRight();
+    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || m_pOnlineUser == nullptr)
+      return CDealBase::IsHasRight();
     if (!MayAsk()) {
       AnswerRefusedRight();
       return 0;
@@ -219,7 +219,7 @@ class CWorkroomDeal : public CDealBase {
   }
 
   int DealReq(int*) override {
-    if (m_pOnlineUser == nullptr || !m_pOnlineUser->bOnline) throw CDealError("您没有登录！");
+    if (m_pOnlineUser == nullptr) throw CDealError("您没有登录！");
     const std::string business = Business();
     ResponseUserReq(m_pRequest, business.c_str(), 0, 1);
     return 1;

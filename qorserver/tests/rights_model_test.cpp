@@ -1082,9 +1082,11 @@ bool RightsModelTest::Round(Sequence& sequence) {
       const std::string code = Text(*round[n].answer, "Head/Code");
       const bool succeeded = !code.empty() && code[0] != '-';
       const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
-      // A taking out of a group (or a group's deletion or move) that met a change of its users' memberships is
-      // refused, to be asked again; it changes nothing.
-      const bool askAgain = code == "-1" && Text(*round[n].answer, "Head/Msg") == "用户所属的组已经改变，请重试";
+      // A taking out of a group (or a group's deletion or move) that met a change of its users' memberships, or
+      // a move that met a change of the tree it was allowed on, is refused, to be asked again; it changes nothing.
+      const std::string message = Text(*round[n].answer, "Head/Msg");
+      const bool askAgain =
+          code == "-1" && (message == "用户所属的组已经改变，请重试" || message == "组已经移动，请重试");
       // A request whose object another one removed between its check and its procedure fails (-1) where the
       // order that puts it after the removal refuses it: neither changes anything.
       if (got != request.expected && !askAgain && (request.expected == Outcome::kSucceeds || succeeded)) {
@@ -1280,6 +1282,27 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Replay(world, {c.step, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+  }
+}
+
+TEST_F(RightsModelTest, AMoveThatChangesTheRecordsOverAGroupIsForOneWhoMayAssignRightsOverIt) {
+  // Under G00002, G00003 and its child G00004.  User 2 may browse and manage G00002's subtree, but his record
+  // over G00003 withholds browsing from G00003's subtree; he moves G00004 from under G00003 to G00002.
+  const struct {
+    const char* name;
+    unsigned overG00003;
+  } cases[] = {
+      {"he may not assign rights over it", kManage},
+      {"he may assign rights over it", kManage | kAssign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Generated world = Written({{1, 0}, {2, 1}, {3, 2}, {4, 3}}, {1, 1},
+                                    {{0, true, UserID(2), GroupID(2), kBrowse | kManage},
+                                     {0, true, UserID(2), GroupID(3), c.overG00003}});
+    ASSERT_EQ(world.world.MayMoveGroup(UserID(2), GroupID(4), GroupID(2)), (c.overG00003 & kAssign) != 0);
+    Replay(world, {{"001001000002", qorserver::MoveGroup, {GroupID(4), GroupID(2)}},
+                   {"001001000002", ListGroupUsers, {GroupID(4)}}});
   }
 }
 

@@ -1,7 +1,6 @@
 // The server's steps that another request may meet at the same moment: a login and the deletion of its user or
 // the change of his password, a connection's end and a request thread holding the processor registry.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "HeldTransaction.h"
 #include "KernelTest.h"
 #include "WorkroomDeals.h"
 #include "WorkroomServerTest.h"
@@ -23,32 +23,6 @@ namespace {
 
 using keelbrin::testing::ClockTicker;
 using keelbrin::testing::Utf8;
-
-// A session of its own that holds the operation rights table against writes (reads go on) until it commits.
-class RightsTableHeld {
- public:
-  explicit RightsTableHeld(const std::string& connectionString) : m_session(PQconnectdb(connectionString.c_str())) {
-    Run("BEGIN");
-    Run("LOCK TABLE dbo.OpRight IN EXCLUSIVE MODE");
-  }
-  RightsTableHeld(const RightsTableHeld&) = delete;
-  RightsTableHeld& operator=(const RightsTableHeld&) = delete;
-  ~RightsTableHeld() { PQfinish(m_session); }
-  void Commit() { Run("COMMIT"); }
-  // The query of how many sessions wait for this one.
-  std::string Waiting() const {
-    return "SELECT count(*) FROM pg_stat_activity WHERE " + std::to_string(PQbackendPID(m_session)) +
-           " = ANY (pg_blocking_pids(pid))";
-  }
-
- private:
-  void Run(const char* sql) {
-    PGresult* result = PQexec(m_session, sql);
-    EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(m_session);
-    PQclear(result);
-  }
-  PGconn* m_session;
-};
 
 class ServerOrderTest : public WorkroomServerTest {
  protected:
@@ -64,6 +38,14 @@ class ServerOrderTest : public WorkroomServerTest {
   static std::string NewPassword(const std::string& user, const std::string& account) {
     return "<User><UserAccount>" + account + "</UserAccount><UserID>" + user + "</UserID><Name>将删除</Name><Password>" +
            std::string(32, 'B') + "</Password><IsMD5>Tr</IsMD5></User>";
+  }
+  // The id of the user's operation right (he holds one), and the body of its deletion.
+  static std::string RightOf(const char* user) {
+    return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_type = 1 AND principal_id = '" +
+                             std::string(user) + "'");
+  }
+  static std::string Deleting(const std::string& right) {
+    return "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID></OpRight>";
   }
 };
 
@@ -130,38 +112,71 @@ TEST_F(ServerOrderTest, AConnectionCutByANewPasswordStaysCutAfterTheNextLogin) {
 
 // Two users who may assign the rights over a group each delete the other's right at the same moment: whichever
 // comes second has lost the right he needs and is refused.  The table is held so that both would pass their
-// checks before either change reloads the rights; a change the server runs after the other's cannot get there,
-// and the table is let go a tenth of a second later.
+// checks before either change reloads the rights; it is let go once the second waits for its turn.
 TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, kCanAssignRight));
-  const auto rightOf = [](const char* user) {
-    return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_type = 1 AND principal_id = '" +
-                             std::string(user) + "'");
-  };
-  const auto deleting = [](const std::string& right) {
-    return "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID></OpRight>";
-  };
   std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
   std::unique_ptr<QorConnection> target = m_server.Connect(kTarget);
   ASSERT_TRUE(member && target);
 
-  RightsTableHeld held(s_server->ConnectionString());
-  auto first = std::async(std::launch::async, [&, right = rightOf(kTarget)] {
-    return AskAs(*member, "OpRight!Delete", deleting(right));
+  HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.OpRight IN EXCLUSIVE MODE");
+  auto first = std::async(std::launch::async, [&, right = RightOf(kTarget)] {
+    return AskAs(*member, "OpRight!Delete", Deleting(right));
   });
   while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
-  auto second = std::async(std::launch::async, [&, right = rightOf(kMember)] {
-    return AskAs(*target, "OpRight!Delete", deleting(right));
+  auto second = std::async(std::launch::async, [&, right = RightOf(kMember)] {
+    return AskAs(*target, "OpRight!Delete", Deleting(right));
   });
-  for (const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
-       s_server->Execute(held.Waiting()) == "1" && std::chrono::steady_clock::now() < until;)
-    std::this_thread::yield();
+  while (m_server.Order().ChangesWaiting() == 0 && s_server->Execute(held.Waiting()) == "1") std::this_thread::yield();
   held.Commit();
   const std::string codes = Text(*first.get(), "Head/Code") + " " + Text(*second.get(), "Head/Code");
   EXPECT_EQ(codes, "0 -100");
   m_server.Disconnect(std::move(member));
   m_server.Disconnect(std::move(target));
+}
+
+// A member puts a user into a group by his right to manage the groups; the administrator revokes that right
+// meanwhile.  Once the revoker is answered, nothing the right allowed is written any more: the membership
+// written before the answer, or refused.  The memberships are held so that the member's request has passed its
+// check and waits to write when the revocation comes; they are let go once the revocation is answered or waits
+// for its turn.
+TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, kCanManage));
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  ASSERT_NE(member, nullptr);
+  const std::string joining = "<GroupUser><GroupID>" + std::string(kMembers) + "</GroupID><UserID>" + kTarget +
+                              "</UserID></GroupUser><Group><GroupID>" + kService +
+                              "</GroupID></Group><RemoveFromOld>Fa</RemoveFromOld>";
+  const auto joined = [&] {
+    return s_server->Execute("SELECT count(*) FROM dbo.UserBelong WHERE user_id = '" + std::string(kTarget) +
+                             "' AND group_id = '" + kService + "'");
+  };
+
+  std::future<std::unique_ptr<CXmlDocument>> revocation;
+  std::string joinedWhenRevoked;
+  std::future<std::unique_ptr<CXmlDocument>> membership;
+  {
+    HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserBelong IN EXCLUSIVE MODE");
+    membership = std::async(std::launch::async, [&] { return AskAs(*member, "MoveGroupUser", joining); });
+    while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+    revocation = std::async(std::launch::async, [&, right = RightOf(kMember)] { return Ask("OpRight!Delete", Deleting(right)); });
+    while (revocation.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           m_server.Order().ChangesWaiting() == 0)
+      std::this_thread::yield();
+    if (revocation.wait_for(std::chrono::seconds(0)) == std::future_status::ready) joinedWhenRevoked = joined();
+    held.Commit();
+  }
+  const std::string membershipCode = Text(*membership.get(), "Head/Code");
+  EXPECT_EQ(Text(*revocation.get(), "Head/Code"), "0");
+  if (!joinedWhenRevoked.empty()) {
+    EXPECT_EQ(joinedWhenRevoked, joined()) << "the membership was written after the revoker was answered";
+  }
+  EXPECT_EQ(membershipCode, joined() == "1" ? "0" : "-100");
+  s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id = '" + std::string(kTarget) + "' AND group_id = '" +
+                    kService + "'");
+  m_server.OnlineUsers().QryUserBelong(kTarget);
+  m_server.Disconnect(std::move(member));
 }
 
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays

@@ -3,7 +3,6 @@
 // pair must end as if the two had run one after the other.  Beside them: what leaving a group uncovers, what
 // a deleted user still counts for, and which names and figures the lists answer.
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 #include <chrono>
 #include <future>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeldTransaction.h"
 #include "WorkroomDeals.h"
 #include "WorkroomServerTest.h"
 
@@ -28,34 +28,6 @@ constexpr char kTemporaryAccount[] = "user901";
 constexpr char kScratchGroup[] = "001001G90001";
 // The groups of the tests' own, the scratch group first, as a pattern of LIKE.
 constexpr char kOwnGroups[] = "001001G9000_";
-
-// A transaction of a database session of its own, open until Commit (rolled back when never committed).
-class HeldTransaction {
- public:
-  HeldTransaction(const std::string& connectionString, const std::string& sql)
-      : m_connection(PQconnectdb(connectionString.c_str())) {
-    EXPECT_EQ(PQstatus(m_connection), CONNECTION_OK) << PQerrorMessage(m_connection);
-    Run("BEGIN");
-    Run(sql);
-  }
-  HeldTransaction(const HeldTransaction&) = delete;
-  HeldTransaction& operator=(const HeldTransaction&) = delete;
-  ~HeldTransaction() { PQfinish(m_connection); }
-
-  void Commit() { Run("COMMIT"); }
-  // This session's server process, for which others wait.
-  std::string BackendID() const { return std::to_string(PQbackendPID(m_connection)); }
-
- private:
-  void Run(const std::string& sql) {
-    PGresult* result = PQexec(m_connection, sql.c_str());
-    const ExecStatusType status = PQresultStatus(result);
-    EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(m_connection);
-    PQclear(result);
-  }
-
-  PGconn* m_connection;
-};
 
 class WorkroomRacesTest : public WorkroomServerTest {
  protected:
@@ -98,9 +70,7 @@ class WorkroomRacesTest : public WorkroomServerTest {
     QorConnection& asker = connection != nullptr ? *connection : *m_connection;
     std::future<std::unique_ptr<CXmlDocument>> answer =
         std::async(std::launch::async, [&] { return AskAs(asker, operation, business); });
-    const std::string waiting =
-        "SELECT count(*) FROM pg_stat_activity WHERE " + held.BackendID() + " = ANY (pg_blocking_pids(pid))";
-    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && s_server->Execute(waiting) == "0")
+    while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready && s_server->Execute(held.Waiting()) == "0")
       std::this_thread::yield();
     held.Commit();
     return answer.get();
@@ -108,8 +78,7 @@ class WorkroomRacesTest : public WorkroomServerTest {
   // A request asked on a thread of its own, once it waits for the held transaction (or has been answered).
   std::future<std::unique_ptr<CXmlDocument>> AskWaiting(HeldTransaction& held, QorConnection& asker,
                                                         const char* operation, const std::string& business) {
-    const std::string waiters =
-        "SELECT count(*) FROM pg_stat_activity WHERE " + held.BackendID() + " = ANY (pg_blocking_pids(pid))";
+    const std::string waiters = held.Waiting();
     const std::string before = s_server->Execute(waiters);
     std::future<std::unique_ptr<CXmlDocument>> answer =
         std::async(std::launch::async, [&asker, operation, business, this] { return AskAs(asker, operation, business); });

@@ -20,6 +20,7 @@
 #include "keelbrin/OnlineUserMgr.h"
 #include "keelbrin/UserRightMgr.h"
 #include "keelbrin/VersionMgr.h"
+#include "qorserver/RequestOrder.h"
 
 class CQorProcessor;
 struct tagOnlineUser;
@@ -71,6 +72,7 @@ class CQorServer {
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
   CUserRightMgr& Rights() { return m_rights; }
+  const RequestOrder& Order() const { return m_order; }
 
  private:
   // The caller holds m_mutex.  False when the online users refuse him (Admits); moving says that his record
@@ -93,7 +95,7 @@ class CQorServer {
     const QorConnection* connection = nullptr;
     bool moving = false;
   } m_admitting;  // the login PutOnline is filing
-  std::mutex m_rightsChanges;  // held by a request that changes rights, over its check, change and reload
+  RequestOrder m_order;  // every request's turn, over its checks, writes and reloads
   std::mutex m_retiredMutex;  // guards m_retired
   std::vector<CQorProcessor*> m_retired;  // processors of ended connections the registry has not let go yet
 };

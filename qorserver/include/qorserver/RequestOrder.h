@@ -1,0 +1,45 @@
+// The order of the workroom's requests towards the changes of rights.  A request checks the rights it needs on
+// the rights model and then writes; a change of rights checks, writes and reloads the model.  A change runs
+// alone: it waits for the requests already running, and requests that arrive while it waits or runs wait for
+// it.  So no request allowed by a right writes after the revocation of that right has been answered, and two
+// changes never decide on the model before each other's reload.  Other requests run side by side.
+//
+// A turn is taken once per request and never while holding another: a request that waited for its own turn
+// inside another's would wait for ever behind a change waiting for the first.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+
+namespace qorserver {
+
+class RequestOrder {
+ public:
+  enum class Kind { kRequest, kRightsChange };
+
+  // A request's or a change's turn, held for the scope.
+  class Turn {
+   public:
+    Turn(RequestOrder& order, Kind kind);
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn();
+
+   private:
+    RequestOrder& m_order;
+    Kind m_kind;
+  };
+
+  // The changes waiting for their turn (tests wait for it).
+  std::size_t ChangesWaiting() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_turns;
+  std::size_t m_requests = 0;        // requests running
+  bool m_changing = false;           // a change running
+  std::size_t m_changesWaiting = 0;  // changes waiting for their turn
+};
+
+}  // namespace qorserver
