@@ -53,10 +53,14 @@ std::string StoredDigest(std::string_view userID) {
   return digest;
 }
 
-// Whether the operation changes who holds which right: such changes run alone (RequestOrder).
+// Whether the operation may take a right from someone, and so runs alone (RequestOrder): a change of the rights
+// themselves; of memberships or of the group tree, as a group's records reach its members and its subtree and a
+// deeper one's override its ancestors'; a user's deletion, or his new password, which takes him offline.
 bool ChangesRights(std::string_view operation) {
-  constexpr std::string_view kChanges[] = {"OpRight!Insert",   "OpRight!Modify",   "OpRight!Delete",
-                                           "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete"};
+  constexpr std::string_view kChanges[] = {
+      "OpRight!Insert", "OpRight!Modify", "OpRight!Delete", "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete",
+      "DelGroupUser",   "MoveGroupUser",  "JoinWorkroom!Deal", "DelGroup",       "MoveGroup",        "DelUser",
+      "ModUser"};
   return std::find(std::begin(kChanges), std::end(kChanges), operation) != std::end(kChanges);
 }
 

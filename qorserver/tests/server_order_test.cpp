@@ -136,47 +136,70 @@ TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
   m_server.Disconnect(std::move(target));
 }
 
-// A member puts a user into a group by his right to manage the groups; the administrator revokes that right
-// meanwhile.  Once the revoker is answered, nothing the right allowed is written any more: the membership
-// written before the answer, or refused.  The memberships are held so that the member's request has passed its
-// check and waits to write when the revocation comes; they are let go once the revocation is answered or waits
-// for its turn.
+// A member renames a group by his right to modify it, given by his own record or by a group he belongs to; the
+// administrator takes that right away meanwhile, by deleting the record or by taking him out of the group.  Once
+// the administrator is answered, nothing the right allowed is written any more: the name written before the
+// answer, or refused.  The group table is held so that the member's request has passed its check and waits to
+// write when the revocation comes; it is let go once the revocation is answered or waits for its turn.
 TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAnswered) {
-  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, kCanManage));
-  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
-  ASSERT_NE(member, nullptr);
-  const std::string joining = "<GroupUser><GroupID>" + std::string(kMembers) + "</GroupID><UserID>" + kTarget +
-                              "</UserID></GroupUser><Group><GroupID>" + kService +
-                              "</GroupID></Group><RemoveFromOld>Fa</RemoveFromOld>";
-  const auto joined = [&] {
-    return s_server->Execute("SELECT count(*) FROM dbo.UserBelong WHERE user_id = '" + std::string(kTarget) +
-                             "' AND group_id = '" + kService + "'");
+  const std::string renaming = "<Group><Name>race</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const auto renamed = [&] {
+    return s_server->Execute("SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) +
+                             "' AND name = 'race'");
   };
+  const std::string leaving = "<GroupUser><GroupID>" + std::string(kUsers) + "</GroupID><UserID>" + kMember +
+                              "</UserID></GroupUser>";
+  const struct {
+    const char* name;
+    const char* holder;  // of the record over the root that lets him modify any group
+    const char* operation;
+    std::string business;  // "$R": the record's id
+  } cases[] = {
+      {"his record deleted", kMember, "OpRight!Delete", Deleting("$R")},
+      {"taken out of the group whose record it is", kUsers, "DelGroupUser", leaving},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool userHolder = c.holder == std::string(kMember);
+    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
+                      std::string(c.holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
+                      std::to_string(kCanModify) + ");"
+                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+    ASSERT_NE(member, nullptr);
+    std::string business = c.business;
+    if (const std::size_t at = business.find("$R"); at != std::string::npos)
+      business.replace(at, 2, s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" +
+                                                std::string(c.holder) + "' AND target_code = '" + kRoot + "'"));
 
-  std::future<std::unique_ptr<CXmlDocument>> revocation;
-  std::string joinedWhenRevoked;
-  std::future<std::unique_ptr<CXmlDocument>> membership;
-  {
-    HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserBelong IN EXCLUSIVE MODE");
-    membership = std::async(std::launch::async, [&] { return AskAs(*member, "MoveGroupUser", joining); });
-    while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
-    revocation = std::async(std::launch::async, [&, right = RightOf(kMember)] { return Ask("OpRight!Delete", Deleting(right)); });
-    while (revocation.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
-           m_server.Order().ChangesWaiting() == 0)
-      std::this_thread::yield();
-    if (revocation.wait_for(std::chrono::seconds(0)) == std::future_status::ready) joinedWhenRevoked = joined();
-    held.Commit();
+    std::future<std::unique_ptr<CXmlDocument>> rename, revocation;
+    std::string renamedWhenRevoked;
+    {
+      HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+      rename = std::async(std::launch::async, [&] { return AskAs(*member, "ModGroup", renaming); });
+      while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+      revocation = std::async(std::launch::async, [&] { return Ask(c.operation, business); });
+      while (revocation.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+             m_server.Order().ChangesWaiting() == 0)
+        std::this_thread::yield();
+      if (revocation.wait_for(std::chrono::seconds(0)) == std::future_status::ready) renamedWhenRevoked = renamed();
+      held.Commit();
+    }
+    const std::string renameCode = Text(*rename.get(), "Head/Code");
+    EXPECT_EQ(Text(*revocation.get(), "Head/Code"), "0");
+    if (!renamedWhenRevoked.empty()) {
+      EXPECT_EQ(renamedWhenRevoked, renamed()) << "the group was renamed after the revoker was answered";
+    }
+    EXPECT_EQ(renameCode, renamed() == "1" ? "0" : "-100");
+
+    m_server.Disconnect(std::move(member));
+    s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "';"
+                      "DELETE FROM dbo.OpRight WHERE target_code = '" + kRoot + "' AND principal_id = '" + c.holder + "';"
+                      "DELETE FROM dbo.UserBelong WHERE user_id = '" + kMember + "' AND group_id = '" + kUsers + "'");
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
   }
-  const std::string membershipCode = Text(*membership.get(), "Head/Code");
-  EXPECT_EQ(Text(*revocation.get(), "Head/Code"), "0");
-  if (!joinedWhenRevoked.empty()) {
-    EXPECT_EQ(joinedWhenRevoked, joined()) << "the membership was written after the revoker was answered";
-  }
-  EXPECT_EQ(membershipCode, joined() == "1" ? "0" : "-100");
-  s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id = '" + std::string(kTarget) + "' AND group_id = '" +
-                    kService + "'");
-  m_server.OnlineUsers().QryUserBelong(kTarget);
-  m_server.Disconnect(std::move(member));
 }
 
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays

@@ -1,8 +1,9 @@
-// The order of the workroom's requests towards the changes of rights.  A request checks the rights it needs on
-// the rights model and then writes; a change of rights checks, writes and reloads the model.  A change runs
-// alone: it waits for the requests already running, and requests that arrive while it waits or runs wait for
-// it.  So no request allowed by a right writes after the revocation of that right has been answered, and two
-// changes never decide on the model before each other's reload.  Other requests run side by side.
+// The order of the workroom's requests towards the changes that may take a right from someone (CQorServer says
+// which).  A request checks the rights it needs on the rights model and then writes; such a change checks,
+// writes and reloads the model.  A change runs alone: it waits for the requests already running, and requests
+// that arrive while it waits or runs wait for it.  So no request allowed by a right writes after the revocation
+// of that right has been answered, and two changes never decide on the model before each other's reload.  Other
+// requests run side by side.
 //
 // A turn is taken once per request and never while holding another: a request that waited for its own turn
 // inside another's would wait for ever behind a change waiting for the first.
