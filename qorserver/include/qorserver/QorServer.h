@@ -67,7 +67,8 @@ class CQorServer {
 
   // One request of the connection's user: the operation (object and operation joined by "!", or a bare name)
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
-  // handler takes gets a failure answer.
+  // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
+  // that may take a right from someone alone, any other request beside the others.
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
