@@ -64,6 +64,13 @@ bool ChangesRights(std::string_view operation) {
   return std::find(std::begin(kChanges), std::end(kChanges), operation) != std::end(kChanges);
 }
 
+// The connection string with the sessions' time limits, so that every connection the pool opens, now or later,
+// gives up a lock wait or a statement at its deadline.
+std::string WithTimeLimits(const std::string& connectionString, const Deadlines& deadlines) {
+  return connectionString + " options='-c lock_timeout=" + std::to_string(deadlines.lock) +
+         " -c statement_timeout=" + std::to_string(deadlines.statement) + "'";
+}
+
 }  // namespace
 
 CQorServer::CQorServer() = default;
@@ -82,8 +89,9 @@ CQorServer::~CQorServer() {
   m_users.RemoveAll();
 }
 
-bool CQorServer::Start(const std::string& connectionString, std::string& whyNot) {
-  if (!m_pool.Open(connectionString.c_str(), kPoolConnections, kPoolMaximum)) {
+bool CQorServer::Start(const std::string& connectionString, std::string& whyNot, const Deadlines& deadlines) {
+  m_turnDeadline = deadlines.turn;
+  if (!m_pool.Open(WithTimeLimits(connectionString, deadlines).c_str(), kPoolConnections, kPoolMaximum)) {
     whyNot = "cannot open the database connections";
     return false;
   }
@@ -228,8 +236,13 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  const RequestOrder::Turn turn(m_order, ChangesRights(operation) ? RequestOrder::Kind::kRightsChange
-                                                                  : RequestOrder::Kind::kRequest);
+  const RequestOrder::Turn turn(m_order,
+                                ChangesRights(operation) ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
+                                m_turnDeadline);
+  if (!turn.Taken()) {
+    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
+    return PullAnswer(*connection.processor);
+  }
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   return PullAnswer(*connection.processor);
 }

@@ -2,29 +2,37 @@
 
 namespace qorserver {
 
-RequestOrder::Turn::Turn(RequestOrder& order, Kind kind) : m_order(order), m_kind(kind) {
+RequestOrder::Turn::Turn(RequestOrder& order, Kind kind, DWORD milliseconds) : m_order(order), m_kind(kind) {
+  using keelbrin::CClockWaiters;
   std::unique_lock lock(order.m_mutex);
   if (kind == Kind::kRequest) {
-    order.m_turns.wait(lock, [&] { return !order.m_changing && order.m_changesWaiting == 0; });
-    ++order.m_requests;
+    m_taken = order.m_turns.WaitUntil(lock, milliseconds, [&] {
+      return !order.m_changing && order.m_changesWaiting == 0;
+    }) == CClockWaiters::WaitResult::Ready;
+    if (m_taken) ++order.m_requests;
     return;
   }
   ++order.m_changesWaiting;
-  order.m_turns.wait(lock, [&] { return !order.m_changing && order.m_requests == 0; });
+  m_taken = order.m_turns.WaitUntil(lock, milliseconds, [&] {
+    return !order.m_changing && order.m_requests == 0;
+  }) == CClockWaiters::WaitResult::Ready;
   --order.m_changesWaiting;
-  order.m_changing = true;
+  if (m_taken) {
+    order.m_changing = true;
+  } else {
+    order.m_turns.NotifyAll();  // the requests that waited behind this change may go
+  }
 }
 
 RequestOrder::Turn::~Turn() {
-  {
-    const std::lock_guard lock(m_order.m_mutex);
-    if (m_kind == Kind::kRequest) {
-      --m_order.m_requests;
-    } else {
-      m_order.m_changing = false;
-    }
+  if (!m_taken) return;
+  const std::lock_guard lock(m_order.m_mutex);
+  if (m_kind == Kind::kRequest) {
+    --m_order.m_requests;
+  } else {
+    m_order.m_changing = false;
   }
-  m_order.m_turns.notify_all();
+  m_order.m_turns.NotifyAll();
 }
 
 std::size_t RequestOrder::ChangesWaiting() const {

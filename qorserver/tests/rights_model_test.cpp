@@ -856,6 +856,9 @@ struct WrittenStep {
 // reloading the rights model.
 class RightsModelTest : public testing::WorkroomServerTest {
  protected:
+  // A round's requests wait for each other's turns and locks: none gives up, however slow the machine.
+  RightsModelTest() { m_deadlines = testing::kHeldDeadlines; }
+
   // Runs the sequence of the seed; false, with the failure added, when the server differs from the model.
   bool RunSequence(unsigned seed);
   // Runs the written steps on the world, each held to the model.

@@ -26,6 +26,8 @@ using keelbrin::testing::Utf8;
 
 class ServerOrderTest : public WorkroomServerTest {
  protected:
+  ServerOrderTest() { m_deadlines = kHeldDeadlines; }
+
   // A new user of the member group with a password, added by the administrator; his id.
   std::string AddUser(const std::string& account = "leaving") {
     const auto added = Ask("AddUser", "<User><UserAccount>" + account + "</UserAccount><UserID>待添加成功后返回</UserID>"
@@ -227,6 +229,80 @@ TEST_F(ServerOrderTest, AnEndedConnectionsProcessorLeavesTheRegistryBeforeItIsDe
   const int registered = CDealBase::LockProcessor(processor);
   if (registered) CDealBase::UnlockProcessor();
   EXPECT_EQ(registered, 0) << "the kept processor is still registered";
+}
+
+// The server on short database bounds: of a lock wait, or of a statement (waiting for a lock too, here).
+template <DWORD kLock, DWORD kStatement>
+class DatabaseDeadlineTest : public ServerOrderTest {
+ protected:
+  DatabaseDeadlineTest() { m_deadlines = {kHeldDeadlines.turn, kLock, kStatement}; }
+
+  // A rename of the service group waits for a session of the test's own that holds the group table: it is
+  // refused at its bound, having written nothing, and the server answers the next request; once the session
+  // lets go, the rename asked again is done.
+  void RenameIsRefusedWhileTheTableIsHeld() {
+    const std::string renaming = "<Group><Name>busy</Name><Desc/><GroupID>" + std::string(kService) +
+                                 "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+    const std::string renamed =
+        "SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' AND name = 'busy'";
+    {
+      HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+      const auto refused = Ask("ModGroup", renaming);
+      EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+      EXPECT_EQ(Text(*refused, "Head/Msg"), CDealBase::kBusyText);
+      EXPECT_FALSE(ChildGroups(kRoot).empty()) << "the server does not answer others";
+      held.Commit();
+    }
+    EXPECT_EQ(s_server->Execute(renamed), "0");
+    EXPECT_EQ(Code("ModGroup", renaming), "0");
+    EXPECT_EQ(s_server->Execute(renamed), "1");
+    s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
+  }
+};
+using LockDeadlineTest = DatabaseDeadlineTest<100, kHeldDeadlines.statement>;
+using StatementDeadlineTest = DatabaseDeadlineTest<kHeldDeadlines.lock, 500>;
+
+TEST_F(LockDeadlineTest, ARequestWaitingForALockIsRefusedAtItsBoundAndDoneOnceTheLockIsGone) {
+  RenameIsRefusedWhileTheTableIsHeld();
+}
+
+TEST_F(StatementDeadlineTest, ARequestWhoseStatementRunsPastItsBoundIsRefusedAndDoneOnceItCanRun) {
+  RenameIsRefusedWhileTheTableIsHeld();
+}
+
+// A request is stuck in the database; a change that runs alone waits for it, and is refused once its bound has
+// passed on the platform clock instead of holding up the requests after it.  The server serves others
+// meanwhile, and once the stuck request is let go it is done, and the change asked again too.
+TEST_F(ServerOrderTest, AChangeWaitingBehindAStuckRequestIsRefusedAtItsBoundAndTheServerServesOthers) {
+  win::ManualClock& clock = win::UseManualClock();
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
+  const std::string renaming = "<Group><Name>stuck</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string right = RightOf(kMember);
+  const std::string revoking = Deleting(right);
+  std::unique_ptr<QorConnection> other = m_server.Connect(kAdmin);
+  ASSERT_NE(other, nullptr);
+
+  HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+  auto stuck = std::async(std::launch::async, [&] { return AskAs(*other, "ModGroup", renaming); });
+  while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+  auto change = std::async(std::launch::async, [&] { return Ask("OpRight!Delete", revoking); });
+  while (m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
+  // Once more while the change's thread had not started to sleep yet: a whole bound from then on.
+  while (change.wait_for(std::chrono::seconds(0)) != std::future_status::ready) clock.Advance(m_deadlines.turn);
+  const auto refused = change.get();
+  EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+  EXPECT_EQ(Text(*refused, "Head/Msg"), CDealBase::kBusyText);
+  EXPECT_EQ(RightOf(kMember), right) << "the refused change deleted the right";
+  EXPECT_FALSE(ChildGroups(kRoot).empty()) << "the server does not answer others";
+  EXPECT_EQ(stuck.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the request was not stuck";
+
+  held.Commit();
+  EXPECT_EQ(Text(*stuck.get(), "Head/Code"), "0");
+  EXPECT_EQ(Code("OpRight!Delete", revoking), "0");
+  EXPECT_EQ(RightOf(kMember), "");
+  s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
+  m_server.Disconnect(std::move(other));
 }
 
 }  // namespace

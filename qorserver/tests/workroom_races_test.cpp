@@ -31,6 +31,7 @@ constexpr char kOwnGroups[] = "001001G9000_";
 
 class WorkroomRacesTest : public WorkroomServerTest {
  protected:
+  WorkroomRacesTest() { m_deadlines = kHeldDeadlines; }
   void SetUp() override {
     WorkroomServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;

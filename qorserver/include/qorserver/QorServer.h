@@ -38,6 +38,17 @@ struct QorConnection {
   std::atomic<bool> cut{false};
 };
 
+// How long one request may wait, in milliseconds, before it is refused with CDealBase::kBusyText: for its turn
+// in the server's order, for a lock in the database, for one statement of the database.  A refused request
+// has written nothing (each of its statements is one transaction the database rolls back) and may be asked
+// again.  The defaults let a request wait for a change that runs alone and for a short write of another
+// session, and keep one stuck in the database from holding the server up for long.
+struct Deadlines {
+  DWORD turn = 10000;
+  DWORD lock = 5000;
+  DWORD statement = 30000;
+};
+
 class CQorServer {
  public:
   CQorServer();
@@ -45,9 +56,10 @@ class CQorServer {
   CQorServer& operator=(const CQorServer&) = delete;
   ~CQorServer();
 
-  // Opens the pool on the database (a libpq connection string), loads the version functions and the rights
-  // model and hands them to the kernel.  False with the reason in whyNot.
-  bool Start(const std::string& connectionString, std::string& whyNot);
+  // Opens the pool on the database (a libpq connection string of keyword=value pairs, without options: the
+  // server sets its sessions' time limits there), loads the version functions and the rights model and hands
+  // them to the kernel.  False with the reason in whyNot.
+  bool Start(const std::string& connectionString, std::string& whyNot, const Deadlines& deadlines = {});
 
   // The digest proof was made with when it is the answer to the challenge nonce for userID, keyed by the MD5
   // text of his password as the users table keeps it (qorframes::LoginProof); nullopt otherwise.  A user
@@ -68,7 +80,8 @@ class CQorServer {
   // One request of the connection's user: the operation (object and operation joined by "!", or a bare name)
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
   // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
-  // that may take a right from someone alone, any other request beside the others.
+  // that may take a right from someone alone, any other request beside the others; one that does not get its
+  // turn within its deadline is refused (CDealBase::kBusyText).
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
@@ -90,6 +103,7 @@ class CQorServer {
   CVersionMgr m_versions;
   CUserRightMgr m_rights;
   bool m_bStarted = false;
+  DWORD m_turnDeadline = Deadlines{}.turn;
   std::mutex m_mutex;  // guards m_connections and m_admitting
   std::map<std::string, std::vector<QorConnection*>, std::less<>> m_connections;  // open, not cut, by user
   struct {
