@@ -1,6 +1,8 @@
 #include "qorserver/QorServer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "WorkroomDeals.h"
@@ -35,23 +37,66 @@ std::string PullAnswer(CQorProcessor& processor) {
   }
 }
 
+// The MD5 text of the user's password as the users table keeps it; empty for a user who is not there (or has
+// no password) and when the database cannot be asked.
+std::string StoredDigest(std::string_view userID) {
+  CDataConnectionEx* database = nullptr;
+  if (!CDealBase::GetDataConnectionSt(database) || database == nullptr) return {};
+  std::string digest;
+  try {
+    const keelbrin::CDbRowSet rows = database->CallProcedure("dbo.spUserPasswordDigest", {std::string(userID)});
+    if (rows.GetRowCount() > 0) digest = rows.GetText(0, 1);
+  } catch (...) {
+    digest.clear();
+  }
+  CDealBase::CloseDataConnectionSt(database);
+  return digest;
+}
+
+// Whether the operation may take a right from someone, and so runs alone (RequestOrder): a change of the rights
+// themselves; of memberships or of the group tree, as a group's records reach its members and its subtree and a
+// deeper one's override its ancestors'; a user's deletion, or his new password, which takes him offline.
+bool ChangesRights(std::string_view operation) {
+  constexpr std::string_view kChanges[] = {
+      "OpRight!Insert", "OpRight!Modify", "OpRight!Delete", "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete",
+      "DelGroupUser",   "MoveGroupUser",  "JoinWorkroom!Deal", "DelGroup",       "MoveGroup",        "DelUser",
+      "ModUser"};
+  return std::find(std::begin(kChanges), std::end(kChanges), operation) != std::end(kChanges);
+}
+
+// The connection string with the sessions' time limits, so that every connection the pool opens, now or later,
+// gives up a lock wait or a statement at its deadline.
+std::string WithTimeLimits(const std::string& connectionString, const Deadlines& deadlines) {
+  return connectionString + " options='-c lock_timeout=" + std::to_string(deadlines.lock) +
+         " -c statement_timeout=" + std::to_string(deadlines.statement) + "'";
+}
+
 }  // namespace
 
 CQorServer::CQorServer() = default;
 
 CQorServer::~CQorServer() {
+  // Every connection has ended: nothing holds the registry any more, so one more removal lets them go.
+  for (CQorProcessor* processor : m_retired) {
+    if (CDealBase::RemoveProcessor(processor)) {
+      processor->OnDestroy(0);
+      delete processor;
+    }
+  }
   if (!m_bStarted) return;
   CDealBase::SetUserRightMgr(nullptr);
   CDealBase::Init(nullptr, nullptr, nullptr);
   m_users.RemoveAll();
 }
 
-bool CQorServer::Start(const std::string& connectionString, std::string& whyNot) {
-  if (!m_pool.Open(connectionString.c_str(), kPoolConnections, kPoolMaximum)) {
+bool CQorServer::Start(const std::string& connectionString, std::string& whyNot, const Deadlines& deadlines) {
+  m_turnDeadline = deadlines.turn;
+  if (!m_pool.Open(WithTimeLimits(connectionString, deadlines).c_str(), kPoolConnections, kPoolMaximum)) {
     whyNot = "cannot open the database connections";
     return false;
   }
   CDealBase::Init(&m_pool, &m_users, nullptr);
+  m_users.SetAdmission([this](const std::string& userID) { return Admits(userID); });
   m_bStarted = true;
   if (!m_versions.QryAllVersionFuncs()) {
     whyNot = "cannot read the version functions";
@@ -63,57 +108,103 @@ bool CQorServer::Start(const std::string& connectionString, std::string& whyNot)
   return true;
 }
 
-bool CQorServer::Authenticate(std::string_view userID, std::string_view nonce, std::string_view proof) {
-  CDataConnectionEx* database = nullptr;
-  if (!CDealBase::GetDataConnectionSt(database) || database == nullptr) return false;
-  std::string digest;
-  try {
-    const keelbrin::CDbRowSet rows = database->CallProcedure("dbo.spUserPasswordDigest", {std::string(userID)});
-    if (rows.GetRowCount() > 0) digest = rows.GetText(0, 1);
-  } catch (...) {
-    digest.clear();
-  }
-  CDealBase::CloseDataConnectionSt(database);
-  return !digest.empty() && qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest));
+std::optional<std::string> CQorServer::Authenticate(std::string_view userID, std::string_view nonce,
+                                                    std::string_view proof) {
+  std::string digest = StoredDigest(userID);
+  if (digest.empty() || !qorframes::SameProof(proof, qorframes::LoginProof(nonce, userID, digest))) return std::nullopt;
+  return digest;
 }
 
-std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID) {
+std::unique_ptr<QorConnection> CQorServer::Connect(std::string_view userID, std::string_view provenDigest) {
   if (userID.empty() || userID.size() > kMaxUserIDLength) return nullptr;
   auto connection = std::make_unique<QorConnection>();
   connection->userID = std::string(userID);
+  connection->digest = std::string(provenDigest);
   connection->processor = static_cast<CQorProcessor*>(RUNTIME_CLASS(CQorProcessor)->CreateObject());
   if (!CDealBase::AddProcessor(connection->processor)) {
     delete connection->processor;
     return nullptr;
   }
-  std::lock_guard lock(m_mutex);
-  m_processors[connection->userID].push_back(connection->processor);
-  PutOnline(connection->userID, connection->processor);
-  return connection;
+  {
+    std::lock_guard lock(m_mutex);
+    if (PutOnline(*connection, false)) {
+      m_connections[connection->userID].push_back(connection.get());
+      return connection;
+    }
+  }
+  DestroyProcessor(connection->processor);
+  return nullptr;
 }
 
-void CQorServer::PutOnline(const std::string& userID, CQorProcessor* processor) {
-  processor->SetID(userID.c_str());
-  m_users.AddOnlineUser(userID.c_str(), "", "", processor, userID.c_str(), nullptr, 1);
+bool CQorServer::PutOnline(const QorConnection& connection, bool moving) {
+  connection.processor->SetID(connection.userID.c_str());
+  m_admitting = {&connection, moving};
+  const bool online = m_users.AddOnlineUser(connection.userID.c_str(), "", "", connection.processor,
+                                            connection.userID.c_str(), nullptr, 1) != nullptr;
+  m_admitting = {};
+  return online;
+}
+
+// Asked in the step of the online users that his removal ("DelUser", a new password) waits for, after that
+// removal committed or before it takes him offline: a login proved before his account was deleted or with the
+// password he had before never puts him online after the removal.  An offline record with connections still
+// open was taken offline by a removal: those connections are cut, for good, by the login that comes after it.
+bool CQorServer::Admits(const std::string& userID) {
+  const std::string stored = StoredDigest(userID);
+  const std::string& proven = m_admitting.connection->digest;
+  if (stored.empty() || (!proven.empty() && stored != proven)) return false;
+  const auto open = m_connections.find(userID);
+  if (open == m_connections.end() || OnlineRecord(userID) != nullptr) return true;
+  if (m_admitting.moving) return false;
+  for (QorConnection* connection : open->second) connection->cut = true;
+  m_connections.erase(open);
+  return true;
+}
+
+tagOnlineUser* CQorServer::OnlineRecord(const std::string& userID) {
+  tagOnlineUser copy;
+  if (!m_users.FindOnlineUser(userID.c_str(), &copy) || !copy.bOnline) return nullptr;
+  return m_users.FindOnlineUser(userID.c_str());
+}
+
+// A processor is destroyed only once it has left the registry: a request thread may still find a registered
+// one and queue an answer on it.  The registry refuses only while its lock stays taken past the wait (logged);
+// the processor is then kept aside and let go after a later removal succeeds, or when the server ends.
+void CQorServer::DestroyProcessor(CQorProcessor* processor) {
+  if (!CDealBase::RemoveProcessor(processor)) {
+    const std::lock_guard lock(m_retiredMutex);
+    m_retired.push_back(processor);
+    return;
+  }
+  processor->OnDestroy(0);
+  delete processor;
+  std::vector<CQorProcessor*> retired;
+  {
+    const std::lock_guard lock(m_retiredMutex);
+    retired.swap(m_retired);
+  }
+  for (CQorProcessor* kept : retired) DestroyProcessor(kept);
 }
 
 void CQorServer::Disconnect(std::unique_ptr<QorConnection> connection) {
   if (!connection) return;
   {
     std::lock_guard lock(m_mutex);
-    std::vector<CQorProcessor*>& open = m_processors[connection->userID];
-    std::erase(open, connection->processor);
-    if (open.empty()) {
-      m_processors.erase(connection->userID);
-      m_users.RemoveOnlineUser(connection->userID.c_str());
-    } else if (const tagOnlineUser* user = m_users.FindOnlineUser(connection->userID.c_str());
-               user != nullptr && user->pProcessor == connection->processor) {
-      PutOnline(connection->userID, open.back());
+    const auto found = m_connections.find(connection->userID);
+    if (found != m_connections.end() && std::erase(found->second, connection.get()) > 0) {
+      tagOnlineUser record;
+      if (found->second.empty()) {
+        m_connections.erase(found);
+        m_users.RemoveOnlineUser(connection->userID.c_str());
+      } else if (m_users.FindOnlineUser(connection->userID.c_str(), &record) &&
+                 record.pProcessor == connection->processor) {
+        // Refused only when his account went or changed its password: the removal that follows takes him
+        // offline; the record must not keep the ended connection's processor meanwhile.
+        if (!PutOnline(*found->second.back(), true)) m_users.RemoveOnlineUser(connection->userID.c_str());
+      }
     }
   }
-  CDealBase::RemoveProcessor(connection->processor);
-  connection->processor->OnDestroy(0);
-  delete connection->processor;
+  DestroyProcessor(connection->processor);
 }
 
 std::string CQorServer::Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id) {
@@ -130,8 +221,9 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   request.nTotalLen = static_cast<int>(bytes.size());
   request.pProcessor = connection.processor;
   request.szAnsName = std::string(operation);
-  tagOnlineUser* user = m_users.FindOnlineUser(connection.userID.c_str());
-  request.pOnlineUser = user && user->bOnline ? user : nullptr;
+  // The record first: a login that cut this connection off has set cut before it put the record online.
+  tagOnlineUser* online = OnlineRecord(connection.userID);
+  request.pOnlineUser = online != nullptr && !connection.cut ? online : nullptr;
 
   std::unique_ptr<CDealBase> handler = MakeWorkroomDeal(operation);
   if (!handler) {
@@ -144,6 +236,13 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
+  const RequestOrder::Turn turn(m_order,
+                                ChangesRights(operation) ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
+                                m_turnDeadline);
+  if (!turn.Taken()) {
+    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
+    return PullAnswer(*connection.processor);
+  }
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   return PullAnswer(*connection.processor);
 }

@@ -96,7 +96,7 @@ bool CQorSocketServer::Admit(int socket, net::FrontDoor::Ticket ticket) {
   return true;
 }
 
-std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::Ticket& ticket) {
+std::optional<CQorSocketServer::Login> CQorSocketServer::LogIn(int socket, net::FrontDoor::Ticket& ticket) {
   std::string nonce(qorframes::kNonceBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), static_cast<int>(nonce.size())) != 1 ||
       !qorframes::WriteFrame(socket, nonce))
@@ -104,9 +104,11 @@ std::optional<std::string> CQorSocketServer::LogIn(int socket, net::FrontDoor::T
   const std::optional<std::string> frame = qorframes::ReadLoginFrame(socket);
   if (!frame) return std::nullopt;
   const std::optional<qorframes::LoginFrame> login = qorframes::DecodeLogin(*frame);
-  if (login && m_server.Authenticate(login->userID, nonce, login->proof)) {
-    ticket.Release();  // proved, before the client hears it: no longer bound by the login's limits
-    return login->userID;
+  if (login) {
+    if (std::optional<std::string> digest = m_server.Authenticate(login->userID, nonce, login->proof)) {
+      ticket.Release();  // proved, before the client hears it: no longer bound by the login's limits
+      return Login{login->userID, std::move(*digest)};
+    }
   }
   // The log names the user a well-formed login claimed, never its proof.
   const std::string line =
@@ -132,8 +134,9 @@ void CQorSocketServer::LeaveSession(const std::string& userID) {
   if (--m_sessions[userID] == 0) m_sessions.erase(userID);
 }
 
-void CQorSocketServer::ServeRequests(int socket, const std::string& userID) {
-  std::unique_ptr<QorConnection> session = m_server.Connect(userID);
+void CQorSocketServer::ServeRequests(int socket, const Login& login) {
+  std::unique_ptr<QorConnection> session = m_server.Connect(login.userID, login.digest);
+  if (!session) qorframes::WriteFrame(socket, kLoginRefused);  // his account or password changed meanwhile
   if (session && qorframes::WriteFrame(socket, qorframes::kLoginAccepted)) {
     for (;;) {
       const std::optional<std::string> frame = qorframes::ReadFrame(socket);
@@ -149,13 +152,13 @@ void CQorSocketServer::ServeRequests(int socket, const std::string& userID) {
 
 void CQorSocketServer::Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket) {
   const int socket = connection->socket;
-  if (const std::optional<std::string> userID = LogIn(socket, ticket)) {
-    if (const std::string_view refusal = TakeSession(*userID); !refusal.empty()) {
-      CDealBase::write_DebugInfo(("用户" + *userID + "的连接超过上限，连接被拒绝").c_str(), 1);
+  if (const std::optional<Login> login = LogIn(socket, ticket)) {
+    if (const std::string_view refusal = TakeSession(login->userID); !refusal.empty()) {
+      CDealBase::write_DebugInfo(("用户" + login->userID + "的连接超过上限，连接被拒绝").c_str(), 1);
       qorframes::WriteFrame(socket, refusal);
     } else {
-      ServeRequests(socket, *userID);
-      LeaveSession(*userID);
+      ServeRequests(socket, *login);
+      LeaveSession(login->userID);
     }
   }
   ticket.Release();  // before the socket closes, so its deadline can never touch a descriptor reused

@@ -45,6 +45,11 @@ constexpr RightFlag kOpRightFlags[] = {
 constexpr std::string_view kRightsWord = "#rights";
 // Stands for the requesting user's id as a parameter, for procedures that check who asks.
 constexpr std::string_view kRequestUser = "#user";
+// Stands for the groups that users taken out of a group keep, as the handler allowed it
+// (CProcedureDeal::MayGiveRightsOfKept).
+constexpr std::string_view kKeptGroups = "#kept";
+// Stands for the tree a move was allowed on, as dbo.MoveChains writes it (CGroupMoveDeal).
+constexpr std::string_view kSeenTree = "#seen";
 
 // How rows become the answer's elements: with a list name, "<list><row>...</row>...</list>"; without one,
 // the first row as "<row>...</row>" (a missing row fails with missing); without a row name, nothing.
@@ -82,10 +87,13 @@ std::string FlagElements(std::span<const RightFlag> rights, DWORD word) {
   return elements;
 }
 
-std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape) {
+// Whether a row's column (an index of AnswerShape::columns) is answered; a column not answered goes out empty.
+using ShownColumns = std::function<bool(std::size_t row, std::size_t column)>;
+
+std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape& shape, const ShownColumns& shown) {
   std::string element = "<" + std::string(shape.row) + ">";
   for (std::size_t column = 0; column < shape.columns.size(); ++column) {
-    const std::string text = rows.GetText(row, column + 1);
+    const std::string text = !shown || shown(row, column) ? rows.GetText(row, column + 1) : std::string();
     element += shape.columns[column] == kRightsWord
                    ? FlagElements(shape.rights, static_cast<DWORD>(std::strtoul(text.c_str(), nullptr, 10)))
                    : Element(shape.columns[column], text);
@@ -93,17 +101,18 @@ std::string RowElement(const CDbRowSet& rows, std::size_t row, const AnswerShape
   return element + "</" + shape.row + ">";
 }
 
-// The rows as the answer's elements; with keep, of a list only the rows it keeps.
+// The rows as the answer's elements; with keep, of a list only the rows it keeps; with shown, only the columns
+// it shows.
 std::string AnswerOf(const CDbRowSet& rows, const AnswerShape& shape,
-                     const std::function<bool(std::size_t)>& keep = {}) {
+                     const std::function<bool(std::size_t)>& keep = {}, const ShownColumns& shown = {}) {
   if (!*shape.row) return {};
   if (!*shape.list) {
     if (rows.GetRowCount() == 0) throw CDealError(shape.missing);
-    return RowElement(rows, 0, shape);
+    return RowElement(rows, 0, shape, shown);
   }
   std::string list = "<" + std::string(shape.list) + ">";
   for (std::size_t row = 0; row < rows.GetRowCount(); ++row) {
-    if (!keep || keep(row)) list += RowElement(rows, row, shape);
+    if (!keep || keep(row)) list += RowElement(rows, row, shape, shown);
   }
   return list + "</" + shape.list + ">";
 }
@@ -139,8 +148,8 @@ struct Standing {
   bool workroomAdministrator = false;  // the object is a user who administers a workroom
 };
 
-// A handler of the workroom: the request's user must be online and allowed as its Access says; the answer is
-// what Business gives.
+// A handler of the workroom: the request's user must be online (the server hands in his online record only
+// when he is: CQorServer::Serve) and allowed as its Access says; the answer is what Business gives.
 class CWorkroomDeal : public CDealBase {
  protected:
   int LoadUserReq() override {
@@ -149,8 +158,8 @@ class CWorkroomDeal : public CDealBase {
     return 1;
   }
   int IsHasRight() override {
-    const bool online = m_pOnlineUser != nullptr && m_pOnlineUser->bOnline;
-    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || !online) return CDealBase::IsHasRight();
+    if (Guard().concern == Concern::kNone || m_bOnlyCheckRight || m_pOnlineUser == nullptr)
+      return CDealBase::IsHasRight();
     if (!MayAsk()) {
       AnswerRefusedRight();
       return 0;
@@ -200,9 +209,17 @@ class CWorkroomDeal : public CDealBase {
             .workroomAdministrator = rows.GetText(0, 4) == "Tr"};
   }
   std::string RequestingUser() const { return win::FieldText(m_pRequest->szUserID); }
+  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
+  // group he administers or holds "CanRead" over ("QryUser").  Decided once per group and request.
+  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
+    if (userID == RequestingUser()) return true;
+    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
+    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
+    return decided->second;
+  }
 
   int DealReq(int*) override {
-    if (m_pOnlineUser == nullptr || !m_pOnlineUser->bOnline) throw CDealError("您没有登录！");
+    if (m_pOnlineUser == nullptr) throw CDealError("您没有登录！");
     const std::string business = Business();
     ResponseUserReq(m_pRequest, business.c_str(), 0, 1);
     return 1;
@@ -239,6 +256,9 @@ class CWorkroomDeal : public CDealBase {
   CDbRowSet Call(std::string_view procedure, std::initializer_list<DbValue> parameters) {
     return Call(procedure, std::span<const DbValue>(parameters.begin(), parameters.size()));
   }
+
+ private:
+  std::map<std::string, bool, std::less<>> m_readableGroups;  // MayReadRecord's decisions by sort group
 };
 
 // What the rights model reads again after a handler's change.
@@ -282,7 +302,34 @@ class CProcedureDeal : public CWorkroomDeal {
     const CDbRowSet rows = Call(m_definition.procedure, std::vector<DbValue>(texts.begin(), texts.end()));
     Reload(m_definition.reloads);
     if (!m_definition.rights.empty()) LogStoredRight(texts);
-    return AnswerOf(rows, m_definition.answer);
+    return Answer(rows);
+  }
+  // The answer of the procedure's rows.
+  virtual std::string Answer(const CDbRowSet& rows) { return AnswerOf(rows, m_definition.answer); }
+  const Definition& Defined() const { return m_definition; }
+  // Whether the requesting user may give the rights of each group of the rows' first column but except: what
+  // taking users out of a group (or a group away from them) asks for the groups they keep.  The groups allowed
+  // for go to the procedure (kKeptGroups), which refuses the change when the users keep another by then.
+  bool MayGiveRightsOfKept(const CDbRowSet& groups, std::string_view except = {}) {
+    m_keptGroups = ";";
+    for (std::size_t row = 0; row < groups.GetRowCount(); ++row) {
+      const std::string group = groups.GetText(row, 1);
+      if (group != except && !MayGiveRightsOf(group)) return false;
+      m_keptGroups += group + ";";
+    }
+    return true;
+  }
+  // Passes the tree (dbo.MoveChains) the request was allowed on to the procedure (kSeenTree), which refuses the
+  // change once the tree has changed.
+  void AllowedOnTree(const std::string& tree) { m_seenTree = tree; }
+  // The text a parameter path stands for: a body path's, the rights word's, the requesting user's, the groups
+  // kept or the tree seen.
+  std::string Parameter(std::string_view path) const {
+    if (path == kRightsWord) return std::to_string(RightsWord());
+    if (path == kRequestUser) return RequestingUser();
+    if (path == kKeptGroups) return m_keptGroups;
+    if (path == kSeenTree) return m_seenTree;
+    return FirstField(path);
   }
 
   // The texts the parameter paths stand for, in order.
@@ -293,12 +340,6 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
  private:
-  // The text a parameter path stands for: a body path's, the rights word's or the requesting user's.
-  std::string Parameter(std::string_view path) const {
-    if (path == kRightsWord) return std::to_string(RightsWord());
-    if (path == kRequestUser) return RequestingUser();
-    return FirstField(path);
-  }
   DWORD RightsWord() const {
     DWORD word = 0;
     for (const RightFlag& right : m_definition.rights) {
@@ -322,6 +363,11 @@ class CProcedureDeal : public CWorkroomDeal {
   }
 
   const Definition& m_definition;
+  // As dbo.RequireKeptGroups reads it: ";" and each group followed by ";"; empty when nothing was allowed for
+  // the groups kept (the administrator's change, or one that takes nobody out).
+  std::string m_keptGroups;
+  // As dbo.spMoveGroup reads it: the tree (dbo.MoveChains) a move was allowed on; empty when none.
+  std::string m_seenTree;
 };
 
 // The procedure that tells the group a change of operation rights concerns, and the body paths bound as its
@@ -358,12 +404,20 @@ class COpRightChangeDeal : public CProcedureDeal {
 
 // "DelGroup" and "MoveGroup": a user's group list holds his groups' ancestors as they were when it was read, so
 // after the change the lists that hold the group are read again, and the rights of the group's former
-// ancestors (and of a deleted group) no longer count for its members.
+// ancestors (and of a deleted group) no longer count for its members.  Either change takes the users of the
+// group's subtree out of it or from under its ancestors, which can give them rights the subtree's records
+// withheld, so it asks what taking them out of a group asks ("DelGroupUser"): the group's administrator, or one
+// who may give the rights of each other group they belong to.
 class CGroupTreeDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
+  bool MayAsk() override { return CProcedureDeal::MayAsk() && MayTakeMembersOut(); }
+  bool MayTakeMembersOut() {
+    const std::string group = Field("Group/GroupID");
+    return Allowed({Concern::kGroup}, group) || MayGiveRightsOfKept(Call("dbo.spMembersOtherGroups", {group}));
+  }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
     const std::string changed = Field("Group/GroupID");
@@ -381,15 +435,25 @@ class CGroupTreeDeal : public CProcedureDeal {
 
 // "MoveGroup": who administers the users below a group follows the group tree, so besides the right to manage
 // the group and its new parent, a move that changes who administers them may be refused (dbo.MoveRefused).
+// The rights over a group reach its subtree, so a move that takes the group from under records over its
+// ancestors, or puts it under others, may give anyone what those withheld or never gave: it is for the group's
+// administrator, or one who may assign rights over the group and so could give them himself.  The tree this
+// was decided on goes to the procedure, which refuses the move once the tree has changed.
 class CGroupMoveDeal : public CGroupTreeDeal {
  public:
   using CGroupTreeDeal::CGroupTreeDeal;
 
  protected:
   bool MayAsk() override {
-    const CDbRowSet refused =
-        Call("dbo.spMoveRefused", {RequestingUser(), Field("Group/GroupID"), Field("SupGroup/GroupID")});
-    return refused.GetRowCount() > 0 && refused.GetText(0, 1) == "Fa" && CProcedureDeal::MayAsk();
+    const std::string group = Field("Group/GroupID");
+    const std::string parent = Field("SupGroup/GroupID");
+    // Read first, so that every check below is made on this tree or on a later one, which the procedure refuses.
+    const CDbRowSet cover = Call("dbo.spMoveChangesCover", {group, parent});
+    const CDbRowSet refused = Call("dbo.spMoveRefused", {RequestingUser(), group, parent});
+    if (cover.GetRowCount() == 0 || refused.GetRowCount() == 0 || refused.GetText(0, 1) != "Fa") return false;
+    AllowedOnTree(cover.GetText(0, 2));
+    return CGroupTreeDeal::MayAsk() &&
+           (cover.GetText(0, 1) == "Fa" || Allowed({Concern::kGroup, "", kCanAssignRight}, group));
   }
 };
 
@@ -411,16 +475,25 @@ class CJoinRequestDeal : public CProcedureDeal {
 
 // "ModUser": a user's login (his account and password) is his own and his administrator's; a right over his
 // group changes the rest of his record, and a new password from its holder is refused.  (The procedure keeps
-// the account to the same two.)
+// the account to the same two.)  A new password takes the user offline, as "DelUser" does: every connection
+// he holds, one opened with a stolen password too, is answered "您没有登录！" until it logs in with the new one.
 class CUserModifyDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
   bool MayAsk() override {
-    if (Field("User/Password").empty()) return CProcedureDeal::MayAsk();
+    if (NewPassword().empty()) return CProcedureDeal::MayAsk();
     return Allowed({Guard().concern, "", 0, true}, ConcernedID());
   }
+  std::string Business() override {
+    std::string answer = CProcedureDeal::Business();
+    if (!NewPassword().empty()) m_pOnlineUserMgr->RemoveOnlineUser(Field("User/UserID").c_str());
+    return answer;
+  }
+
+ private:
+  std::string NewPassword() const { return Field("User/Password"); }
 };
 
 // "DelUser": a deleted user goes offline, so the connections he still holds serve nothing more ("您没有登录！").
@@ -436,17 +509,33 @@ class CUserDeleteDeal : public CProcedureDeal {
   }
 };
 
-// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.
+// "MoveGroupUser" and "DelGroupUser": the user's group list changes for the rights checks too.  Taking him out
+// of a group can give him rights its record withheld (a deeper group's record overrides its ancestors', and
+// records on deeper targets those on shallower ones), so it asks what putting him into the groups he keeps
+// would ask: the administrator of the group he leaves, or one who may give the rights of each group he keeps.
 class CMembershipDeal : public CProcedureDeal {
  public:
-  using CProcedureDeal::CProcedureDeal;
+  // A move keeps the former membership unless "RemoveFromOld" is "Tr"; a removal never keeps it.
+  enum class Former { kLeft, kLeftOnRequest };
+  CMembershipDeal(const Definition& definition, Former former) : CProcedureDeal(definition), m_former(former) {}
 
  protected:
+  bool MayAsk() override { return CProcedureDeal::MayAsk() && (!LeavesGroup() || MayTakeOut()); }
   std::string Business() override {
     std::string answer = CProcedureDeal::Business();
     m_pOnlineUserMgr->QryUserBelong(Field("GroupUser/UserID").c_str());
     return answer;
   }
+
+ private:
+  bool LeavesGroup() const { return m_former == Former::kLeft || Field("RemoveFromOld") == "Tr"; }
+  bool MayTakeOut() {
+    const std::string left = Field("GroupUser/GroupID");
+    return Allowed({Concern::kGroup}, left) ||
+           MayGiveRightsOfKept(Call("dbo.spQryUserBelong", {Field("GroupUser/UserID")}), left);
+  }
+
+  Former m_former;
 };
 
 // "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
@@ -476,6 +565,65 @@ class CJoinRequestDealingDeal : public CProcedureDeal {
   static constexpr std::size_t kMemberGroup = 3;
 
   CDbRowSet Parties() { return Call("dbo.spJoinRequestParties", {Field("JoinWorkroom/ID")}); }
+};
+
+// "InfoRight!QueryList": who holds rights on a category, for one who may assign them; a holding user's name
+// (beside his account and id, which every list shows) only when the asker may read his record.
+class CInfoRightListDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Answer(const CDbRowSet& rows) override {
+    return AnswerOf(rows, Defined().answer, {}, [&](std::size_t row, std::size_t column) {
+      return column != kNameColumn || rows.GetText(row, kIsUserColumn + 1) != "Tr" ||
+             MayReadRecord(rows.GetText(row, kHolderColumn + 1), rows.GetText(row, kSortGroupColumn + 1));
+    });
+  }
+
+ private:
+  // Indexes of the answer's columns; the procedure's last column, not answered, is a holding user's sort group.
+  static constexpr std::size_t kIsUserColumn = 0;
+  static constexpr std::size_t kHolderColumn = 1;
+  static constexpr std::size_t kNameColumn = 2;
+  static constexpr std::size_t kSortGroupColumn = 6;
+};
+
+// "JoinWorkroom!QueryList": an invitation may name any user, so its user's sort group, name and figures go
+// only to one who may read his record; an application, which the user made to the workroom, shows them to
+// whoever sees it.  A filter by the figures or the sort group finds no request whose figures it would not show.
+class CJoinRequestListDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Answer(const CDbRowSet& rows) override {
+    const bool filtersByUser = std::any_of(std::begin(kUserFilters), std::end(kUserFilters),
+                                           [&](const char* path) { return !Field(path).empty(); });
+    return AnswerOf(
+        rows, Defined().answer, [&](std::size_t row) { return !filtersByUser || ShowsUser(rows, row); },
+        [&](std::size_t row, std::size_t column) {
+          return std::find(std::begin(kUserColumns), std::end(kUserColumns), column) == std::end(kUserColumns) ||
+                 ShowsUser(rows, row);
+        });
+  }
+
+ private:
+  bool ShowsUser(const CDbRowSet& rows, std::size_t row) {
+    return rows.GetText(row, kOpColumn + 1) != kInvitation ||
+           MayReadRecord(rows.GetText(row, kUserIDColumn + 1), rows.GetText(row, kSortGroupColumn + 1));
+  }
+
+  static constexpr std::string_view kInvitation = "邀请加入";
+  // Indexes of the answer's columns: the user's id, the operation, his sort group's name, name and figures;
+  // the procedure's last column, not answered, is his sort group.
+  static constexpr std::size_t kUserIDColumn = 2;
+  static constexpr std::size_t kOpColumn = 4;
+  static constexpr std::size_t kUserColumns[] = {7, 8, 9, 10};
+  static constexpr std::size_t kSortGroupColumn = 14;
+  static constexpr const char* kUserFilters[] = {"JoinWorkroom/MinTrustCapital", "JoinWorkroom/MaxTrustCapital",
+                                                 "JoinWorkroom/MinContributeIncome",
+                                                 "JoinWorkroom/MaxContributeIncome", "JoinWorkroom/BelongGroupID"};
 };
 
 // "QryGroupUser" and "QryUser!ByCondition": a page of a group's users, or the users a search condition finds.
@@ -533,14 +681,6 @@ class CGroupUserDeal : public CWorkroomDeal {
       return MayReadRecord(rows.GetText(row, kUserIDColumn), rows.GetText(row, kSortGroupColumn));
     });
   }
-  // Whether the requesting user may read the record of a user of the sort group: his own, or one whose sort
-  // group he administers or holds "CanRead" over.  Decided once per group.
-  bool MayReadRecord(const std::string& userID, const std::string& sortGroup) {
-    if (userID == RequestingUser()) return true;
-    const auto [decided, added] = m_readableGroups.try_emplace(sortGroup, false);
-    if (added) decided->second = Allowed({Concern::kGroup, "", kCanRead}, sortGroup);
-    return decided->second;
-  }
 
   // The columns of kUserRowColumns that name the user and his sort group.
   static constexpr std::size_t kUserIDColumn = 1;
@@ -548,7 +688,6 @@ class CGroupUserDeal : public CWorkroomDeal {
 
   bool m_bInSortGroup;
   std::optional<SearchCondition> m_condition;
-  std::map<std::string, bool, std::less<>> m_readableGroups;
 };
 
 const CProcedureDeal::Definition kLogin{
@@ -577,12 +716,12 @@ const CProcedureDeal::Definition kModGroup{
     .parameters = {"Group/Name", "Group/Desc", "Group/GroupID", "Group/Alias", "Group/IsSortGroup", "Group/IsWorkroom"},
     .access = {Concern::kGroup, "Group/GroupID", kCanModify}};
 const CProcedureDeal::Definition kDelGroup{.procedure = "dbo.spDelGroup",
-                                           .parameters = {"Group/GroupID"},
+                                           .parameters = {"Group/GroupID", kKeptGroups.data()},
                                            .reloads = kReloadGroups,
                                            .access = {Concern::kGroup, "Group/GroupID", kCanDelete}};
 const CProcedureDeal::Definition kMoveGroup{
     .procedure = "dbo.spMoveGroup",
-    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID"},
+    .parameters = {kRequestUser.data(), "Group/GroupID", "SupGroup/GroupID", kKeptGroups.data(), kSeenTree.data()},
     .reloads = kReloadGroups,
     .access = {.concern = Concern::kGroup,
                .path = "Group/GroupID",
@@ -632,11 +771,14 @@ const CProcedureDeal::Definition kModUser{
     .procedure = "dbo.spModUser",
     .parameters = Before(kRequestUser.data(), kUserFields),
     .access = {Concern::kUser, "User/UserID", kCanModify, true, "", true}};
+// A deleted user's rights rows no longer count (the rights model's loads leave them out), so they are read again.
 const CProcedureDeal::Definition kDelUser{.procedure = "dbo.spDelUser",
                                           .parameters = {kRequestUser.data(), "User/UserID"},
+                                          .reloads = kReloadInfoRights | kReloadOpRights,
                                           .access = {Concern::kUser, "User/UserID", kCanDelete, false, "", true}};
 const CProcedureDeal::Definition kDelGroupUser{.procedure = "dbo.spDelGroupUser",
-                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID"},
+                                               .parameters = {"GroupUser/GroupID", "GroupUser/UserID",
+                                                              kKeptGroups.data()},
                                                .access = {Concern::kGroup, "GroupUser/GroupID", kCanManage}};
 const CProcedureDeal::Definition kModGroupUser{
     .procedure = "dbo.spModGroupUser",
@@ -645,7 +787,7 @@ const CProcedureDeal::Definition kModGroupUser{
 // Moving a user between groups changes both groups, and hands him the rights of the group he joins.
 const CProcedureDeal::Definition kMoveGroupUser{
     .procedure = "dbo.spMoveGroupUser",
-    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld"},
+    .parameters = {"GroupUser/UserID", "GroupUser/GroupID", "Group/GroupID", "RemoveFromOld", kKeptGroups.data()},
     .access = {.concern = Concern::kGroup,
                .path = "GroupUser/GroupID",
                .opRight = kCanManage,
@@ -699,7 +841,8 @@ const CProcedureDeal::Definition kInfoRightList{
     .parameters = {"InfoSort/InfoSortID"},
     .answer = {"InfoRights", "InfoRight", {"IsUserRight", "UserOrGroupID", "Name", "UserAccount", "RightID",
                                            kRightsWord.data()}, "", kInfoRightFlags},
-    .category = "InfoSort/InfoSortID"};
+    .category = "InfoSort/InfoSortID",
+    .infoRight = kCanAssignRight};
 const std::vector<const char*> kInfoRightFields = {"InfoSort/InfoSortID", "IsUserRight",
                                                    "InfoRight/UserID|InfoRight/GroupID", kRightsWord.data()};
 const CProcedureDeal::Definition kInfoRightInsert{.procedure = "dbo.spInsertInfoRight",
@@ -873,11 +1016,11 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"QryGroupUser", [] { return std::make_unique<CGroupUserDeal>(false); }},
       {"QryUser!ByCondition", [] { return std::make_unique<CGroupUserDeal>(true); }},
       {"QryUser", [] { return std::make_unique<CProcedureDeal>(kQryUser); }},
-      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser); }},
+      {"MoveGroupUser", [] { return std::make_unique<CMembershipDeal>(kMoveGroupUser, CMembershipDeal::Former::kLeftOnRequest); }},
       {"AddUser", [] { return std::make_unique<CProcedureDeal>(kAddUser); }},
       {"ModUser", [] { return std::make_unique<CUserModifyDeal>(kModUser); }},
       {"DelUser", [] { return std::make_unique<CUserDeleteDeal>(kDelUser); }},
-      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser); }},
+      {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser, CMembershipDeal::Former::kLeft); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
       {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
       {"QryInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryInfoSort); }},
@@ -885,7 +1028,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"ModInfoSort", [] { return std::make_unique<CProcedureDeal>(kModInfoSort); }},
       {"DelInfoSort", [] { return std::make_unique<CProcedureDeal>(kDelInfoSort); }},
       {"ModInfoSortOrder", [] { return std::make_unique<CProcedureDeal>(kModInfoSortOrder); }},
-      {"InfoRight!QueryList", [] { return std::make_unique<CProcedureDeal>(kInfoRightList); }},
+      {"InfoRight!QueryList", [] { return std::make_unique<CInfoRightListDeal>(kInfoRightList); }},
       {"InfoRight!Insert", [] { return std::make_unique<CProcedureDeal>(kInfoRightInsert); }},
       {"InfoRight!Modify", [] { return std::make_unique<CProcedureDeal>(kInfoRightModify); }},
       {"InfoRight!Delete", [] { return std::make_unique<CProcedureDeal>(kInfoRightDelete); }},
@@ -898,7 +1041,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"AutoNotify!QueryList", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyList); }},
       {"AutoNotify!Insert", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyInsert); }},
       {"AutoNotify!Delete", [] { return std::make_unique<CProcedureDeal>(kAutoNotifyDelete); }},
-      {"JoinWorkroom!QueryList", [] { return std::make_unique<CProcedureDeal>(kJoinRequestList); }},
+      {"JoinWorkroom!QueryList", [] { return std::make_unique<CJoinRequestListDeal>(kJoinRequestList); }},
       {"JoinWorkroom!Deal", [] { return std::make_unique<CJoinRequestDealingDeal>(kJoinRequestDeal); }},
       {"JoinWorkroom!Cancel", [] { return std::make_unique<CProcedureDeal>(kJoinRequestCancel); }},
       {"JoinWorkroom", [] { return std::make_unique<CJoinRequestDeal>(kJoinRequestAdd); }},

@@ -153,9 +153,21 @@ bool World::MayMoveGroup(const std::string& user, const std::string& group, cons
                                        [&](const std::string& moved) { return moved != gained; });
     if (!administratorsBefore.contains(gained) && handsOver) return false;
   }
-  if (!MayGiveRightsOf(user, parent)) return false;
+  if (!MayGiveRightsOf(user, parent) || !MayChangeCover(user, group, parent)) return false;
   if (before == after && movedAdministrators.empty()) return true;
   return Administers(user, group) && Administers(user, parent);
+}
+
+bool World::MayChangeCover(const std::string& requester, const std::string& group, const std::string& parent) const {
+  if (MayOnGroup(requester, kAssign, group)) return true;
+  const std::vector<std::string> before = Chain(parents.at(group));
+  const std::vector<std::string> after = Chain(parent);
+  const auto isIn = [](const std::vector<std::string>& chain, const std::string& target) {
+    return std::find(chain.begin(), chain.end(), target) != chain.end();
+  };
+  return std::none_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
+    return isIn(before, right.target) != isIn(after, right.target);
+  });
 }
 
 bool World::MayGiveRightsOf(const std::string& requester, const std::string& group) const {
@@ -164,6 +176,25 @@ bool World::MayGiveRightsOf(const std::string& requester, const std::string& gro
     if (right.userHolder || !HasGroup(group) || !IsWithin(group, right.holder)) return true;
     if (right.target.empty()) return Administers(requester, right.holder);
     return !HasGroup(right.target) || MayOnGroup(requester, kAssign, right.target);
+  });
+}
+
+bool World::MayTakeOut(const std::string& requester, const std::string& user, const std::string& group) const {
+  if (Administers(requester, group)) return true;
+  return std::all_of(memberships.begin(), memberships.end(), [&](const auto& membership) {
+    return membership.first != user || membership.second == group || MayGiveRightsOf(requester, membership.second);
+  });
+}
+
+bool World::MayTakeMembersOut(const std::string& requester, const std::string& group) const {
+  if (Administers(requester, group)) return true;
+  std::set<std::string> members;
+  for (const auto& [user, each] : memberships) {
+    if (IsWithin(each, group)) members.insert(user);
+  }
+  return std::all_of(memberships.begin(), memberships.end(), [&](const auto& membership) {
+    return !members.contains(membership.first) || IsWithin(membership.second, group) ||
+           MayGiveRightsOf(requester, membership.second);
   });
 }
 

@@ -16,7 +16,9 @@
 // - Changing operation rights needs the administrator of the group the right is over, or the right to assign
 //   rights over it.  Whatever puts users under a group (a user put into it or added in it, an application
 //   accepted into it, a group moved under it) hands them the rights its members hold, so, but for the group's
-//   administrator, it needs the same over each of them.
+//   administrator, it needs the same over each of them; whatever takes them out of one needs that over each
+//   group they keep.  A move that changes which records over its ancestors reach a group needs its
+//   administrator or the right to assign rights over it.
 #pragma once
 
 #include <map>
@@ -108,12 +110,27 @@ class World {
   // A change of a user's record, or his deletion, by someone to whom he is not his own: his administrator, or
   // the right over his sort group when he administers no workroom.
   bool MayChangeUser(const std::string& requester, unsigned right, const std::string& user) const;
+  // The right to manage the group and its new parent, MayGiveRightsOf the new parent and MayChangeCover; a move
+  // that changes which workrooms the group lies in, or moves a workroom administrator's sort group, needs the
+  // administrator of both places (MayTakeMembersOut is asked beside it).
   bool MayMoveGroup(const std::string& user, const std::string& group, const std::string& parent) const;
+  // Whether the requester may move the group under the parent as far as the rights over the group go: the records
+  // over its ancestors reach its subtree, so a move that takes it from under a record over a group that will no
+  // longer be its ancestor, or puts it under one over a new ancestor, may give anyone what those withheld or
+  // never gave.  Such a move is for the group's administrator, or one who may assign rights over the group.
+  bool MayChangeCover(const std::string& requester, const std::string& group, const std::string& parent) const;
   // Whether the requester may give the rights the group's members hold by it: its administrator may; anyone
   // else only when each record held by the group and its ancestors is over a group he administers or may
   // assign rights over (one without a target: its holder's administrator only).  A right over a group that no
   // longer exists gives nothing.
   bool MayGiveRightsOf(const std::string& requester, const std::string& group) const;
+  // Whether the requester may take the user out of the group, which can uncover rights its records withheld:
+  // the group's administrator may; anyone else must be one who may give the rights of each group the user keeps.
+  bool MayTakeOut(const std::string& requester, const std::string& user, const std::string& group) const;
+  // The same for every user of the group's subtree, whom its deletion or move takes out of it or from under its
+  // ancestors: the group's administrator, or one who may give the rights of each group outside the subtree
+  // that they belong to.
+  bool MayTakeMembersOut(const std::string& requester, const std::string& group) const;
 
   // The group a change of the right concerns: its target, or without one its holder's group (a user's: his
   // sort group); empty when there is none.

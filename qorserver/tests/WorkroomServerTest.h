@@ -33,6 +33,10 @@ inline constexpr char kMember[] = "001001000003";
 inline constexpr char kOutsider[] = "001001000004";
 inline constexpr char kTarget[] = "001001000005";
 
+// Bounds for tests that hold a transaction on purpose while a request waits for it: so long that no request
+// gives up before the test lets the transaction go.
+inline constexpr Deadlines kHeldDeadlines{600000, 600000, 600000};
+
 inline std::string Body(const std::string& business) { return "<Request><Business>" + business + "</Business></Request>"; }
 
 class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerTest> {
@@ -51,7 +55,7 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
     PgSuiteTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     std::string whyNot;
-    ASSERT_TRUE(m_server.Start(s_server->ConnectionString(), whyNot)) << whyNot;
+    ASSERT_TRUE(m_server.Start(s_server->ConnectionString(), whyNot, m_deadlines)) << whyNot;
     m_connection = m_server.Connect(kAdmin);
     ASSERT_NE(m_connection, nullptr);
   }
@@ -95,6 +99,7 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
     ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
   }
 
+  Deadlines m_deadlines;  // the server's, set before SetUp by the fixtures that need others
   CQorServer m_server;
   std::unique_ptr<QorConnection> m_connection;
 };

@@ -2,20 +2,29 @@
 // workrooms, users holding random rights, and sequences of requests of every kind by random users, each answer
 // compared with what the model says, and after each step requests the model refuses tried and refused, and the
 // database compared with the model's data.  Seeded: a failing sequence names its seed, which
-// QORSERVER_RIGHTS_SEED=<seed> runs alone.
+// QORSERVER_RIGHTS_SEED=<seed> runs alone.  A second test sends rounds of requests at once from several
+// connections, holds their answers to some serial order of them, and at each quiet point the server's online
+// users, group lists, group tree and rights decisions to a fresh load of the database and to the model
+// (QORSERVER_ROUNDS_SEED=<seed>).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "RightsModel.h"
 #include "WorkroomServerTest.h"
+#include "keelbrin/OnlineUser.h"
+#include "keelbrin/UserRightMgr.h"
 #include "keelbrin/XmlDocument.h"
 #include "qorserver/QorServer.h"
 
@@ -29,6 +38,9 @@ using namespace qorserver::model;
 constexpr unsigned kSequences = 200;
 constexpr int kSteps = 12;
 constexpr int kProbesPerStep = 2;
+// The sequences of rounds of requests sent at once, and their rounds.
+constexpr unsigned kRoundSequences = 16;
+constexpr int kRounds = 8;
 
 constexpr char kUnknownGroup[] = "001001G09999";
 constexpr char kUnknownUser[] = "001001009999";
@@ -129,6 +141,7 @@ struct Generated {
   World world;
   int nextRightID = 1;
   std::vector<std::string> groupRows;  // the order the database gets the groups in; empty: by id
+  std::set<std::string> loggedOut;  // users a request took offline, whose connections log in again
 };
 
 Generated Generate(Rng& rng) {
@@ -258,31 +271,44 @@ struct Asking {
   Generated& generated;
   const std::string& user;
   std::vector<std::string> picks = {};
+  // When set, the objects not given as picks are chosen with this generator and written down in chosen, so the
+  // request can be made again on another state of the world, naming the same objects (chosen as the picks)
+  // with the same other values (a copy of rng).
+  Rng* objects = nullptr;
+  std::vector<std::string> chosen = {};
   const World& world() const { return generated.world; }
+  Rng& ObjectRng() { return objects != nullptr ? *objects : rng; }
   bool Picked(std::string& object) {
     if (picks.empty()) return false;
     object = picks.front();
     picks.erase(picks.begin());
     return true;
   }
+  std::string Chosen(std::string object) {
+    if (objects != nullptr) chosen.push_back(object);
+    return object;
+  }
 };
 
 // Yes in percent of the cases, or as the written step says ("Tr" or "Fa").
 bool Decide(Asking& a, unsigned percent) {
   std::string decision;
-  return a.Picked(decision) ? decision == "Tr" : a.rng.Chance(percent);
+  if (a.Picked(decision)) return decision == "Tr";
+  return a.Chosen(a.ObjectRng().Chance(percent) ? "Tr" : "Fa") == "Tr";
 }
 
 // A group or user of the world, now and then one that does not exist.
 std::string SomeGroup(Asking& a) {
   std::string group;
   if (a.Picked(group)) return group;
-  return a.rng.Chance(8) ? kUnknownGroup : a.rng.PickKey(a.world().parents);
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(8) ? kUnknownGroup : rng.PickKey(a.world().parents));
 }
 std::string SomeUser(Asking& a) {
   std::string user;
   if (a.Picked(user)) return user;
-  return a.rng.Chance(8) || a.world().users.empty() ? kUnknownUser : a.rng.PickKey(a.world().users);
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(8) || a.world().users.empty() ? kUnknownUser : rng.PickKey(a.world().users));
 }
 
 std::string GroupBody(const std::string& idElement, const std::string& group) {
@@ -312,7 +338,7 @@ Request DelGroup(Asking& a) {
   const bool valid = !world.HasGroup(group) ||
                      (!world.parents.at(group).empty() && !world.HasChildren(group) && !sortGroup);
   Request request{"DelGroup", "<Group>" + Element("GroupID", group) + "</Group>",
-                  Expect(world.MayOnGroup(a.user, kDelete, group), valid)};
+                  Expect(world.MayOnGroup(a.user, kDelete, group) && world.MayTakeMembersOut(a.user, group), valid)};
   request.apply = [group](Generated& g, const CXmlDocument&) {
     g.world.parents.erase(group);
     std::erase_if(g.world.memberships, [&](const auto& membership) { return membership.second == group; });
@@ -328,7 +354,8 @@ Request MoveGroup(Asking& a) {
   const bool valid = !known || (!world.parents.at(group).empty() && !world.IsWithin(parent, group));
   Request request{"MoveGroup",
                   "<Group>" + Element("GroupID", group) + "</Group><SupGroup>" + Element("GroupID", parent) + "</SupGroup>",
-                  Expect(known && world.MayMoveGroup(a.user, group, parent), valid)};
+                  Expect(known && world.MayMoveGroup(a.user, group, parent) && world.MayTakeMembersOut(a.user, group),
+                         valid)};
   request.apply = [group, parent](Generated& g, const CXmlDocument&) { g.world.parents[group] = parent; };
   return request;
 }
@@ -465,9 +492,11 @@ Request ModUser(Asking& a) {
       const std::string password = a.rng.Digest();
       request.body = UserBody(user, record.account, record.card, password, "");
       request.expected = Expect(login, true);
+      // A new password takes the user offline: his connections log in again with it.
       request.apply = [user, password](Generated& g, const CXmlDocument&) {
         g.world.users[user].name = "n";
         g.world.users[user].password = password;
+        g.loggedOut.insert(user);
       };
       break;
     }
@@ -504,7 +533,8 @@ Request DelGroupUser(Asking& a) {
   const std::string group = SomeGroup(a);
   const std::string user = SomeUser(a);
   Request request{"DelGroupUser", MembershipBody(group, user),
-                  Expect(a.world().MayOnGroup(a.user, kManage, group), a.world().memberships.contains({user, group}))};
+                  Expect(a.world().MayOnGroup(a.user, kManage, group) && a.world().MayTakeOut(a.user, user, group),
+                         a.world().memberships.contains({user, group}))};
   request.apply = [group, user](Generated& g, const CXmlDocument&) { g.world.memberships.erase({user, group}); };
   return request;
 }
@@ -523,7 +553,7 @@ Request MoveGroupUser(Asking& a) {
   const std::string user = SomeUser(a);
   const bool removeOld = a.rng.Chance(50);
   const bool allowed = world.MayOnGroup(a.user, kManage, from) && world.MayOnGroup(a.user, kManage, to) &&
-                       world.MayGiveRightsOf(a.user, to);
+                       world.MayGiveRightsOf(a.user, to) && (!removeOld || world.MayTakeOut(a.user, user, from));
   Request request{"MoveGroupUser",
                   MembershipBody(from, user) + "<Group>" + Element("GroupID", to) + "</Group><RemoveFromOld>" +
                       (removeOld ? "Tr" : "Fa") + "</RemoveFromOld>",
@@ -552,7 +582,10 @@ const JoinRequest* SomeJoinRequest(Asking& a) {
                                     [&](const JoinRequest& each) { return std::to_string(each.id) == id; });
     return named != requests.end() ? &*named : nullptr;
   }
-  return requests.empty() || a.rng.Chance(10) ? nullptr : &a.rng.Pick(requests);
+  Rng& rng = a.ObjectRng();
+  const JoinRequest* chosen = requests.empty() || rng.Chance(10) ? nullptr : &rng.Pick(requests);
+  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
+  return chosen;
 }
 
 Request AddJoinRequest(Asking& a) {
@@ -702,6 +735,15 @@ std::string OpRightBody(bool userHolder, const std::string& holder, unsigned bit
   return body + more + "</OpRight>";
 }
 
+// Now and then the id of a stored right, empty otherwise.
+std::string StrayRightID(Asking& a) {
+  std::string id;
+  if (a.Picked(id)) return id;
+  Rng& rng = a.ObjectRng();
+  const bool stray = rng.Chance(30) && !a.world().opRights.empty();
+  return a.Chosen(stray ? std::to_string(rng.Pick(a.world().opRights).id) : "");
+}
+
 // A new right over a group, or now and then over none (which concerns its holder's group); now and then the
 // body also names a right of the asker's own, whose group must not count for the new one.
 Request InsertOpRight(Asking& a) {
@@ -711,7 +753,7 @@ Request InsertOpRight(Asking& a) {
   const std::string target = a.rng.Chance(15) ? "" : SomeGroup(a);
   const unsigned bits = SomeBits(a.rng);
   std::string more = target.empty() ? "" : Element("RightGroupID", target);
-  if (a.rng.Chance(30) && !world.opRights.empty()) more += Element("RightID", std::to_string(a.rng.Pick(world.opRights).id));
+  if (const std::string stray = StrayRightID(a); !stray.empty()) more += Element("RightID", stray);
   const bool holderExists = userHolder ? world.HasUser(holder) : world.HasGroup(holder);
   const bool valid = holderExists && world.FindOpRight(userHolder, holder, target) == nullptr;
   const std::string concerned = world.ConcernedGroup({0, userHolder, holder, target, bits});
@@ -723,13 +765,20 @@ Request InsertOpRight(Asking& a) {
   return request;
 }
 
-const OpRightRecord* SomeOpRight(Rng& rng, const World& world) {
-  return world.opRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.opRights);
+// A stored right, now and then none; a right named by a pick that is no longer stored is none.
+const OpRightRecord* SomeOpRight(Asking& a) {
+  const World& world = a.world();
+  std::string id;
+  if (a.Picked(id)) return world.FindOpRight(std::atoi(id.c_str()));
+  Rng& rng = a.ObjectRng();
+  const OpRightRecord* chosen = world.opRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.opRights);
+  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
+  return chosen;
 }
 
 // A stored right changed; now and then the body names another group as its target, which must not count.
 Request ModOpRight(Asking& a) {
-  const OpRightRecord* right = SomeOpRight(a.rng, a.world());
+  const OpRightRecord* right = SomeOpRight(a);
   const unsigned bits = SomeBits(a.rng);
   if (right == nullptr) return {"OpRight!Modify", OpRightBody(true, a.user, bits, "<RightID>99</RightID>"), Outcome::kRefused};
   const bool sameHolder = a.rng.Chance(85);
@@ -747,7 +796,7 @@ Request ModOpRight(Asking& a) {
 }
 
 Request DelOpRight(Asking& a) {
-  const OpRightRecord* right = SomeOpRight(a.rng, a.world());
+  const OpRightRecord* right = SomeOpRight(a);
   const std::string id = right != nullptr ? std::to_string(right->id) : "99";
   Request request{"OpRight!Delete", Element("IsUserRight", right == nullptr || right->userHolder ? "Tr" : "Fa") +
                                         "<OpRight>" + Element("RightID", id) + "</OpRight>",
@@ -807,10 +856,16 @@ struct WrittenStep {
 // reloading the rights model.
 class RightsModelTest : public testing::WorkroomServerTest {
  protected:
+  // A round's requests wait for each other's turns and locks: none gives up, however slow the machine.
+  RightsModelTest() { m_deadlines = testing::kHeldDeadlines; }
+
   // Runs the sequence of the seed; false, with the failure added, when the server differs from the model.
   bool RunSequence(unsigned seed);
   // Runs the written steps on the world, each held to the model.
   void Replay(const Generated& world, const std::vector<WrittenStep>& steps);
+  // Runs the seed's rounds of requests sent at once from several connections; false, with the failure added,
+  // when no serial order of a round's requests gives its answers and the data, or a quiet point's state differs.
+  bool RunRounds(unsigned seed);
 
 
  private:
@@ -818,6 +873,9 @@ class RightsModelTest : public testing::WorkroomServerTest {
   void Start(Sequence& sequence);
   bool Step(Sequence& sequence, Request request, const std::string& user);
   bool SameData(const Sequence& sequence);
+  struct Sent;
+  bool Round(Sequence& sequence);
+  bool SameState(const Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
 };
@@ -826,6 +884,7 @@ struct RightsModelTest::Sequence {
   Sequence(unsigned seed, CQorServer& server) : seed(seed), rng(seed), server(server) {}
 
   unsigned seed;
+  const char* seedVariable = "QORSERVER_RIGHTS_SEED";  // what runs the seed alone
   int step = 0;
   Rng rng;
   Generated generated;
@@ -834,6 +893,11 @@ struct RightsModelTest::Sequence {
 
   ~Sequence() {
     for (auto& [user, connection] : connections) server.Disconnect(std::move(connection));
+  }
+  // His connection is replaced by a new login; one the server refuses (his account went) leaves the old one.
+  void LogInAgain(const std::string& user) {
+    if (std::unique_ptr<QorConnection> fresh = server.Connect(user))
+      server.Disconnect(std::exchange(connections[user], std::move(fresh)));
   }
   QorConnection& ConnectionOf(const std::string& user) {
     std::unique_ptr<QorConnection>& connection = connections[user];
@@ -850,9 +914,11 @@ struct RightsModelTest::Sequence {
 
 // The seed and step, or the written step, a failure comes from.
 std::string RightsModelTest::Where(const Sequence& sequence) {
-  const std::string step = "step " + std::to_string(sequence.step);
+  const std::string step = (sequence.seedVariable == std::string_view("QORSERVER_ROUNDS_SEED") ? "round " : "step ") +
+                           std::to_string(sequence.step);
   if (sequence.seed == 0) return "written " + step;
-  return "seed " + std::to_string(sequence.seed) + " (QORSERVER_RIGHTS_SEED=" + std::to_string(sequence.seed) + "), " + step;
+  return "seed " + std::to_string(sequence.seed) + " (" + sequence.seedVariable + "=" + std::to_string(sequence.seed) +
+         "), " + step;
 }
 
 std::string RightsModelTest::Describe(const Sequence& sequence, const Request& request, const std::string& user) {
@@ -891,6 +957,7 @@ bool RightsModelTest::Step(Sequence& sequence, Request request, const std::strin
     }
   }
   if (request.apply) request.apply(sequence.generated, *answer);
+  for (const std::string& loggedOut : std::exchange(sequence.generated.loggedOut, {})) sequence.LogInAgain(loggedOut);
   return true;
 }
 
@@ -942,6 +1009,190 @@ void RightsModelTest::Replay(const Generated& world, const std::vector<WrittenSt
     const std::string asker = step.asker;
     Asking asking{sequence.rng, sequence.generated, asker, step.picks};
     if (!Step(sequence, step.make(asking), asker) || !SameData(sequence)) return;
+  }
+}
+
+// The kinds a round sends at once: each names its objects by picks alone (Asking::objects), so it can be made
+// again on the world as any other order of the round would have left it.
+const struct {
+  Request (*make)(Asking&);
+  unsigned weight;
+} kRoundKinds[] = {
+    {AddGroup, 1},      {DelGroup, 2},     {MoveGroup, 4},        {ListGroupUsers, 2}, {QueryUser, 1},
+    {DelUser, 1},       {DelGroupUser, 2}, {MoveGroupUser, 3},    {InsertOpRight, 5},  {ModOpRight, 3},
+    {DelOpRight, 3},    {ChildGroups, 1},  {DealJoinRequest, 2},  {ListJoinRequests, 1}, {ModUser, 1},
+};
+
+// One request of a round: who sent it, what it was made of, and what the server answered.
+struct RightsModelTest::Sent {
+  std::string user;
+  Request (*make)(Asking&);
+  Rng values;                        // the generator of its values, as it was before it was made
+  std::vector<std::string> objects;  // the objects it names
+  Request request;
+  std::unique_ptr<CXmlDocument> answer;
+
+  // The request as it is on the given world.
+  Request On(Generated& world) const {
+    Rng copy = values;
+    Asking asking{copy, world, user, objects};
+    return make(asking);
+  }
+};
+
+// Sends a few requests of distinct users at once, each from his connection, and finds a serial order of them
+// that the model says gives every answer and the data the database holds; the model goes on from that order.
+bool RightsModelTest::Round(Sequence& sequence) {
+  constexpr std::size_t kAtOnce = 3;
+  std::vector<Sent> round;
+  std::set<std::string> askers;
+  for (int tries = 0; round.size() < kAtOnce && tries < 20; ++tries) {
+    const std::string user = sequence.SomeAsker();
+    if (!askers.insert(user).second) continue;
+    unsigned total = 0;
+    for (const auto& kind : kRoundKinds) total += kind.weight;
+    unsigned pick = sequence.rng.Below(total);
+    const auto* kind = std::begin(kRoundKinds);
+    for (; pick >= kind->weight; ++kind) pick -= kind->weight;
+    Sent sent{user, kind->make, Rng(sequence.rng.Below(1u << 30)), {}, {}, {}};
+    Rng values = sent.values;
+    Asking asking{values, sequence.generated, user, {}, &sequence.rng};
+    sent.request = kind->make(asking);
+    sent.objects = asking.chosen;
+    sequence.ConnectionOf(user);
+    round.push_back(std::move(sent));
+  }
+  std::vector<std::thread> threads;
+  for (Sent& sent : round) {
+    threads.emplace_back([&sequence, &sent] {
+      const std::string body = "<Request><Business>" + sent.request.body + "</Business></Request>";
+      sent.answer = LoadAnswer(sequence.server.Serve(*sequence.connections.at(sent.user), sent.request.operation, body, 1));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  const std::string stored = s_server->Execute(kDigestSql);
+  std::vector<std::size_t> order(round.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::string differences;
+  do {
+    Generated world = sequence.generated;
+    std::string difference;
+    for (const std::size_t n : order) {
+      Request request = round[n].On(world);
+      // A deleted user's connection, or one a new password took offline, serves nothing more.
+      if (!world.world.HasUser(round[n].user) || world.loggedOut.contains(round[n].user)) request.expected = Outcome::kFails;
+      const std::string code = Text(*round[n].answer, "Head/Code");
+      const bool succeeded = !code.empty() && code[0] != '-';
+      const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
+      // A taking out of a group (or a group's deletion or move) that met a change of its users' memberships, or
+      // a move that met a change of the tree it was allowed on, is refused, to be asked again; it changes nothing.
+      const std::string message = Text(*round[n].answer, "Head/Msg");
+      const bool askAgain =
+          code == "-1" && (message == "用户所属的组已经改变，请重试" || message == "组已经移动，请重试");
+      // A request whose object another one removed between its check and its procedure fails (-1) where the
+      // order that puts it after the removal refuses it: neither changes anything.
+      if (got != request.expected && !askAgain && (request.expected == Outcome::kSucceeds || succeeded)) {
+        difference = round[n].user + " asks " + request.operation + " " + Utf8(request.body) + ": the model says " +
+                     kOutcomeNames[static_cast<int>(request.expected)] + ", the server answers " + code;
+        break;
+      }
+      if (!succeeded) continue;
+      if (request.check) difference = request.check(*round[n].answer);
+      if (!difference.empty()) break;
+      if (request.apply) request.apply(world, *round[n].answer);
+    }
+    if (difference.empty() && world.world.Digest() != stored) difference = "the data differs";
+    if (difference.empty()) {
+      sequence.generated = std::move(world);
+      for (const std::string& user : std::exchange(sequence.generated.loggedOut, {})) sequence.LogInAgain(user);
+      return true;
+    }
+    differences += "in the order";
+    for (const std::size_t n : order) differences += " " + std::to_string(n + 1);
+    differences += ": " + difference + "\n";
+  } while (std::next_permutation(order.begin(), order.end()));
+  ADD_FAILURE() << Where(sequence) << ": no order of the round's requests gives its answers\n"
+                << differences << "the database holds\n" << stored << "the model before the round\n"
+                << sequence.generated.world.Digest();
+  return false;
+}
+
+// At a quiet point the server's rights model, online users and group tree are what a fresh load of the
+// database gives, and the model's: every user's groups and his rights of kind "G" over every group.
+bool RightsModelTest::SameState(const Sequence& sequence) {
+  const World& world = sequence.generated.world;
+  CUserRightMgr fresh;
+  fresh.Init();
+  CUserRightMgr& rights = sequence.server.Rights();
+  std::string differences;
+  for (const auto& [user, connection] : sequence.connections) {
+    const tagOnlineUser* record = sequence.server.OnlineUsers().FindOnlineUser(user.c_str());
+    const bool online = record != nullptr && record->bOnline != 0;
+    if (online != world.HasUser(user)) differences += user + (online ? " is online\n" : " is offline\n");
+    if (!online || !world.HasUser(user)) continue;
+    std::vector<std::string> belongs;
+    std::istringstream rows(s_server->Execute("SELECT string_agg(group_id, ' ' ORDER BY group_id) FROM dbo.UserBelong WHERE user_id = '" +
+                                              user + "'"));
+    for (std::string group; rows >> group;) belongs.push_back(group);
+    const std::string freshList = fresh.GetUserBelong(belongs);
+    const std::string list = record->pszGroupList != nullptr ? record->pszGroupList : "";
+    if (list != freshList) differences += user + "'s groups are " + list + ", a fresh load's " + freshList + "\n";
+    std::vector<std::string> groups;
+    record->SplitGroupList(groups);
+    rights.DeleteParentGroup(groups);
+    std::vector<std::string> modelGroups = world.GroupsOf(user);
+    std::vector<std::string> deepest = groups;
+    std::sort(modelGroups.begin(), modelGroups.end());
+    std::sort(deepest.begin(), deepest.end());
+    if (deepest != modelGroups) differences += user + "'s groups are " + Joined(deepest) + ", the model's " + Joined(modelGroups) + "\n";
+    for (const auto& [group, parent] : world.parents) {
+      for (const unsigned right : kRights) {
+        const int decision = rights.IsHasOpRight(user.c_str(), groups, 'G', right, group.c_str());
+        const int freshDecision = fresh.IsHasOpRight(user.c_str(), groups, 'G', right, group.c_str());
+        if (decision != freshDecision || (decision > 0) != world.HoldsRight(user, right, group))
+          differences += user + "'s right " + std::to_string(right) + " over " + group + " decides " +
+                         std::to_string(decision) + ", a fresh load " + std::to_string(freshDecision) + "\n";
+      }
+    }
+  }
+  rights.LockGroup();
+  std::size_t inTree = 0;
+  const std::function<void(const CUserGroup&)> count = [&](const CUserGroup& group) {
+    ++inTree;
+    for (const auto& child : group.GetChildren()) count(*child);
+  };
+  if (rights.GetRootGroup() != nullptr) count(*rights.GetRootGroup());
+  for (const auto& [group, parent] : world.parents) {
+    const CUserGroup* node = rights.FindGroup(group);
+    const std::string nodeParent = node != nullptr && node->GetParent() != nullptr ? std::string(node->GetParent()->Id()) : "";
+    if (node == nullptr || nodeParent != parent) differences += "group " + group + " is not under " + parent + "\n";
+  }
+  rights.UnlockGroup();
+  if (inTree != world.parents.size()) differences += "the tree holds " + std::to_string(inTree) + " groups\n";
+  if (differences.empty()) return true;
+  ADD_FAILURE() << Where(sequence) << ": at the quiet point\n" << differences << "the model's data:\n" << world.Digest();
+  return false;
+}
+
+bool RightsModelTest::RunRounds(unsigned seed) {
+  Sequence sequence(seed, m_server);
+  sequence.seedVariable = "QORSERVER_ROUNDS_SEED";
+  sequence.generated = Generate(sequence.rng);
+  Start(sequence);
+  for (sequence.step = 1; sequence.step <= kRounds; ++sequence.step) {
+    if (!Round(sequence) || !SameState(sequence)) return false;
+  }
+  return true;
+}
+
+TEST_F(RightsModelTest, RequestsSentAtOnceAnswerAsSomeOrderOfThemAndLeaveTheServerAsAFreshLoad) {
+  if (const char* one = std::getenv("QORSERVER_ROUNDS_SEED")) {
+    RunRounds(static_cast<unsigned>(std::strtoul(one, nullptr, 10)));
+    return;
+  }
+  for (unsigned seed = 1; seed <= kRoundSequences; ++seed) {
+    if (!RunRounds(seed)) break;  // its failure names the seed
   }
 }
 
@@ -1034,6 +1285,27 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Replay(world, {c.step, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+  }
+}
+
+TEST_F(RightsModelTest, AMoveThatChangesTheRecordsOverAGroupIsForOneWhoMayAssignRightsOverIt) {
+  // Under G00002, G00003 and its child G00004.  User 2 may browse and manage G00002's subtree, but his record
+  // over G00003 withholds browsing from G00003's subtree; he moves G00004 from under G00003 to G00002.
+  const struct {
+    const char* name;
+    unsigned overG00003;
+  } cases[] = {
+      {"he may not assign rights over it", kManage},
+      {"he may assign rights over it", kManage | kAssign},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Generated world = Written({{1, 0}, {2, 1}, {3, 2}, {4, 3}}, {1, 1},
+                                    {{0, true, UserID(2), GroupID(2), kBrowse | kManage},
+                                     {0, true, UserID(2), GroupID(3), c.overG00003}});
+    ASSERT_EQ(world.world.MayMoveGroup(UserID(2), GroupID(4), GroupID(2)), (c.overG00003 & kAssign) != 0);
+    Replay(world, {{"001001000002", qorserver::MoveGroup, {GroupID(4), GroupID(2)}},
+                   {"001001000002", ListGroupUsers, {GroupID(4)}}});
   }
 }
 

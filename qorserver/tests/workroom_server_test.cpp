@@ -77,6 +77,10 @@ TEST_F(WorkroomServerTest, MovingAGroupNeedsTheRightToManageTheGroupAndItsNewPar
   EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{kVip}) << "nothing moved";
 
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanManage));  // and so over its child
+  EXPECT_EQ(Text(*moveAsMember(kVip, kService), "Head/Code"), "-100")
+      << "the move takes it from under the records over G00004 and puts it under those over G00006";
+  EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{kVip}) << "nothing moved";
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanManage | kCanAssignRight));
   EXPECT_EQ(Text(*moveAsMember(kVip, kService), "Head/Code"), "0");
   EXPECT_EQ(ChildGroups(kService), std::vector<std::string>{kVip});
   EXPECT_EQ(ChildGroups(kCustomers), std::vector<std::string>{});

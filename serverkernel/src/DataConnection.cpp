@@ -1,5 +1,7 @@
 #include "keelbrin/DataConnection.h"
 
+#include <algorithm>
+
 CDataConnectionEx::CDataConnectionEx(std::unique_ptr<keelbrin::IDbSession> session) : m_session(std::move(session)) {}
 
 CDataConnectionEx::~CDataConnectionEx() = default;
@@ -26,7 +28,9 @@ int CDataConnectionEx::SetIsUsing() {
 }
 
 COLEDBException::COLEDBException(std::span<const keelbrin::DbErrorRecord> records, CDataConnectionEx* connection)
-    : m_pConnection(connection), m_sErrorInfo(GetDBErrorInfo(records)) {}
+    : m_pConnection(connection),
+      m_bTimedOut(std::any_of(records.begin(), records.end(), [](const auto& record) { return record.timedOut; })),
+      m_sErrorInfo(GetDBErrorInfo(records)) {}
 
 std::string COLEDBException::GetDBErrorInfo(std::span<const keelbrin::DbErrorRecord> records) {
   if (records.empty()) return "未指明的错误！";

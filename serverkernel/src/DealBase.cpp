@@ -71,7 +71,7 @@ bool CDealBase::RunRoadAnsweringFailures(int& finished) {
   } catch (const char* text) {
     AnswerFailure(text != nullptr ? text : kUnknownError);
   } catch (const COLEDBException& error) {
-    AnswerFailure(error.GetDBErrorInfo());
+    AnswerFailure(error.IsTimedOut() ? kBusyText : error.GetDBErrorInfo());
     LogFailure(step);
   } catch (...) {
     AnswerFailure(kUnknownError);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "CallerText.h"
 #include "ItemList.h"
@@ -56,34 +57,55 @@ COnlineUserMgr::~COnlineUserMgr() { RemoveAll(); }
 tagOnlineUser* COnlineUserMgr::AddOnlineUser(const char* userID, const char* info1, const char* info2,
                                              CQorProcessor* processor, const char* userKey, tagOnlineUser* reuse,
                                              int queryGroups) {
-  std::unique_ptr<tagOnlineUser> created;
-  tagOnlineUser* user = reuse;
-  {
-    const CReaderWriterGuard lock(m_lock, LockMode::Write);
-    if (user == nullptr) user = FindLocked(std::string(TextOf(userID)));
+  const std::string id(TextOf(userID));
+  const std::lock_guard filing(FilingOf(id));
+  if (m_admission && !m_admission(id)) return nullptr;
+  tagOnlineUser* user = nullptr;
+  StoreReadGroups(id, queryGroups != 0, [&](const std::optional<std::string>& groups) {
+    user = reuse != nullptr ? reuse : FindLocked(id);
+    std::unique_ptr<tagOnlineUser> created;
     if (user == nullptr) {
       created = std::make_unique<tagOnlineUser>();
       user = created.get();
     }
-    win::CopyToField(user->szUserID, TextOf(userID));
+    win::CopyToField(user->szUserID, id);
     win::CopyToField(user->szInfo1, TextOf(info1));
     win::CopyToField(user->szInfo2, TextOf(info2));
     win::CopyToField(user->szUserKey, TextOf(userKey));
     user->pProcessor = processor;
     user->tmLogin = static_cast<std::int32_t>(win::CurrentClock().TimeOfDay());
     SetOnline(*user, true);
-  }
+    if (groups) StoreGroupList(*user, *groups);
+    if (created) Publish(std::move(created));
+  });
   if (processor != nullptr) {
     processor->SetID(userID);
     processor->AddOnlineUser(user);
   }
-  if (queryGroups) QryUserBelongImpl(user);
-  if (created) Publish(std::move(created));
   return user;
 }
 
+std::mutex& COnlineUserMgr::FilingOf(std::string_view userID) {
+  return m_filing[std::hash<std::string_view>()(userID) % m_filing.size()];
+}
+
+// A group list stored under the table's lock is one read after the group tree it was completed with last
+// changed: a read that a group load overtook is read again, so the list never holds ancestors of a tree the
+// rights model has replaced (a group change reads the lists again only of the records it then finds).
+template <typename Store>
+void COnlineUserMgr::StoreReadGroups(const std::string& userID, bool readGroups, Store store) {
+  CUserRightMgr* rights = CDealBase::GetUserRightMgr();
+  for (;;) {
+    const std::uint64_t groupsStamp = rights != nullptr ? rights->GroupsStamp() : 0;
+    const std::optional<std::string> groups = readGroups ? ReadGroupList(userID) : std::nullopt;
+    const CReaderWriterGuard lock(m_lock, LockMode::Write);
+    if (groups && rights != nullptr && rights->GroupsStamp() != groupsStamp) continue;
+    store(groups);
+    return;
+  }
+}
+
 void COnlineUserMgr::Publish(std::unique_ptr<tagOnlineUser> user) {
-  const CReaderWriterGuard lock(m_lock, LockMode::Write);
   tagOnlineUser* record = user.get();
   m_users.push_back(std::move(user));
   record->posInList = &m_users.back();
@@ -123,16 +145,26 @@ int COnlineUserMgr::FindOnlineUser(const char* userID, tagOnlineUser* copy) {
 }
 
 int COnlineUserMgr::RemoveOnlineUser(const char* userID) {
-  tagOnlineUser* user = FindOnlineUser(userID);
-  return user != nullptr ? RemoveOnlineUser(user) : 0;
+  const std::string id(TextOf(userID));
+  const std::lock_guard filing(FilingOf(id));
+  const CReaderWriterGuard lock(m_lock, LockMode::Write);
+  tagOnlineUser* user = FindLocked(id);
+  if (user == nullptr) return 0;
+  TakeOffline(*user);
+  return 1;
 }
 
 int COnlineUserMgr::RemoveOnlineUser(tagOnlineUser* user) {
+  const std::lock_guard filing(FilingOf(win::FieldText(user->szUserID)));
   const CReaderWriterGuard lock(m_lock, LockMode::Write);
-  SetOnline(*user, false);
-  user->pProcessor = nullptr;
-  std::memset(user->szUserKey, 0, sizeof user->szUserKey);
+  TakeOffline(*user);
   return 1;
+}
+
+void COnlineUserMgr::TakeOffline(tagOnlineUser& user) {
+  SetOnline(user, false);
+  user.pProcessor = nullptr;
+  std::memset(user.szUserKey, 0, sizeof user.szUserKey);
 }
 
 void COnlineUserMgr::RemoveAll() {
@@ -183,19 +215,14 @@ int COnlineUserMgr::GetUserBelong(const char* userID, std::string& groups, int r
 
 void COnlineUserMgr::QryUserBelong(const char* userID) {
   const std::string id(TextOf(userID));
+  const std::lock_guard filing(FilingOf(id));
   if (FindOnlineUser(id.c_str()) == nullptr) return;
-  const std::optional<std::string> groups = ReadGroupList(id);
-  if (!groups) return;
-  const CReaderWriterGuard lock(m_lock, LockMode::Write);
-  if (tagOnlineUser* user = FindLocked(id)) StoreGroupList(*user, *groups);
+  StoreReadGroups(id, true, [&](const std::optional<std::string>& groups) {
+    if (tagOnlineUser* user = FindLocked(id); user != nullptr && groups) StoreGroupList(*user, *groups);
+  });
 }
 
-void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) {
-  const std::optional<std::string> groups = ReadGroupList(win::FieldText(user->szUserID));
-  if (!groups) return;
-  const CReaderWriterGuard lock(m_lock, LockMode::Write);
-  StoreGroupList(*user, *groups);
-}
+void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) { QryUserBelong(user->szUserID); }
 
 // The user's groups with all their ancestors; nullopt when the list stays as it is (a failure, which is
 // logged, or no rights model to complete it).

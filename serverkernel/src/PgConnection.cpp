@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keelbrin/Database.h"
@@ -53,8 +54,14 @@ std::string FailureDescription(PGconn* connection, const PGresult* result) {
   return TrimEnd(primary != nullptr ? primary : PQerrorMessage(connection));
 }
 
+// lock_not_available (lock_timeout) and query_canceled (statement_timeout).
+bool IsTimeLimit(const PGresult* result) {
+  const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+  return state != nullptr && (std::string_view(state) == "55P03" || std::string_view(state) == "57014");
+}
+
 CDbError FailureOf(PGconn* connection, const PGresult* result) {
-  return CDbError({{FailureDescription(connection, result)}}, PQstatus(connection) == CONNECTION_BAD);
+  return CDbError({{FailureDescription(connection, result), IsTimeLimit(result)}}, PQstatus(connection) == CONNECTION_BAD);
 }
 
 CDbRowSet RowsOf(const PGresult* result) {

@@ -100,12 +100,14 @@ const Node* FindByKey(const Index& index, std::string_view id, char keyLetter) {
   return found != index.end() && found->first == key ? found->second : nullptr;
 }
 
-// Takes write on one part's lock for the swap of its new content, and gives the model states decided on the
-// part new stamps.
+// Takes write on one part's lock for the swap of its new content, read under ticket, and gives the model states
+// decided on the part new stamps; nothing changes when a load that took a later ticket (so read later) has been
+// swapped in already.
 template <typename Part>
-void SwapIn(CReaderWriter& lock, Part& part, Part& fresh,
+void SwapIn(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part, Part& fresh,
             std::initializer_list<std::atomic<std::uint64_t>*> modelStamps) {
   const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
+  if (!order.MaySwap(ticket)) return;
   std::swap(part, fresh);
   for (std::atomic<std::uint64_t>* stamp : modelStamps) *stamp = keelbrin::NewModelStamp();
 }
@@ -122,11 +124,13 @@ bool DecideAlike(const tagOpRight& a, const tagOpRight& b) {
          std::memcmp(a.szCode, b.szCode, sizeof a.szCode) == 0 && a.dwRight == b.dwRight;
 }
 
-// Swaps in the new content of a rights part.  Its stamp is kept when the content decides every check as the
-// one it replaces (reloads mostly read what was there), so the threads keep their cached decisions; it is
-// renewed when the content differs, or when another swap renewed it between the comparison and this swap.
+// Swaps in the new content of a rights part, read under ticket, unless a later read has been swapped in.  Its
+// stamp is kept when the content decides every check as the one it replaces (reloads mostly read what was
+// there), so the threads keep their cached decisions; it is renewed when the content differs, or when another
+// swap renewed it between the comparison and this swap.
 template <typename Part>
-void SwapInRights(CReaderWriter& lock, Part& part, Part& fresh, std::atomic<std::uint64_t>& modelStamp) {
+void SwapInRights(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part,
+                  Part& fresh, std::atomic<std::uint64_t>& modelStamp) {
   bool decidesAlike = false;
   std::uint64_t comparedStamp = 0;
   {
@@ -136,6 +140,7 @@ void SwapInRights(CReaderWriter& lock, Part& part, Part& fresh, std::atomic<std:
     comparedStamp = modelStamp.load();
   }
   const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
+  if (!order.MaySwap(ticket)) return;
   std::swap(part, fresh);
   if (!decidesAlike || modelStamp.load() != comparedStamp) modelStamp = keelbrin::NewModelStamp();
 }
@@ -228,7 +233,8 @@ std::string_view CInfoSort::ParentId() const {
   return keelbrin::TrimTrailingBlanks(std::string_view(m_szParentCode, strnlen(m_szParentCode, sizeof m_szParentCode)));
 }
 
-CUserRightMgr::CUserRightMgr() : m_modelStamps{keelbrin::NewModelStamp(), keelbrin::NewModelStamp()} {}
+CUserRightMgr::CUserRightMgr()
+    : m_modelStamps{keelbrin::NewModelStamp(), keelbrin::NewModelStamp(), keelbrin::NewModelStamp()} {}
 CUserRightMgr::~CUserRightMgr() = default;
 
 void CUserRightMgr::Init() {
@@ -248,6 +254,7 @@ const CInfoSort* CUserRightMgr::FindInfoSort(std::string_view code) const {
 }
 
 int CUserRightMgr::QryAllGroup() {
+  const std::uint64_t ticket = m_groupLoads.Ticket();
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryAllGroup", {std::string("1")},
                                            {kNoConnection, "执行查询组失败"}, failure);
@@ -264,11 +271,12 @@ int CUserRightMgr::QryAllGroup() {
     }
     BuildTree(std::move(root), std::move(flat), fresh, kGroupKeyLetter);
   }
-  SwapIn(m_rwGroup, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op});
+  SwapIn(m_rwGroup, m_groupLoads, ticket, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op, &m_modelStamps.groups});
   return rows ? 1 : 0;
 }
 
 int CUserRightMgr::QryAllInfoSort() {
+  const std::uint64_t ticket = m_infoSortLoads.Ticket();
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryAllInfoSort", {}, {"无法取得数据库连接!", kProcedureFailed}, failure);
   Tree<CInfoSort> fresh;
@@ -296,11 +304,12 @@ int CUserRightMgr::QryAllInfoSort() {
         "QOR分类信息个数:" + std::to_string(fresh.index.size()) + "(" + std::to_string(count) + ")";
     CDealBase::write_DebugInfo(line.c_str(), 1);
   }
-  SwapIn(m_rwInfoSort, m_infoSorts, fresh, {&m_modelStamps.info});
+  SwapIn(m_rwInfoSort, m_infoSortLoads, ticket, m_infoSorts, fresh, {&m_modelStamps.info});
   return rows ? 1 : 0;
 }
 
 int CUserRightMgr::QryAllInfoRight() {
+  const std::uint64_t ticket = m_infoRightLoads.Ticket();
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryAllInfoRight", {}, {kNoConnection, kProcedureFailed}, failure);
   InfoRights fresh;
@@ -322,11 +331,12 @@ int CUserRightMgr::QryAllInfoRight() {
     }
     fresh.bySortCode.emplace(code, std::make_pair(first, end));
   }
-  SwapInRights(m_rwInfoRight, m_infoRights, fresh, m_modelStamps.info);
+  SwapInRights(m_rwInfoRight, m_infoRightLoads, ticket, m_infoRights, fresh, m_modelStamps.info);
   return rows ? 1 : 0;
 }
 
 int CUserRightMgr::QryAllOpRight() {
+  const std::uint64_t ticket = m_opRightLoads.Ticket();
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryAllOpRight", {}, {kNoConnection, kProcedureFailed}, failure);
   OpRights fresh;
@@ -349,12 +359,13 @@ int CUserRightMgr::QryAllOpRight() {
     }
     fresh.byId.emplace(id, std::make_pair(first, end));
   }
-  SwapInRights(m_rwOpRight, m_opRights, fresh, m_modelStamps.op);
+  SwapInRights(m_rwOpRight, m_opRightLoads, ticket, m_opRights, fresh, m_modelStamps.op);
   return rows ? 1 : 0;
 }
 
 // The rows of one group follow each other; their function ids are joined into the group's assignment.
 int CUserRightMgr::QryAllFuncAssign() {
+  const std::uint64_t ticket = m_funcAssignLoads.Ticket();
   std::string failure;
   const auto rows =
       keelbrin::RunProcedure("dbo.spQryAllFuncAssign", {}, {kNoConnection, "查询功能模块分配失败！"}, failure);
@@ -368,7 +379,7 @@ int CUserRightMgr::QryAllFuncAssign() {
     if (!functionID.empty()) assignments[Trimmed(*rows, row, 1)] += functionID + ";";
   }
   const keelbrin::CReaderWriterGuard groupLock(m_rwGroup, keelbrin::LockMode::Write);
-  if (m_groups.root) {
+  if (m_groups.root && m_funcAssignLoads.MaySwap(ticket)) {
     m_groups.root->VisitSubtree([&assignments](CUserGroup& group) {
       const auto found = assignments.find(group.Id());
       group.m_sFuncAssign = found != assignments.end() ? found->second : std::string();

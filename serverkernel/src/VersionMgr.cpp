@@ -6,6 +6,7 @@
 #include "ProcedureCall.h"
 
 int CVersionMgr::QryAllVersionFuncs() {
+  const std::uint64_t ticket = m_loads.Ticket();
   std::string failure;
   // The one parameter selects a version; NULL asks for all of them.
   const auto rows = keelbrin::RunProcedure("dbo.spQryVerFuncs", {std::nullopt},
@@ -17,7 +18,7 @@ int CVersionMgr::QryAllVersionFuncs() {
                       std::string(keelbrin::TrimBlanks(rows->GetText(row, 3))) + ";";
   }
   const keelbrin::CReaderWriterGuard lock(m_lock, keelbrin::LockMode::Write);
-  m_versionFuncs.swap(fresh);
+  if (m_loads.MaySwap(ticket)) m_versionFuncs.swap(fresh);
   return rows ? 1 : 0;
 }
 

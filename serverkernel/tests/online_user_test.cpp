@@ -1,7 +1,10 @@
 // The online-user table: logins, logouts, the count, the records handed out, and the users' groups.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 #include <memory>
 
 #include "FakeDatabase.h"
@@ -21,7 +24,7 @@ class OnlineUserTest : public KernelTest {
   void SetUp() override {
     KernelTest::SetUp();
     RightsFixture::Standard().Serve(m_database);
-    ASSERT_EQ(m_pool.Open("fake", 1, 1), 1);
+    ASSERT_EQ(m_pool.Open("fake", 1, 2), 1);
     CDealBase::Init(&m_pool, &m_users, nullptr);
     CDealBase::SetUserRightMgr(&m_rights);
     m_rights.Init();
@@ -139,6 +142,101 @@ TEST_F(OnlineUserTest, ReducedGroupsCompareWholeIds) {
   std::vector<std::string> ids;
   user->SplitGroupList(ids);
   EXPECT_EQ(ids, (std::vector<std::string>{"G12", "G1", "G0"}));
+}
+
+// Holds the first call of a procedure, once its rows are taken, until Release or for a tenth of a second: a
+// step that the table runs alongside the held one releases it at once, one that the table orders after it
+// cannot, and waits for it.
+class HeldCall {
+ public:
+  HeldCall(FakeDatabase& database, std::string procedure) : m_database(database), m_procedure(std::move(procedure)) {
+    m_database.SetCallHook(m_procedure, [this] {
+      if (m_first.exchange(false)) {
+        m_held.set_value();
+        m_released.wait_for(std::chrono::milliseconds(100));
+      }
+    });
+  }
+  ~HeldCall() { m_database.SetCallHook(m_procedure, nullptr); }
+  void WaitHeld() { m_held.get_future().wait(); }
+  void Release() {
+    if (!m_releasedOnce.exchange(true)) m_release.set_value();
+  }
+
+ private:
+  FakeDatabase& m_database;
+  const std::string m_procedure;
+  std::atomic<bool> m_first{true};
+  std::atomic<bool> m_releasedOnce{false};
+  std::promise<void> m_held;
+  std::promise<void> m_release;
+  std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+TEST_F(OnlineUserTest, TwoLoginsOfANewUserAtOnceMakeOneRecord) {
+  m_database.SetRows("dbo.spQryUserBelong", RightsFixture::Standard().UserBelongRows("U3"));
+  HeldCall held(m_database, "dbo.spQryUserBelong");
+  std::thread first([&] { m_users.AddOnlineUser("U3", "", "", nullptr, "", nullptr, 1); });
+  held.WaitHeld();
+  std::thread second([&] {
+    m_users.AddOnlineUser("U3", "", "", nullptr, "", nullptr, 1);
+    held.Release();
+  });
+  first.join();
+  second.join();
+  tagOnlineUser* out = nullptr;
+  EXPECT_EQ(m_users.GetOnlineUsers(out, 0), 1);
+  delete[] out;
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 1);
+}
+
+TEST_F(OnlineUserTest, AGroupListReadBeforeAChangeIsNeverStoredOverTheChangesRead) {
+  RightsFixture fixture = RightsFixture::Standard();
+  m_database.SetRows("dbo.spQryUserBelong", fixture.UserBelongRows("U3"));
+  tagOnlineUser* user = m_users.AddOnlineUser("U3", "", "", nullptr, "", nullptr, 1);
+  HeldCall held(m_database, "dbo.spQryUserBelong");
+  std::thread early([&] { m_users.QryUserBelong("U3"); });
+  held.WaitHeld();
+  fixture.userBelong.push_back({"U3", "G12"});
+  m_database.SetRows("dbo.spQryUserBelong", fixture.UserBelongRows("U3"));
+  std::thread changed([&] {
+    m_users.QryUserBelong("U3");
+    held.Release();
+  });
+  early.join();
+  changed.join();
+  EXPECT_STREQ(user->pszGroupList, "G11;G1;G12;G0");
+}
+
+// The server program admits a login while the account exists; the account is deleted and the user removed
+// while the admitted login is on its way: he stays offline, and the next login is refused.
+TEST_F(OnlineUserTest, AUserRemovedWhileHisLoginIsAdmittedStaysOffline) {
+  std::atomic<bool> exists{true};
+  std::atomic<bool> first{true};
+  std::promise<void> admitted, removed;
+  std::shared_future<void> removal = removed.get_future().share();
+  m_users.SetAdmission([&](const std::string&) {
+    const bool admit = exists;
+    if (first.exchange(false)) {
+      admitted.set_value();
+      removal.wait_for(std::chrono::milliseconds(100));
+    }
+    return admit;
+  });
+  std::thread login([&] { LogIn("U1"); });
+  admitted.get_future().wait();
+  exists = false;
+  std::thread removing([&] {
+    m_users.RemoveOnlineUser("U1");
+    removed.set_value();
+  });
+  login.join();
+  removing.join();
+  const tagOnlineUser* user = m_users.FindOnlineUser("U1");
+  EXPECT_TRUE(user == nullptr || user->bOnline == 0);
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 0);
+  EXPECT_EQ(LogIn("U1"), nullptr);
+  EXPECT_EQ(m_users.GetOnlineUserCount(), 0);
 }
 
 }  // namespace

@@ -242,11 +242,9 @@ struct ReloadCase {
   int after;
 };
 
-// Every reloaded part drops the decisions cached from the model before it, on the thread that reloads and on
-// one that cached the decision earlier and asks again only once the reload has returned; rights reloaded as
-// they were decide as before.
-TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
-  const ReloadCase cases[] = {
+// Changes of every part, each with a check it decides otherwise.
+std::vector<ReloadCase> ReloadCases() {
+  return {
       {"information rights", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C11", ""); },
        [](RightsFixture& f) { f.infoRights.front().bits = 0; }, &CUserRightMgr::QryAllInfoRight, 0x10, 0},
       {"an information right added", [](CUserRightMgr& r) { return r.IsHasInfoRight("U1", {}, kCanRead, "C2", ""); },
@@ -266,7 +264,13 @@ TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
        [](RightsFixture& f) { std::erase_if(f.infoSorts, [](const InfoSortRow& s) { return s.code == "C91"; }); },
        &CUserRightMgr::QryAllInfoSort, CUserRightMgr::kAllRights, -1},
   };
-  for (const ReloadCase& c : cases) {
+}
+
+// Every reloaded part drops the decisions cached from the model before it, on the thread that reloads and on
+// one that cached the decision earlier and asks again only once the reload has returned; rights reloaded as
+// they were decide as before.
+TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
+  for (const ReloadCase& c : ReloadCases()) {
     m_fixture.Serve(m_database);
     m_rights.Init();
     std::promise<int> otherBefore;
@@ -288,6 +292,50 @@ TEST_F(UserRightsTest, ReloadedPartsDropTheCachedDecisionsOnEveryThread) {
     other.join();
     EXPECT_EQ(c.check(m_rights), c.after) << c.name;
     EXPECT_EQ(otherAfter, c.after) << c.name;
+  }
+}
+
+// A reload whose read was taken before a change (it holds its rows while the change commits and the change's
+// own reload runs to its end) never swaps them in over the change, nor when a load between them failed (that
+// failure leaves the part empty, and the change's reload still swaps in after it).
+TEST_F(UserRightsTest, AReadTakenBeforeAChangeNeverReplacesTheChangesReload) {
+  const auto procedureOf = [](int (CUserRightMgr::*reload)()) {
+    if (reload == &CUserRightMgr::QryAllInfoRight) return "dbo.spQryAllInfoRight";
+    if (reload == &CUserRightMgr::QryAllOpRight) return "dbo.spQryAllOpRight";
+    if (reload == &CUserRightMgr::QryAllGroup) return "dbo.spQryAllGroup";
+    return "dbo.spQryAllInfoSort";
+  };
+  for (const bool failedBetween : {false, true}) {
+    for (const ReloadCase& c : ReloadCases()) {
+      SCOPED_TRACE(failedBetween ? "a load failed between them" : "no load between them");
+      m_fixture.Serve(m_database);
+      m_rights.Init();
+      const std::string procedure = procedureOf(c.reload);
+      std::promise<void> read, changed;
+      std::shared_future<void> changeDone = changed.get_future().share();
+      std::atomic<bool> first{true};
+      m_database.SetCallHook(procedure, [&] {
+        if (!first.exchange(false)) return;
+        read.set_value();
+        changeDone.wait();
+      });
+      std::thread early([&] { (m_rights.*c.reload)(); });
+      read.get_future().wait();
+
+      if (failedBetween) {
+        m_database.SetFailure(procedure, {{"lost"}}, false);
+        EXPECT_EQ((m_rights.*c.reload)(), 0) << c.name;
+        m_database.ClearFailure(procedure);
+      }
+      RightsFixture change = RightsFixture::Standard();
+      c.change(change);
+      change.Serve(m_database);
+      EXPECT_EQ((m_rights.*c.reload)(), 1) << c.name;
+      changed.set_value();
+      early.join();
+      m_database.SetCallHook(procedure, nullptr);
+      EXPECT_EQ(c.check(m_rights), c.after) << c.name;
+    }
   }
 }
 

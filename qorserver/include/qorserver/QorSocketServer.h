@@ -63,14 +63,19 @@ class CQorSocketServer {
   // The front door's hand-over: serves the connection on a thread of its own; false when it can't start.
   bool Admit(int socket, net::FrontDoor::Ticket ticket);
   void Serve(Connections::iterator connection, net::FrontDoor::Ticket& ticket);
+  // A user a connection proved, and the password digest he proved it with.
+  struct Login {
+    std::string userID;
+    std::string digest;
+  };
   // The user the connection proves, nullopt when it proves none (answered and logged).  The ticket is released
   // once the user is proved; the verdict of a login that proved its user is the caller's to send.
-  std::optional<std::string> LogIn(int socket, net::FrontDoor::Ticket& ticket);
+  std::optional<Login> LogIn(int socket, net::FrontDoor::Ticket& ticket);
   // A place among the logged-in connections for the user; empty when taken, else the refusal he hears.
   std::string_view TakeSession(const std::string& userID);
   void LeaveSession(const std::string& userID);
   // Puts the user online over the connection and answers its requests until it ends.
-  void ServeRequests(int socket, const std::string& userID);
+  void ServeRequests(int socket, const Login& login);
   // The connection's last step, on its thread: closes it and joins the thread of the one that ended before.
   void End(Connections::iterator connection);
 

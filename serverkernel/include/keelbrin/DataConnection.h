@@ -53,9 +53,12 @@ class COLEDBException : public std::exception {
   static std::string GetDBErrorInfo(std::span<const keelbrin::DbErrorRecord> records);
   std::string GetDBErrorInfo() const { return m_sErrorInfo; }
   CDataConnectionEx* GetConnection() const { return m_pConnection; }
+  // The call gave up at a time limit of its session (see keelbrin::DbErrorRecord::timedOut).
+  bool IsTimedOut() const { return m_bTimedOut; }
   const char* what() const noexcept override { return m_sErrorInfo.c_str(); }
 
  private:
   CDataConnectionEx* m_pConnection = nullptr;
+  bool m_bTimedOut = false;
   std::string m_sErrorInfo = GetDBErrorInfo({});
 };

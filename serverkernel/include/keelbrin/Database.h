@@ -22,6 +22,9 @@ using DbValue = std::optional<std::string>;
 // One error record of a failed database operation, as the database described it.
 struct DbErrorRecord {
   std::string description;
+  // Set when the operation gave up at one of the session's time limits (a lock waited for too long, a
+  // statement ran too long): nothing of it was kept, and it may succeed when asked again.
+  bool timedOut = false;
 };
 
 // A failed database operation: its error records, and whether the session can no longer be used.

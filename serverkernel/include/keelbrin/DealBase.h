@@ -70,6 +70,9 @@ class CDealBase : public CObject {
   static constexpr UINT kDealEndMessage = 0x2903;
   static constexpr int kFailureCode = -1;
   static constexpr int kRefusedRightCode = -100;
+  // The failure answer's text for a request that gave up at a time limit (its database work, or its turn
+  // in the server's order): nothing of it was kept and it may be asked again.
+  static constexpr char kBusyText[] = "服务器忙，请稍后重试";
 
   CDealBase() = default;
   ~CDealBase() override = default;

@@ -2,13 +2,23 @@
 //
 // A record is never removed while the server runs: a user who logs in again gets the same record back, and
 // a logout only marks it offline.  Records are looked up by user id through an index kept in id order.
+//
+// The steps that change one user's record are ordered: a login (the admission check, the lookup, the group
+// read and the filing), a logout or removal, and a new read of his groups each run whole before the next
+// one of the same user begins.  So two logins of a new user make one record, a removal made once his
+// account is gone is never followed by a login that was admitted before, and a group list read before a
+// change is never stored after the list the change had read again.
 #pragma once
 
+#include <array>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "keelbrin/OnlineUser.h"
@@ -23,10 +33,15 @@ class COnlineUserMgr {
   COnlineUserMgr& operator=(const COnlineUserMgr&) = delete;
   virtual ~COnlineUserMgr();
 
-  // Logs a user in over processor and returns the record.  The record is reuse when given (a record of this
-  // table), else the table's record of userID when there is one, else a new one.  Texts are cut to their
-  // fields.  With queryGroups the user's groups are read from the database (spQryUserBelong).  The online
-  // count grows only when the record was offline.
+  // Whether a user may be put online, asked in the step of his login (the server program's: for example that
+  // his account still exists).  Set before the table is used; none admits everyone.
+  using Admission = std::function<bool(const std::string& userID)>;
+  void SetAdmission(Admission admission) { m_admission = std::move(admission); }
+
+  // Logs a user in over processor and returns the record; null, and nothing changes, when the admission
+  // refuses him.  The record is reuse when given (a record of this table), else the table's record of userID
+  // when there is one, else a new one.  Texts are cut to their fields.  With queryGroups the user's groups are
+  // read from the database (spQryUserBelong).  The online count grows only when the record was offline.
   tagOnlineUser* AddOnlineUser(const char* userID, const char* info1, const char* info2, CQorProcessor* processor,
                                const char* userKey, tagOnlineUser* reuse, int queryGroups);
   // The record of userID, online or offline; null when none.  The pointer stays valid until RemoveAll.
@@ -60,9 +75,16 @@ class COnlineUserMgr {
     tagOnlineUser* user;
   };
 
+  // The lock that orders the steps of one user (one of a few shared by all users).
+  std::mutex& FilingOf(std::string_view userID);
+  // Reads the user's group list (when readGroups) and calls store with it (nullopt when not read or the read
+  // failed) under the write lock.  The caller holds the user's filing lock.
+  template <typename Store>
+  void StoreReadGroups(const std::string& userID, bool readGroups, Store store);
   // The caller holds m_lock.
   tagOnlineUser* FindLocked(const std::string& userID) const;
   void SetOnline(tagOnlineUser& user, bool online);
+  void TakeOffline(tagOnlineUser& user);
   void Publish(std::unique_ptr<tagOnlineUser> user);
   static std::optional<std::string> ReadGroupList(const std::string& userID);
   void StoreGroupList(tagOnlineUser& user, const std::string& groups);
@@ -71,4 +93,7 @@ class COnlineUserMgr {
   mutable CReaderWriter m_lock;  // guards the list, the index and the records' fields
   std::atomic<int> m_nOnlineCount{0};
   std::vector<IndexEntry> m_index;  // one entry per record, ascending by user id
+  // Taken before m_lock and the rights model's locks; one at a time.
+  std::array<std::mutex, 64> m_filing;
+  Admission m_admission;
 };

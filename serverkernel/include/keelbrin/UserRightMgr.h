@@ -8,8 +8,9 @@
 //
 // Each part of the model has its own reader/writer lock.  Checks take read locks in this order: information
 // rights, categories, groups for information rights; operation rights, groups for operation rights.  A load
-// builds its part without a lock and swaps it in under the part's write lock; it must not be called on a
-// thread that holds a read lock of the same manager.
+// builds its part without a lock and swaps it in under the part's write lock, unless a load of the same part
+// that began after it has been swapped in first; it must not be called on a thread that holds a read lock of
+// the same manager.
 //
 // Each thread remembers the decisions of its checks on the current model and answers a repeated check
 // without a lock; a swap of a part drops the decisions made on it: information decisions with the groups,
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "keelbrin/LoadOrder.h"
 #include "keelbrin/ReaderWriter.h"
 #include "keelbrin/TreeNode.h"
 
@@ -114,6 +116,9 @@ class CUserRightMgr {
   // (a category's: every "C"); an id that gives no number finds nothing.
   const CUserGroup* FindGroup(std::string_view id) const;
   const CInfoSort* FindInfoSort(std::string_view code) const;
+  // A stamp the group tree changes with every load swapped in: a result worked out on the tree (such as a
+  // user's group list) is of the current tree when the stamp is the same before and after.
+  std::uint64_t GroupsStamp() const { return m_modelStamps.groups.load(); }
   const CUserGroup* GetRootGroup() const { return m_groups.root.get(); }
   const CInfoSort* GetRootInfoSort() const { return m_infoSorts.root.get(); }
 
@@ -241,11 +246,14 @@ class CUserRightMgr {
   InfoRights m_infoRights;
   OpRights m_opRights;
   CVersionMgr* m_pVersionMgr = nullptr;
+  keelbrin::CLoadOrder m_groupLoads, m_infoSortLoads, m_infoRightLoads, m_opRightLoads;
+  keelbrin::CLoadOrder m_funcAssignLoads;  // swapped under the group lock
   // The states of the parts each kind of check is decided on, renewed by their swaps under the part's write
   // lock.  Every check reads them, so they keep a cache line of their own, away from the locks' writes.
   struct alignas(64) ModelStamps {
     std::atomic<std::uint64_t> info;
     std::atomic<std::uint64_t> op;
+    std::atomic<std::uint64_t> groups;
   };
   ModelStamps m_modelStamps;
   CReaderWriter m_rwGroup;

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "keelbrin/LoadOrder.h"
 #include "keelbrin/ReaderWriter.h"
 
 class CVersionMgr {
@@ -24,4 +25,5 @@ class CVersionMgr {
  private:
   std::unordered_map<std::string, std::string> m_versionFuncs;
   CReaderWriter m_lock;  // guards m_versionFuncs
+  keelbrin::CLoadOrder m_loads;
 };

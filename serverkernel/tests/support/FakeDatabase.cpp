@@ -13,6 +13,7 @@ struct FakeDatabase::State {
   mutable std::mutex mutex;
   std::map<std::string, CDbRowSet> rows;
   std::map<std::string, Failure> failures;
+  std::map<std::string, std::function<void()>> hooks;
   std::map<std::string, std::vector<std::vector<DbValue>>> calls;
   int failOpensFrom = std::numeric_limits<int>::max();
   int openCount = 0;
@@ -32,19 +33,26 @@ class FakeSession final : public IDbSession {
   }
 
   CDbRowSet CallProcedure(std::string_view procedure, std::span<const DbValue> parameters) override {
+    std::function<void()> hook;
+    CDbRowSet rows = Call(std::string(procedure), parameters, hook);
+    if (hook) hook();
+    return rows;
+  }
+
+ private:
+  CDbRowSet Call(const std::string& name, std::span<const DbValue> parameters, std::function<void()>& hook) {
     std::lock_guard lock(m_state->mutex);
     if (m_bBroken) throw CDbError({{"no connection to the server"}}, true);
-    const std::string name(procedure);
     m_state->calls[name].emplace_back(parameters.begin(), parameters.end());
     if (const auto failure = m_state->failures.find(name); failure != m_state->failures.end()) {
       m_bBroken = failure->second.breaksSession;
       throw CDbError(failure->second.records, m_bBroken);
     }
+    if (const auto found = m_state->hooks.find(name); found != m_state->hooks.end()) hook = found->second;
     const auto rows = m_state->rows.find(name);
     return rows != m_state->rows.end() ? rows->second : CDbRowSet();
   }
 
- private:
   std::shared_ptr<State> m_state;
   bool m_bBroken = false;
 };
@@ -77,6 +85,19 @@ void FakeDatabase::SetRows(const std::string& procedure, CDbRowSet rows) {
 void FakeDatabase::SetFailure(const std::string& procedure, std::vector<DbErrorRecord> records, bool breaksSession) {
   std::lock_guard lock(m_state->mutex);
   m_state->failures[procedure] = {std::move(records), breaksSession};
+}
+
+void FakeDatabase::ClearFailure(const std::string& procedure) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->failures.erase(procedure);
+}
+
+void FakeDatabase::SetCallHook(const std::string& procedure, std::function<void()> hook) {
+  std::lock_guard lock(m_state->mutex);
+  if (hook)
+    m_state->hooks[procedure] = std::move(hook);
+  else
+    m_state->hooks.erase(procedure);
 }
 
 void FakeDatabase::FailOpensFrom(int n) {

@@ -1,6 +1,7 @@
 // A database of canned row sets for unit tests, with failures on demand.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,11 @@ class FakeDatabase {
   void SetRows(const std::string& procedure, CDbRowSet rows);
   // Calls of `procedure` fail with these records; breaksSession makes the session unusable from then on.
   void SetFailure(const std::string& procedure, std::vector<DbErrorRecord> records, bool breaksSession);
+  // Calls of `procedure` succeed again.
+  void ClearFailure(const std::string& procedure);
+  // Runs hook on the calling thread at each call of `procedure`, once its rows are taken and before they are
+  // returned (a test holds a read there while others go on); null removes it.
+  void SetCallHook(const std::string& procedure, std::function<void()> hook);
   // Opening fails from the nth open on (counting from 1).
   void FailOpensFrom(int n);
 

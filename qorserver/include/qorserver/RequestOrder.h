@@ -1,0 +1,57 @@
+// The order of the workroom's requests towards the changes that may take a right from someone (CQorServer says
+// which).  A request checks the rights it needs on the rights model and then writes; such a change checks,
+// writes and reloads the model.  A change runs alone: it waits for the requests already running, and requests
+// that arrive while it waits or runs wait for it.  So no request allowed by a right writes after the revocation
+// of that right has been answered, and two changes never decide on the model before each other's reload.  Other
+// requests run side by side.
+//
+// A turn is waited for up to a bound on the platform clock: a request stuck in the database holds its turn until
+// the database gives it up, and a change waiting behind it, and the requests behind that change, give up at
+// their bound instead of stalling the server with it.
+//
+// A turn is taken once per request and never while holding another: a request that waited for its own turn
+// inside another's would wait for ever behind a change waiting for the first.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+
+#include "keelbrin/ClockWaiters.h"
+#include "win/types.h"
+
+namespace qorserver {
+
+class RequestOrder {
+ public:
+  enum class Kind { kRequest, kRightsChange };
+
+  // A request's or a change's turn, held for the scope once taken: waited for up to `milliseconds` on the
+  // platform clock (INFINITE: no limit).
+  class Turn {
+   public:
+    Turn(RequestOrder& order, Kind kind, DWORD milliseconds);
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    ~Turn();
+
+    // False when the bound passed first: the request must not run.
+    bool Taken() const { return m_taken; }
+
+   private:
+    RequestOrder& m_order;
+    Kind m_kind;
+    bool m_taken = false;
+  };
+
+  // The changes waiting for their turn (tests wait for it).
+  std::size_t ChangesWaiting() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  keelbrin::CClockWaiters m_turns;
+  std::size_t m_requests = 0;        // requests running
+  bool m_changing = false;           // a change running
+  std::size_t m_changesWaiting = 0;  // changes waiting for their turn
+};
+
+}  // namespace qorserver

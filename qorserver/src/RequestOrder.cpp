@@ -1,0 +1,43 @@
+#include "qorserver/RequestOrder.h"
+
+namespace qorserver {
+
+RequestOrder::Turn::Turn(RequestOrder& order, Kind kind, DWORD milliseconds) : m_order(order), m_kind(kind) {
+  using keelbrin::CClockWaiters;
+  std::unique_lock lock(order.m_mutex);
+  if (kind == Kind::kRequest) {
+    m_taken = order.m_turns.WaitUntil(lock, milliseconds, [&] {
+      return !order.m_changing && order.m_changesWaiting == 0;
+    }) == CClockWaiters::WaitResult::Ready;
+    if (m_taken) ++order.m_requests;
+    return;
+  }
+  ++order.m_changesWaiting;
+  m_taken = order.m_turns.WaitUntil(lock, milliseconds, [&] {
+    return !order.m_changing && order.m_requests == 0;
+  }) == CClockWaiters::WaitResult::Ready;
+  --order.m_changesWaiting;
+  if (m_taken) {
+    order.m_changing = true;
+  } else {
+    order.m_turns.NotifyAll();  // the requests that waited behind this change may go
+  }
+}
+
+RequestOrder::Turn::~Turn() {
+  if (!m_taken) return;
+  const std::lock_guard lock(m_order.m_mutex);
+  if (m_kind == Kind::kRequest) {
+    --m_order.m_requests;
+  } else {
+    m_order.m_changing = false;
+  }
+  m_order.m_turns.NotifyAll();
+}
+
+std::size_t RequestOrder::ChangesWaiting() const {
+  const std::lock_guard lock(m_mutex);
+  return m_changesWaiting;
+}
+
+}  // namespace qorserver

@@ -1,0 +1,309 @@
+// The server's steps that another request may meet at the same moment: a login and the deletion of its user or
+// the change of his password, a connection's end and a request thread holding the processor registry.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "HeldTransaction.h"
+#include "KernelTest.h"
+#include "WorkroomDeals.h"
+#include "WorkroomServerTest.h"
+#include "keelbrin/DealBase.h"
+#include "keelbrin/OnlineUser.h"
+#include "qorframes/QorFrames.h"
+#include "win/clock.h"
+
+namespace qorserver::testing {
+namespace {
+
+using keelbrin::testing::ClockTicker;
+using keelbrin::testing::Utf8;
+
+class ServerOrderTest : public WorkroomServerTest {
+ protected:
+  ServerOrderTest() { m_deadlines = kHeldDeadlines; }
+
+  // A new user of the member group with a password, added by the administrator; his id.
+  std::string AddUser(const std::string& account = "leaving") {
+    const auto added = Ask("AddUser", "<User><UserAccount>" + account + "</UserAccount><UserID>待添加成功后返回</UserID>"
+                                      "<Name>将删除</Name><Password>E10ADC3949BA59ABBE56E057F20F883E</Password>"
+                                      "<IsMD5>Tr</IsMD5><Group><GroupID>" + std::string(kMembers) +
+                                      "</GroupID></Group></User>");
+    return Text(*added, "Business/User/UserID");
+  }
+  // The administrator's change of the user's password.
+  static std::string NewPassword(const std::string& user, const std::string& account) {
+    return "<User><UserAccount>" + account + "</UserAccount><UserID>" + user + "</UserID><Name>将删除</Name><Password>" +
+           std::string(32, 'B') + "</Password><IsMD5>Tr</IsMD5></User>";
+  }
+  // The id of the user's operation right (he holds one), and the body of its deletion.
+  static std::string RightOf(const char* user) {
+    return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_type = 1 AND principal_id = '" +
+                             std::string(user) + "'");
+  }
+  static std::string Deleting(const std::string& right) {
+    return "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID></OpRight>";
+  }
+};
+
+// His program proved his password; the administrator deletes him before his connection is put online: the
+// connection is refused, and he is not online.
+TEST_F(ServerOrderTest, ALoginProvedBeforeTheUsersDeletionDoesNotPutHimOnline) {
+  const std::string user = AddUser();
+  ASSERT_FALSE(user.empty());
+  const std::string nonce(qorframes::kNonceBytes, 'n');
+  const std::string digest = s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + user + "'");
+  ASSERT_TRUE(m_server.Authenticate(user, nonce, qorframes::LoginProof(nonce, user, digest)));
+
+  ASSERT_EQ(Text(*Ask("DelUser", "<User><UserID>" + user + "</UserID></User>"), "Head/Code"), "0");
+  std::unique_ptr<QorConnection> connection = m_server.Connect(user);
+  EXPECT_EQ(connection, nullptr);
+  if (connection) {
+    EXPECT_EQ(Text(*AskAs(*connection, "QryChildGroup", "<Group><GroupID>" + std::string(kRoot) + "</GroupID></Group>"),
+                   "Head/Msg"),
+              "您没有登录！");
+    m_server.Disconnect(std::move(connection));
+  }
+  const tagOnlineUser* record = m_server.OnlineUsers().FindOnlineUser(user.c_str());
+  EXPECT_TRUE(record == nullptr || record->bOnline == 0);
+}
+
+// An administrator gives the user a new password: a login proved with the old one before the change is not
+// put online after it.
+TEST_F(ServerOrderTest, ALoginProvedWithTheOldPasswordIsRefusedOnceItChanged) {
+  const std::string user = AddUser("changed");
+  ASSERT_FALSE(user.empty());
+  const std::string nonce(qorframes::kNonceBytes, 'n');
+  const std::string digest = s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + user + "'");
+  const std::optional<std::string> proven = m_server.Authenticate(user, nonce, qorframes::LoginProof(nonce, user, digest));
+  ASSERT_TRUE(proven);
+
+  ASSERT_EQ(Code("ModUser", NewPassword(user, "changed")), "0");
+  std::unique_ptr<QorConnection> connection = m_server.Connect(user, *proven);
+  EXPECT_EQ(connection, nullptr);
+  if (connection) m_server.Disconnect(std::move(connection));
+  const tagOnlineUser* record = m_server.OnlineUsers().FindOnlineUser(user.c_str());
+  EXPECT_TRUE(record == nullptr || record->bOnline == 0);
+}
+
+// An intruder's connection is cut by a new password (or the account's deletion); it stays cut when the user
+// logs in again, and its end does not take the new login offline.
+TEST_F(ServerOrderTest, AConnectionCutByANewPasswordStaysCutAfterTheNextLogin) {
+  const std::string user = AddUser("stolen");
+  ASSERT_FALSE(user.empty());
+  std::unique_ptr<QorConnection> intruder = m_server.Connect(user);
+  ASSERT_NE(intruder, nullptr);
+  const std::string tree = "<Group><GroupID>" + std::string(kRoot) + "</GroupID></Group>";
+  ASSERT_EQ(Text(*AskAs(*intruder, "QryChildGroup", tree), "Head/Code"), "1");
+
+  ASSERT_EQ(Code("ModUser", NewPassword(user, "stolen")), "0");
+  const std::string digest = s_server->Execute("SELECT password FROM dbo.Users WHERE user_id = '" + user + "'");
+  std::unique_ptr<QorConnection> owner = m_server.Connect(user, digest);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_EQ(Text(*AskAs(*intruder, "QryChildGroup", tree), "Head/Msg"), "您没有登录！");
+  EXPECT_EQ(Text(*AskAs(*owner, "QryChildGroup", tree), "Head/Code"), "1");
+  m_server.Disconnect(std::move(intruder));
+  EXPECT_EQ(Text(*AskAs(*owner, "QryChildGroup", tree), "Head/Code"), "1");
+  m_server.Disconnect(std::move(owner));
+}
+
+// Two users who may assign the rights over a group each delete the other's right at the same moment: whichever
+// comes second has lost the right he needs and is refused.  The table is held so that both would pass their
+// checks before either change reloads the rights; it is let go once the second waits for its turn.
+TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, kCanAssignRight));
+  std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+  std::unique_ptr<QorConnection> target = m_server.Connect(kTarget);
+  ASSERT_TRUE(member && target);
+
+  HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.OpRight IN EXCLUSIVE MODE");
+  auto first = std::async(std::launch::async, [&, right = RightOf(kTarget)] {
+    return AskAs(*member, "OpRight!Delete", Deleting(right));
+  });
+  while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+  auto second = std::async(std::launch::async, [&, right = RightOf(kMember)] {
+    return AskAs(*target, "OpRight!Delete", Deleting(right));
+  });
+  while (m_server.Order().ChangesWaiting() == 0 && s_server->Execute(held.Waiting()) == "1") std::this_thread::yield();
+  held.Commit();
+  const std::string codes = Text(*first.get(), "Head/Code") + " " + Text(*second.get(), "Head/Code");
+  EXPECT_EQ(codes, "0 -100");
+  m_server.Disconnect(std::move(member));
+  m_server.Disconnect(std::move(target));
+}
+
+// A member renames a group by his right to modify it, given by his own record or by a group he belongs to; the
+// administrator takes that right away meanwhile, by deleting the record or by taking him out of the group.  Once
+// the administrator is answered, nothing the right allowed is written any more: the name written before the
+// answer, or refused.  The group table is held so that the member's request has passed its check and waits to
+// write when the revocation comes; it is let go once the revocation is answered or waits for its turn.
+TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAnswered) {
+  const std::string renaming = "<Group><Name>race</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const auto renamed = [&] {
+    return s_server->Execute("SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) +
+                             "' AND name = 'race'");
+  };
+  const std::string leaving = "<GroupUser><GroupID>" + std::string(kUsers) + "</GroupID><UserID>" + kMember +
+                              "</UserID></GroupUser>";
+  const struct {
+    const char* name;
+    const char* holder;  // of the record over the root that lets him modify any group
+    const char* operation;
+    std::string business;  // "$R": the record's id
+  } cases[] = {
+      {"his record deleted", kMember, "OpRight!Delete", Deleting("$R")},
+      {"taken out of the group whose record it is", kUsers, "DelGroupUser", leaving},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool userHolder = c.holder == std::string(kMember);
+    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
+                      std::string(c.holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
+                      std::to_string(kCanModify) + ");"
+                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+    ASSERT_NE(member, nullptr);
+    std::string business = c.business;
+    if (const std::size_t at = business.find("$R"); at != std::string::npos)
+      business.replace(at, 2, s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" +
+                                                std::string(c.holder) + "' AND target_code = '" + kRoot + "'"));
+
+    std::future<std::unique_ptr<CXmlDocument>> rename, revocation;
+    std::string renamedWhenRevoked;
+    {
+      HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+      rename = std::async(std::launch::async, [&] { return AskAs(*member, "ModGroup", renaming); });
+      while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+      revocation = std::async(std::launch::async, [&] { return Ask(c.operation, business); });
+      while (revocation.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+             m_server.Order().ChangesWaiting() == 0)
+        std::this_thread::yield();
+      if (revocation.wait_for(std::chrono::seconds(0)) == std::future_status::ready) renamedWhenRevoked = renamed();
+      held.Commit();
+    }
+    const std::string renameCode = Text(*rename.get(), "Head/Code");
+    EXPECT_EQ(Text(*revocation.get(), "Head/Code"), "0");
+    if (!renamedWhenRevoked.empty()) {
+      EXPECT_EQ(renamedWhenRevoked, renamed()) << "the group was renamed after the revoker was answered";
+    }
+    EXPECT_EQ(renameCode, renamed() == "1" ? "0" : "-100");
+
+    m_server.Disconnect(std::move(member));
+    s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "';"
+                      "DELETE FROM dbo.OpRight WHERE target_code = '" + kRoot + "' AND principal_id = '" + c.holder + "';"
+                      "DELETE FROM dbo.UserBelong WHERE user_id = '" + kMember + "' AND group_id = '" + kUsers + "'");
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+  }
+}
+
+// A request thread holds the registry past the server's wait while a connection ends: its processor stays
+// registered and alive (the thread that ended the connection goes on), and leaves the registry and is destroyed
+// with the next connection's end once the registry is free.
+TEST_F(ServerOrderTest, AnEndedConnectionsProcessorLeavesTheRegistryBeforeItIsDestroyed) {
+  win::ManualClock& clock = win::UseManualClock();
+  CDealBase::SetProcessorMaxWaitSeconds(3, 5);
+  std::unique_ptr<QorConnection> connection = m_server.Connect(kAdmin);
+  ASSERT_NE(connection, nullptr);
+  CQorProcessor* processor = connection->processor;
+
+  ASSERT_EQ(CDealBase::LockProcessor(nullptr), 1);
+  std::thread ending([&] { m_server.Disconnect(std::move(connection)); });
+  {
+    ClockTicker ticker(clock, 50);
+    ending.join();
+  }
+  EXPECT_NE(ReadLog().find(Utf8("写加锁等待超时: 5秒")), std::string::npos);
+  CDealBase::UnlockProcessor();
+  ASSERT_EQ(CDealBase::LockProcessor(processor), 1) << "a processor the registry kept is no longer registered";
+  CDealBase::UnlockProcessor();
+
+  m_server.Disconnect(m_server.Connect(kAdmin));
+  const int registered = CDealBase::LockProcessor(processor);
+  if (registered) CDealBase::UnlockProcessor();
+  EXPECT_EQ(registered, 0) << "the kept processor is still registered";
+}
+
+// The server on short database bounds: of a lock wait, or of a statement (waiting for a lock too, here).
+template <DWORD kLock, DWORD kStatement>
+class DatabaseDeadlineTest : public ServerOrderTest {
+ protected:
+  DatabaseDeadlineTest() { m_deadlines = {kHeldDeadlines.turn, kLock, kStatement}; }
+
+  // A rename of the service group waits for a session of the test's own that holds the group table: it is
+  // refused at its bound, having written nothing, and the server answers the next request; once the session
+  // lets go, the rename asked again is done.
+  void RenameIsRefusedWhileTheTableIsHeld() {
+    const std::string renaming = "<Group><Name>busy</Name><Desc/><GroupID>" + std::string(kService) +
+                                 "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+    const std::string renamed =
+        "SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' AND name = 'busy'";
+    {
+      HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+      const auto refused = Ask("ModGroup", renaming);
+      EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+      EXPECT_EQ(Text(*refused, "Head/Msg"), CDealBase::kBusyText);
+      EXPECT_FALSE(ChildGroups(kRoot).empty()) << "the server does not answer others";
+      held.Commit();
+    }
+    EXPECT_EQ(s_server->Execute(renamed), "0");
+    EXPECT_EQ(Code("ModGroup", renaming), "0");
+    EXPECT_EQ(s_server->Execute(renamed), "1");
+    s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
+  }
+};
+using LockDeadlineTest = DatabaseDeadlineTest<100, kHeldDeadlines.statement>;
+using StatementDeadlineTest = DatabaseDeadlineTest<kHeldDeadlines.lock, 500>;
+
+TEST_F(LockDeadlineTest, ARequestWaitingForALockIsRefusedAtItsBoundAndDoneOnceTheLockIsGone) {
+  RenameIsRefusedWhileTheTableIsHeld();
+}
+
+TEST_F(StatementDeadlineTest, ARequestWhoseStatementRunsPastItsBoundIsRefusedAndDoneOnceItCanRun) {
+  RenameIsRefusedWhileTheTableIsHeld();
+}
+
+// A request is stuck in the database; a change that runs alone waits for it, and is refused once its bound has
+// passed on the platform clock instead of holding up the requests after it.  The server serves others
+// meanwhile, and once the stuck request is let go it is done, and the change asked again too.
+TEST_F(ServerOrderTest, AChangeWaitingBehindAStuckRequestIsRefusedAtItsBoundAndTheServerServesOthers) {
+  win::ManualClock& clock = win::UseManualClock();
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
+  const std::string renaming = "<Group><Name>stuck</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string right = RightOf(kMember);
+  const std::string revoking = Deleting(right);
+  std::unique_ptr<QorConnection> other = m_server.Connect(kAdmin);
+  ASSERT_NE(other, nullptr);
+
+  HeldTransaction held(s_server->ConnectionString(), "LOCK TABLE dbo.UserGroup IN EXCLUSIVE MODE");
+  auto stuck = std::async(std::launch::async, [&] { return AskAs(*other, "ModGroup", renaming); });
+  while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+  auto change = std::async(std::launch::async, [&] { return Ask("OpRight!Delete", revoking); });
+  while (m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
+  // Once more while the change's thread had not started to sleep yet: a whole bound from then on.
+  while (change.wait_for(std::chrono::seconds(0)) != std::future_status::ready) clock.Advance(m_deadlines.turn);
+  const auto refused = change.get();
+  EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+  EXPECT_EQ(Text(*refused, "Head/Msg"), CDealBase::kBusyText);
+  EXPECT_EQ(RightOf(kMember), right) << "the refused change deleted the right";
+  EXPECT_FALSE(ChildGroups(kRoot).empty()) << "the server does not answer others";
+  EXPECT_EQ(stuck.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the request was not stuck";
+
+  held.Commit();
+  EXPECT_EQ(Text(*stuck.get(), "Head/Code"), "0");
+  EXPECT_EQ(Code("OpRight!Delete", revoking), "0");
+  EXPECT_EQ(RightOf(kMember), "");
+  s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
+  m_server.Disconnect(std::move(other));
+}
+
+}  // namespace
+}  // namespace qorserver::testing
