@@ -76,13 +76,22 @@ bool IsPlainFileName(std::string_view name);
 // (ENOENT when it is missing, EISDIR for a folder).
 std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
 
+// Renames the file at from (a Linux path) to to unless to exists (false, errno EEXIST).  Where the file system
+// or kernel can't rename so (NFS refuses with EINVAL), the file gets the name to as a hard link, which never
+// replaces either, and loses from.  False with errno set when it fails.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 // A file written under a temporary name beside its destination and put in place in one step, so a crash
 // midway leaves the old file or the new one, never a mix.  Until Commit succeeds, the destination is
 // untouched and the temporary file is removed with the object.  A new file gets the usual permissions (0666
 // less the umask) and a replaced file keeps its own, unless the writer names them; the temporary file has them
-// from the start, so it is never open to more than the file it becomes.  A writer killed midway leaves its
-// temporary file (".~zyltmp.<pid>.<n>"); the first AtomicFile of a process in a folder removes those of writers
-// that have ended, and those untouched for a day.
+// from the start, so it is never open to more than the file it becomes.
+//
+// The temporary file (".~zyltmp.<pid>.<n>") is its writer's alone: made only when the name is free, and locked
+// (flock) by its writer until it has its destination name or is gone.  A writer killed midway leaves it, and the
+// lock goes with the writer: the first AtomicFile of a process in a folder removes the temporary files there
+// that no one holds, whatever pid their names carry (a writer in another PID namespace has a pid that means
+// nothing here), and leaves the ones named with its own pid to its own threads.
 class AtomicFile {
  public:
   enum class IfExists { Replace, Fail };
