@@ -291,6 +291,18 @@ TEST_F(ProfileTest, RefusesWritesThatWouldChangeTheFileStructure) {
   EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));  // a flush request
 }
 
+TEST_F(ProfileTest, SeveralKeysAreWrittenTogetherOrNotAtAll) {
+  WriteIni("[S]\r\nA=1\r\n[T]\r\nC=3\r\n");
+  const win::ProfileEntry both[] = {{"a", "10"}, {"B", "20"}};
+  EXPECT_TRUE(win::WriteProfileEntries("s", both, kFile));
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=10\r\nB=20\r\n[T]\r\nC=3\r\n");
+  const win::ProfileEntry oneRefused[] = {{"A", "11"}, {"B", "line\nbreak"}};
+  EXPECT_FALSE(win::WriteProfileEntries("S", oneRefused, kFile));
+  const win::ProfileEntry noKey[] = {{"A", "11"}, {nullptr, "x"}};
+  EXPECT_FALSE(win::WriteProfileEntries("S", noKey, kFile));
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=10\r\nB=20\r\n[T]\r\nC=3\r\n") << "none of a refused set is written";
+}
+
 TEST_F(ProfileTest, NeverReplacesAFileItCannotRead) {
   fs::create_directories(root_ / "c/cfg/folder.ini");
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "C:\\cfg\\folder.ini"));

@@ -19,6 +19,9 @@
 // it was.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "win/types.h"
 
 // Copies the value of lpKeyName in section lpAppName to lpReturnedString, or lpDefault (NULL meaning "",
@@ -47,6 +50,21 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // or starting with '[' or ';', a name ending in a lone lead byte.  With lpAppName, lpKeyName and lpString all
 // NULL it does nothing and succeeds (Windows flushes its cache then; ours checks the file on every read).
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+
+namespace win {
+
+// One key and the value WriteProfileEntries gives it.
+struct ProfileEntry {
+  const char* key;
+  std::string value;
+};
+
+// Sets several keys of one section, each as WritePrivateProfileStringA sets one, in a single replacement of the
+// file: a crash or a full disk leaves all of them written or none.  FALSE, the file untouched, when the file
+// can't be read or written or any name or value is refused.
+BOOL WriteProfileEntries(LPCSTR lpAppName, std::span<const ProfileEntry> entries, LPCSTR lpFileName);
+
+}  // namespace win
 
 inline DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                      DWORD nSize, LPCSTR lpFileName) {
