@@ -1,6 +1,8 @@
 #include "win/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -335,6 +337,31 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoChange) {
   for (int thread = 0; thread < kThreads; ++thread) {
     for (int key = 0; key < kKeysEach; ++key) {
       const std::string name = "k" + std::to_string(thread) + "_" + std::to_string(key);
+      EXPECT_EQ(Value("S", name.c_str()), name);
+    }
+  }
+}
+
+TEST_F(ProfileTest, WritersInTwoProcessesLoseNoChange) {
+  constexpr int kKeysEach = 40;
+  const auto writeKeys = [](const char* prefix) {
+    for (int key = 0; key < kKeysEach; ++key) {
+      const std::string name = prefix + std::to_string(key);
+      WritePrivateProfileString("S", name.c_str(), name.c_str(), kFile);
+    }
+  };
+  ASSERT_TRUE(WritePrivateProfileString("S", "first", "1", kFile));
+  const pid_t other = ::fork();
+  if (other == 0) {
+    writeKeys("other");
+    ::_exit(0);
+  }
+  writeKeys("own");
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  for (const char* prefix : {"own", "other"}) {
+    for (int key = 0; key < kKeysEach; ++key) {
+      const std::string name = prefix + std::to_string(key);
       EXPECT_EQ(Value("S", name.c_str()), name);
     }
   }
