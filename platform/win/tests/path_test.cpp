@@ -29,6 +29,7 @@
 #include <string_view>
 
 #include "zyltest/ChildAnswer.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/Utf8.h"
 
@@ -485,6 +486,23 @@ TEST_F(PathTest, AWriterInAnotherPidNamespaceKeepsItsFileThroughAnothersCleanUp)
   ::waitpid(child, nullptr, 0);
   EXPECT_EQ(Content(folder / "data.bin"), "sandboxed");
   EXPECT_EQ(Names("c/shared"), (std::set<std::string>{"data.bin", "other.bin"}));
+}
+
+TEST_F(PathTest, AWriterWhoseNewFileAnotherCleanUpTookBeforeItsLockTakesAnotherName) {
+  const fs::path folder = MakeFolder("c/race");
+  const std::string answer = zyltest::AnswerOfChildStoppedAt(
+      [](long call) { return call == SYS_flock; },
+      [&] {  // the file is made but not yet locked: this process's first write there cleans up and takes it
+        win::AtomicFile other((folder / "other.bin").string());
+        EXPECT_TRUE(other.Write("other") && other.Commit(win::AtomicFile::IfExists::Replace));
+      },
+      [&]() -> std::string {
+        win::AtomicFile file((folder / "data.bin").string());
+        return file.Write("whole") && file.Commit(win::AtomicFile::IfExists::Replace) ? "committed" : "failed";
+      });
+  EXPECT_EQ(answer, "committed");
+  EXPECT_EQ(Content(folder / "data.bin"), "whole");
+  EXPECT_EQ(Names("c/race"), (std::set<std::string>{"data.bin", "other.bin"}));
 }
 
 #if defined(__x86_64__)
