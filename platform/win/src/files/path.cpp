@@ -19,7 +19,9 @@
 #include <set>
 #include <vector>
 
+#include "win/clock.h"
 #include "win/gbk.h"
+#include "win/log.h"
 
 namespace fs = std::filesystem;
 
@@ -171,6 +173,8 @@ struct FileCloser {
 std::atomic<unsigned> temporaryFileCounter{0};
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kNewFilePermissions = 0666;  // less the umask
+constexpr std::uint64_t kFileLockWaitMs = 5000;
+constexpr DWORD kFileLockRetryMs = 1;
 // A temporary file is ".~zyltmp.<writer's pid>.<counter>".  Its writer holds a lock on it from the moment it
 // makes it until the file has its destination name or is gone: a file no one holds is no one's.  The pid keeps
 // two writers' names apart (a clash of pids in two PID namespaces makes the second writer take another number).
@@ -332,6 +336,78 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (!NoReplaceUnsupported(errno) || ::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());  // when this fails, the old name stays as a second name of the same file
   return true;
+}
+
+FileWriteLock::FileWriteLock(std::string linuxPath, IfMissing ifMissing) : path_(std::move(linuxPath)) {
+  const std::uint64_t deadline = CurrentClock().MonotonicMs() + kFileLockWaitMs;
+  while (true) {
+    descriptor_ = OpenOrMake(ifMissing);
+    if (descriptor_ < 0) {
+      held_ = ifMissing == IfMissing::Leave && errno == ENOENT;
+      return;
+    }
+    if (!LockBefore(deadline)) {
+      Log(LogLevel::Error, "file " + path_ + " is held by another process: not written");
+      return;
+    }
+    if (NamesHeldFile()) {
+      held_ = true;
+      return;
+    }
+    ::close(descriptor_);  // replaced or removed while this waited: lock the file now there
+    made_ = false;
+  }
+}
+
+FileWriteLock::~FileWriteLock() {
+  struct stat opened {};
+  if (made_ && held_ && NamesHeldFile() && ::fstat(descriptor_, &opened) == 0 && opened.st_size == 0)
+    ::unlink(path_.c_str());  // made here and given nothing: nothing is left that was not there
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::optional<std::string> FileWriteLock::Read() const {
+  std::string bytes;
+  char chunk[16384];
+  for (off_t at = 0;;) {
+    const ssize_t count = ::pread(descriptor_, chunk, sizeof chunk, at);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+    at += count;
+  }
+}
+
+// Opens the file O_RDWR where it may (NFS locks only what is open for writing), or makes it empty when it is
+// missing and ifMissing says so.
+int FileWriteLock::OpenOrMake(IfMissing ifMissing) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
+  while (true) {
+    const int descriptor = ::open(path_.c_str(), O_RDWR | kFlags);
+    if (descriptor >= 0) return descriptor;
+    if (errno == EACCES) return ::open(path_.c_str(), O_RDONLY | kFlags);
+    if (errno != ENOENT || ifMissing == IfMissing::Leave) return -1;
+    const int made = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kNewFilePermissions);
+    if (made >= 0 || errno != EEXIST) {
+      made_ = made >= 0;
+      return made;
+    }
+  }
+}
+
+bool FileWriteLock::LockBefore(std::uint64_t deadlineMs) const {
+  while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK || CurrentClock().MonotonicMs() >= deadlineMs) return false;
+    Sleep(kFileLockRetryMs);
+  }
+  return true;
+}
+
+bool FileWriteLock::NamesHeldFile() const {
+  struct stat named {}, opened {};
+  return ::stat(path_.c_str(), &named) == 0 && ::fstat(descriptor_, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
 }
 
 AtomicFile::AtomicFile(std::string linuxPath, std::optional<mode_t> permissions) : path_(std::move(linuxPath)) {

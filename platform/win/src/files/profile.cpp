@@ -1,9 +1,6 @@
 #include "win/profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -439,75 +435,18 @@ bool Save(const ProfileDocument& document, const std::string& linuxPath) {
   return file.Write(document.Serialize()) && file.Commit(win::AtomicFile::IfExists::Replace);
 }
 
-// A writer's hold on the file it changes against the writers of other processes (threads of this one take
-// writerMutex first): the file is locked (flock) from before it is read until its replacement has its name, so
-// two processes' changes never undo each other.  A writer that gets the lock of a file that another one has
-// replaced meanwhile locks the new file.  A missing file is not locked: its first writers may race.  A holder
-// that keeps the lock past kLockWait (a stopped process) is not waited for: the change fails.
-class FileHold {
- public:
-  explicit FileHold(const std::string& linuxPath) {
-    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-    while (true) {
-      m_descriptor = OpenToLock(linuxPath);
-      if (m_descriptor < 0) {
-        m_held = errno == ENOENT;  // nothing to lock yet
-        return;
-      }
-      if (!LockBefore(deadline)) return;
-      if (StillNamed(linuxPath)) {
-        m_held = true;
-        return;
-      }
-      ::close(m_descriptor);  // replaced while this waited: lock the new file
-    }
-  }
-  ~FileHold() {
-    if (m_descriptor >= 0) ::close(m_descriptor);
-  }
-  FileHold(const FileHold&) = delete;
-  FileHold& operator=(const FileHold&) = delete;
-
-  // False when the file could not be locked: the change must not be made.
-  bool Held() const { return m_held; }
-
- private:
-  static constexpr std::chrono::seconds kLockWait{5};
-  static constexpr std::chrono::milliseconds kLockRetry{1};
-
-  static int OpenToLock(const std::string& linuxPath) {
-    const int descriptor = ::open(linuxPath.c_str(), O_RDWR | O_CLOEXEC);  // NFS locks only what is open for writing
-    return descriptor >= 0 || errno != EACCES ? descriptor : ::open(linuxPath.c_str(), O_RDONLY | O_CLOEXEC);
-  }
-  bool LockBefore(std::chrono::steady_clock::time_point deadline) const {
-    while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(kLockRetry);
-    }
-    return true;
-  }
-  bool StillNamed(const std::string& linuxPath) const {
-    struct stat named {}, opened {};
-    return ::stat(linuxPath.c_str(), &named) == 0 && ::fstat(m_descriptor, &opened) == 0 &&
-           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
-  }
-
-  int m_descriptor = -1;
-  bool m_held = false;
-};
-
 // Applies the changes to the file in one replacement; false, the file untouched, when it can't be read, locked
 // or written.  Nothing is written when no change changes anything.
 BOOL WriteChanges(LPCSTR fileName, std::span<const ProfileChange> changes) {
   std::lock_guard lock(writerMutex);
   if (win::IsPlainFileName(fileName)) CreateDirectoryA(kWindowsFolder, nullptr);  // there on every Windows machine
   const std::string linuxPath = win::MapPathForCreate(ProfileWindowsPath(fileName));
-  const FileHold hold(linuxPath);
+  const win::FileWriteLock hold(linuxPath, win::FileWriteLock::IfMissing::Make);
   if (!hold.Held()) return FALSE;
-  const std::optional<std::string> bytes = win::ReadWholeFile(linuxPath);
-  if (!bytes && errno != ENOENT) return FALSE;  // never replace a file that could not be read
+  const std::optional<std::string> bytes = hold.Read();
+  if (!bytes) return FALSE;  // never replace a file that could not be read
 
-  ProfileDocument document = ProfileDocument::Parse(bytes.value_or(std::string()));
+  ProfileDocument document = ProfileDocument::Parse(*bytes);
   bool changed = false;
   for (const ProfileChange& change : changes) changed |= Apply(document, change);
   if (!changed) return TRUE;
