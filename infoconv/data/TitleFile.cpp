@@ -494,6 +494,9 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
 
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                     NameIndexEntry* nameEntry, int idRule) {
+  // Another copy of the program appending at once would write at the same end and count the same records.
+  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
+  if (!lock.Held()) return FinishWriting(path, false);
   TitleFileHandle file = TitleFileHandle::OpenExisting(path);
   TitleFileHeader header{};
   const bool accepted = file && file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&

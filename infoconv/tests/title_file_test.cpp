@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
 #include "zyltest/FileSizeLimit.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -184,6 +186,38 @@ TEST_F(TitleFileTest, AWriteThatCannotGrowTheFileLeavesItAsItWas) {
     EXPECT_EQ(result, "-1") << c.name;
     EXPECT_EQ(Bytes(kPath), stored) << c.name;
   }
+}
+
+// A second copy of the program appends to the file while the first is held at its first write: the second
+// waits for the first's lock rather than writing at the same end, and the file counts and holds both records.
+TEST_F(TitleFileTest, TwoCopiesAppendingAtOnceKeepBothRecords) {
+  WriteIndexed({{20100813, 1, 1, 20100813, "1.htt"}});
+  const std::string stored = Bytes(kPath);
+  const auto appender = [](std::string record) {
+    return [record]() mutable {
+      return std::to_string(sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, record.data(), nullptr, 0));
+    };
+  };
+  const std::string second = Record({20100813, 2, 2, 20100813, "2.htt"});
+  const std::string third = Record({20100813, 3, 3, 20100813, "3.htt"});
+  zyltest::TracedChild first(appender(second));
+  ASSERT_TRUE(first.RunUntil(zyltest::WritesAFile));
+  zyltest::TracedChild other(appender(third));
+  const std::optional<long> otherHeldAt =
+      other.RunUntil([](long call) { return zyltest::WritesAFile(call) || call == SYS_flock; });
+  ASSERT_TRUE(otherHeldAt);
+  if (*otherHeldAt == SYS_flock) {  // waiting for the first's lock
+    EXPECT_EQ(first.Answer(), "0");
+    EXPECT_EQ(other.Answer(), "0");
+  } else {
+    EXPECT_EQ(other.Answer(), "0");
+    EXPECT_EQ(first.Answer(), "0");
+  }
+  const std::string bytes = Bytes(kPath);
+  EXPECT_EQ(ReadLe32(bytes, 60), 3);
+  EXPECT_EQ(bytes.size(), stored.size() + 2 * 176);
+  EXPECT_NE(bytes.find(second), std::string::npos);
+  EXPECT_NE(bytes.find(third), std::string::npos);
 }
 
 TEST_F(TitleFileTest, AppendingToAMissingFileStoresTheCallersEntryAndKey) {

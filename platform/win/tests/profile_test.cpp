@@ -440,6 +440,16 @@ TEST_F(ProfileTest, AWriterGivesUpOnAFileAnotherProcessHoldsAndSaysSo) {
   EXPECT_FALSE(fs::exists(root_ / "c/cfg/none.ini"));
 }
 
+// A link at the file's name that leads nowhere fails the write at once (no file is made through it, the link
+// stays); a read finds nothing.
+TEST_F(ProfileTest, ALinkLeadingNowhereFailsTheWriteAndStays) {
+  fs::create_symlink(root_ / "elsewhere.ini", root_ / kFileOnDisk);
+  EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", kFile));
+  EXPECT_TRUE(fs::is_symlink(root_ / kFileOnDisk));
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere.ini"));
+  EXPECT_EQ(Value("S", "A"), "<default>");
+}
+
 // Reads keep a parsed file while its modification time, size and inode stay as they were: another writer's
 // change to any of them is seen by the next read.  A file modified in the last seconds is never kept, since a
 // second change could leave its time stamp as it was.

@@ -380,7 +380,7 @@ std::optional<std::string> FileWriteLock::Read() const {
 }
 
 // Opens the file O_RDWR where it may (NFS locks only what is open for writing), or makes it empty when it is
-// missing and ifMissing says so.
+// missing and ifMissing says so.  A link at the name that leads nowhere is neither followed nor replaced (ELOOP).
 int FileWriteLock::OpenOrMake(IfMissing ifMissing) {
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
   while (true) {
@@ -392,6 +392,11 @@ int FileWriteLock::OpenOrMake(IfMissing ifMissing) {
     if (made >= 0 || errno != EEXIST) {
       made_ = made >= 0;
       return made;
+    }
+    struct stat named {};
+    if (::lstat(path_.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+      errno = ELOOP;
+      return -1;
     }
   }
 }
