@@ -304,15 +304,10 @@ int FindStoredMatch(const char* records, int count, const char* record, int remo
   return kNoStoredMatch;
 }
 
-int WriteWholeHeld(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
-                   const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule);
-int UpdateHeld(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
-               NameIndexEntry* nameEntry, int idRule);
-
-// A read of the file and the write it leads to, with the file held throughout (win::FileWriteLock).
+// A read of the file and the write it leads to, with the file held throughout.
 int MergeRecord(const char* path, const char* dirName, char* record, int remove, MergeKind kind) {
-  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
-  if (!lock.Held()) {
+  const TitleFileHold file(path);
+  if (!file.Held()) {
     FinishWriting(path, false);
     return kMergeFailed;
   }
@@ -335,7 +330,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
   if (matched < 0) {
     if (remove) return 0;
-    return UpdateHeld(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
+    return file.Update(record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
   }
   char* target = records.get() + matched * kSize;
   if (remove) {
@@ -349,8 +344,8 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
     return 0;
   }
   const int written =
-      WriteWholeHeld(path, records.get(), count, kSize, kIndexedTitleKind, records.get(),
-                     records.get() + (count - 1) * kSize, index.data(), static_cast<int>(index.size()), 1, idRule);
+      file.Write(records.get(), count, kSize, kIndexedTitleKind, records.get(), records.get() + (count - 1) * kSize,
+                 index.data(), static_cast<int>(index.size()), 1, idRule);
   return written >= 0 ? 1 : kMergeFailed;
 }
 
@@ -531,19 +526,31 @@ int UpdateHeld(const char* path, const char* records, int count, int recordSize,
 // Every writer holds the file (win::FileWriteLock) from its read to its last write: another copy of the
 // program appending at once would write at the same end and count the same records, and a whole rewrite in
 // between would take an append in place with the file it replaces.
+TitleFileHold::TitleFileHold(const char* path)
+    : path_(path), lock_(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make) {}
+
+int TitleFileHold::Write(char* records, int count, int recordSize, int kind, const void* firstKey, const void* lastKey,
+                         NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) const {
+  if (!Held()) return FinishWriting(path_.c_str(), false);
+  return WriteWholeHeld(path_.c_str(), records, count, recordSize, kind, firstKey, lastKey, names, nameCount,
+                        namesAsGiven, idRule);
+}
+
+int TitleFileHold::Update(const char* records, int count, int recordSize, int kind, const void* key,
+                          NameIndexEntry* nameEntry, int idRule) const {
+  if (!Held()) return FinishWriting(path_.c_str(), false);
+  return UpdateHeld(path_.c_str(), records, count, recordSize, kind, key, nameEntry, idRule);
+}
+
 int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
                    const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) {
-  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
-  if (!lock.Held()) return FinishWriting(path, false);
-  return WriteWholeHeld(path, records, count, recordSize, kind, firstKey, lastKey, names, nameCount, namesAsGiven,
-                        idRule);
+  return TitleFileHold(path).Write(records, count, recordSize, kind, firstKey, lastKey, names, nameCount,
+                                   namesAsGiven, idRule);
 }
 
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                     NameIndexEntry* nameEntry, int idRule) {
-  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
-  if (!lock.Held()) return FinishWriting(path, false);
-  return UpdateHeld(path, records, count, recordSize, kind, key, nameEntry, idRule);
+  return TitleFileHold(path).Update(records, count, recordSize, kind, key, nameEntry, idRule);
 }
 
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {
