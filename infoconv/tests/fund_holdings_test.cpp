@@ -182,9 +182,8 @@ TEST_F(FundFilesTest, ReportsOfOneDateKeepTheirOrderInTheHistory) {
   EXPECT_EQ(file.substr(108 + 168 + 64, 8), kD2) << "3 after 1";
 }
 
-// Another copy of the program updates another fund's history while this one updates its own: this one holds the
-// file from its read to its write (held here as it first locks), so the other fund's records are not written
-// over.  The other copy, finding the file held, waits (here on the stopped copy it gives up and updates after).
+// Another copy of the program updates another fund's history while this one updates its own, this one stopped as
+// it first locks the file: it reads the file only once it holds it, so the other fund's records stay.
 TEST_F(FundFilesTest, AnotherFundsHistoryWrittenMeanwhileStays) {
   const std::string path = sifterra::FundHistoryPath(kHome);
   const std::string ours = Fund("500001", "510050");
@@ -197,10 +196,8 @@ TEST_F(FundFilesTest, AnotherFundsHistoryWrittenMeanwhileStays) {
     return std::to_string(sifterra::UpdateFundHistory(path, ours.data(), ourReports.data(), 1));
   });
   ASSERT_TRUE(copy.RunUntil([](long call) { return call == SYS_flock; }));
-  int updated = sifterra::UpdateFundHistory(path, others.data(), otherReports.data(), 1);
+  EXPECT_EQ(sifterra::UpdateFundHistory(path, others.data(), otherReports.data(), 1), 1);
   EXPECT_EQ(copy.Answer(), "1");
-  if (updated != 1) updated = sifterra::UpdateFundHistory(path, others.data(), otherReports.data(), 1);
-  EXPECT_EQ(updated, 1);
   EXPECT_EQ(Bytes(kHistoryFile).size(), 108u + 2 * 168) << "both funds' records";
 }
 

@@ -466,9 +466,8 @@ TEST_F(InfoLinksTest, ALinkFileThatCannotGrowEndsTheRunBeforeTheLink) {
   EXPECT_EQ(LinkIndex()[0].Count, 1) << "the link that was not filed is not counted";
 }
 
-// Another copy of the program files a link of the same code while this one converts: this copy holds the link
-// file from its read to its write (held here as it first locks), so the other's link is not written over.  The
-// other copy, finding the file held, waits (here on the stopped copy it gives up, says so and files it after).
+// Another copy of the program files a link of the same code while this one converts, this one stopped as it first
+// locks the file: it reads the file only once it holds it, so the other's link is in what it writes.
 TEST_F(InfoLinksTest, ALinkAnotherCopyFilesMeanwhileStays) {
   constexpr char kFile[] = "basedata\\info\\link_sh\\sh600000.hlk";
   Links({Link("SH", "600000", 1)});
@@ -488,10 +487,8 @@ TEST_F(InfoLinksTest, ALinkAnotherCopyFilesMeanwhileStays) {
     return std::string("done");
   });
   ASSERT_TRUE(converter.RunUntil([](long call) { return call == SYS_flock; }));
-  int filed = fileOthers();
+  EXPECT_EQ(fileOthers(), 0);
   EXPECT_EQ(converter.Answer(), "done");
-  if (filed != 0) filed = fileOthers();
-  EXPECT_EQ(filed, 0);
   EXPECT_EQ(Records(kFile), 2);
 }
 
