@@ -4,8 +4,9 @@
 // afresh in each iteration.
 //
 // The baseline: std::stable_sort of the 100,000 152-byte reports by report date, a read of the history file
-// as the update finds it (its records are the fund's own, which the update replaces) and a plain write of the
-// file the update leaves, then the 3 ms pause every title-file write ends with.
+// as the update finds it (its records are the fund's own, which the update replaces) and the least a safe write
+// of the file the update leaves does (written beside the stored one in one pass, flushed to the disk and renamed
+// over it, as the update's own write is), then the 3 ms pause every title-file write ends with.
 //
 // What the update does beyond it: the host's sort (a stable sort of date and position pairs, then the rows
 // gathered into a copy and back), the pass that drops the fund's stored records and the building of the
@@ -13,6 +14,8 @@
 // of the file and nothing zeroed first: a second 17 MB array each time comes as new pages from the system,
 // whose faults cost many times the work itself.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -95,7 +98,7 @@ void BM_UpdateFundHistory(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kReports);
 }
 
-// One pass of the baseline (see the top): rows sorted in place, the file at path read, and written with the
+// One pass of the baseline (see the top): rows sorted in place, the file at path read, and replaced by the
 // bytes of file.  Out of line, so a profile counts one pass of it as one call.
 [[gnu::noinline]] void SortReadAndWrite(std::vector<ReportRow>& rows, const std::string& path,
                                         const std::string& file) {
@@ -104,9 +107,12 @@ void BM_UpdateFundHistory(benchmark::State& state) {
   };
   std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow& a, const ReportRow& b) { return date(a) < date(b); });
   benchmark::DoNotOptimize(FileBytes(path).data());
-  std::FILE* out = win::OpenOrCreateFile(path.c_str());
-  std::fwrite(file.data(), 1, file.size(), out);
-  std::fclose(out);
+  const std::string stored = win::MapPath(path);
+  const std::string beside = stored + ".new";
+  const int fd = ::open(beside.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()) || ::fsync(fd) != 0 ||
+      ::close(fd) != 0 || ::rename(beside.c_str(), stored.c_str()) != 0)
+    std::abort();
   Sleep(kWriterPauseMs);
 }
 

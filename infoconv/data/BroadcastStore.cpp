@@ -259,6 +259,8 @@ int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay,
 }
 
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
+  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
+  if (!lock.Held()) return -1;
   BroadcastAppendState state = ReadBroadcastAppendState(path);
   TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
   return file ? AppendBroadcastRecord(path, file, storeDay, record, length, state) : -1;
@@ -363,6 +365,10 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
 }
 
 int BroadcastStore::AppendKept(const char* filePath, const char* record, int length) {
+  // Held from the check of the kept state to the stamp after the append: another copy of the program
+  // appending to the day's file in between would make both write at the same end.
+  const win::FileWriteLock lock(win::MapPathForCreate(filePath), win::FileWriteLock::IfMissing::Make);
+  if (!lock.Held()) return -1;
   if (!m_file || m_file->path != filePath) m_file.emplace(filePath);
   KeptFile& kept = *m_file;
   const std::optional<struct stat> before = StampOf(kept.linuxPath);

@@ -35,13 +35,13 @@ std::string FundFile(const char* home, const std::string& name) {
   return path;
 }
 
-bool WriteHoldingRecords(const std::string& path, char* records, int count, int recordSize) {
-  return WriteTitleFile(path.c_str(), records, count, recordSize, kPlainTitleKind, nullptr, nullptr, nullptr, 0, 0,
-                        kNumberedNameRule) >= 0;
+bool WriteHoldingRecords(const TitleFileHold& file, char* records, int count, int recordSize) {
+  return file.Write(records, count, recordSize, kPlainTitleKind, nullptr, nullptr, nullptr, 0, 0, kNumberedNameRule) >=
+         0;
 }
 
-bool WriteHoldingRecords(const std::string& path, std::vector<char>& records, int recordSize) {
-  return WriteHoldingRecords(path, records.data(),
+bool WriteHoldingRecords(const TitleFileHold& file, std::vector<char>& records, int recordSize) {
+  return WriteHoldingRecords(file, records.data(),
                              static_cast<int>(records.size() / static_cast<std::size_t>(recordSize)), recordSize);
 }
 
@@ -190,7 +190,7 @@ bool IsStockHolding(const char* detail) {
          detail[kObjectId] != '\0';
 }
 
-bool ReplaceReportHoldings(const std::string& path, const char* stored, int storedCount, const char* details,
+bool ReplaceReportHoldings(const TitleFileHold& file, const char* stored, int storedCount, const char* details,
                            int count) {
   using namespace report_detail;
   const std::int32_t reportId = RecordValue<std::int32_t>(details, kReportId);
@@ -198,10 +198,10 @@ bool ReplaceReportHoldings(const std::string& path, const char* stored, int stor
     return RecordValue<std::int32_t>(record, kReportId) != reportId;
   });
   AppendRecords(records, details, count, kSize);
-  return WriteHoldingRecords(path, records, kSize);
+  return WriteHoldingRecords(file, records, kSize);
 }
 
-int MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail) {
+int MergeStockHolding(const TitleFileHold& file, const char* stored, int count, const char* detail) {
   using report_detail::kSize;
   std::vector<char> records;
   AppendRecords(records, stored, count, kSize);
@@ -215,7 +215,7 @@ int MergeStockHolding(const std::string& path, const char* stored, int count, co
     }
   }
   if (!replaced) AppendRecords(records, detail, 1, kSize);
-  return WriteHoldingRecords(path, records, kSize) ? 1 : -1;
+  return WriteHoldingRecords(file, records, kSize) ? 1 : -1;
 }
 
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count) {
@@ -226,6 +226,8 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
 
   // The stored records of other funds, moved up over the fund's own in the array they were read into, then the
   // fund's new ones behind them, in that array while they fit: no copy of the file is made but for growing it.
+  const TitleFileHold file(path.c_str());
+  if (!file.Held()) return 0;
   int storedCount = 0;
   std::unique_ptr<char[]> records = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
   const int kept = DropFundRecords(records.get(), storedCount, fund + offsetof(FundRecord, fundId));
@@ -235,7 +237,7 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
     records = std::move(grown);
   }
   BuildFundHistory(fund, reports, count, records.get() + static_cast<std::ptrdiff_t>(kept) * h::kSize);
-  return WriteHoldingRecords(path, records.get(), kept + count, h::kSize) ? 1 : 0;
+  return WriteHoldingRecords(file, records.get(), kept + count, h::kSize) ? 1 : 0;
 }
 
 }  // namespace sifterra

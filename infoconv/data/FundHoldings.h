@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "data/TitleFile.h"
+
 namespace sifterra {
 
 // The 152-byte report record, one per "Rpts/Rpt" element of "FundReport!QueryList"; the 24 bytes from 128
@@ -129,21 +131,21 @@ std::string FundHistoryPath(const char* home);
 // Whether a detail belongs in its stock's file: a table number beginning with "10" and a stock of market
 // "SZ", "SH" or "PT" with a code (which the caller checks with IsPlainField before it names a file).
 bool IsStockHolding(const char* detail);
-// The stored holdings (count records) with the report's records replaced by the count new details, written
-// to the fund's holdings file.  false when the file could not be written.
-bool ReplaceReportHoldings(const std::string& path, const char* stored, int storedCount, const char* details,
+// The stored holdings (count records, read while file was held) with the report's records replaced by the count
+// new details, written to the fund's holdings file.  false when the file could not be written.
+bool ReplaceReportHoldings(const TitleFileHold& file, const char* stored, int storedCount, const char* details,
                            int count);
-// Puts a detail into its stock's file (stored holds count records): a record equal to it leaves the file as
-// it is (0); the first record of the same report, table number, market and code is replaced, else the
-// detail is added at the end, and the file is written (1, or -1 when the write failed).
-int MergeStockHolding(const std::string& path, const char* stored, int count, const char* detail);
+// Puts a detail into its stock's file (stored holds count records, read while file was held): a record equal to
+// it leaves the file as it is (0); the first record of the same report, table number, market and code is
+// replaced, else the detail is added at the end, and the file is written (1, or -1 when the write failed).
+int MergeStockHolding(const TitleFileHold& file, const char* stored, int count, const char* detail);
 
 // ---- History ---------------------------------------------------------------------------------------------------
 // Rebuilds the part of the fund (a 512-byte FundRecord, data/FundRecords.h) in the history file: sorts the
 // count 152-byte reports in place by report date, earliest first (CZylSortIndex::Sort), sets their float at
 // 124, makes one history record per report, and writes the file's records of other funds followed by the
-// fund's, latest first (made in that order, so they need no second sort).  1, or 0 without a fund, without
-// reports or when the file could not be written.
+// fund's, latest first (made in that order, so they need no second sort), holding the file from its read to
+// its write.  1, or 0 without a fund, without reports or when the file could not be held or written.
 int UpdateFundHistory(const std::string& path, const char* fund, char* reports, int count);
 
 }  // namespace sifterra

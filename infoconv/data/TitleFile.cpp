@@ -304,7 +304,13 @@ int FindStoredMatch(const char* records, int count, const char* record, int remo
   return kNoStoredMatch;
 }
 
+// A read of the file and the write it leads to, with the file held throughout.
 int MergeRecord(const char* path, const char* dirName, char* record, int remove, MergeKind kind) {
+  const TitleFileHold file(path);
+  if (!file.Held()) {
+    FinishWriting(path, false);
+    return kMergeFailed;
+  }
   int count = 0;
   TitleFileHeader header{};
   std::unique_ptr<NameIndexEntry[]> stored;
@@ -324,7 +330,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   const int idRule = kind == MergeKind::Link ? kDatedNameRule : kNumberedNameRule;
   if (matched < 0) {
     if (remove) return 0;
-    return UpdateTitleFile(path, record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
+    return file.Update(record, 1, kSize, kIndexedTitleKind, record, &*entry, idRule) >= 0 ? 1 : kMergeFailed;
   }
   char* target = records.get() + matched * kSize;
   if (remove) {
@@ -338,8 +344,8 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
     return 0;
   }
   const int written =
-      WriteTitleFile(path, records.get(), count, kSize, kIndexedTitleKind, records.get(),
-                     records.get() + (count - 1) * kSize, index.data(), static_cast<int>(index.size()), 1, idRule);
+      file.Write(records.get(), count, kSize, kIndexedTitleKind, records.get(), records.get() + (count - 1) * kSize,
+                 index.data(), static_cast<int>(index.size()), 1, idRule);
   return written >= 0 ? 1 : kMergeFailed;
 }
 
@@ -466,7 +472,9 @@ std::int32_t NameIndexId(const char* name, int idRule) {
   return static_cast<std::int32_t>(id);
 }
 
-int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
+namespace {
+
+int WriteWholeHeld(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
                    const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) {
   TitleFileHeader header = NewTitleHeader(kind, recordSize, count);
   if (firstKey != nullptr && lastKey != nullptr) {
@@ -492,8 +500,8 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
                                                      RecordsBlock(records, count, recordSize)}));
 }
 
-int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
-                    NameIndexEntry* nameEntry, int idRule) {
+int UpdateHeld(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
+               NameIndexEntry* nameEntry, int idRule) {
   TitleFileHandle file = TitleFileHandle::OpenExisting(path);
   TitleFileHeader header{};
   const bool accepted = file && file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
@@ -513,6 +521,38 @@ int UpdateTitleFile(const char* path, const char* records, int count, int record
   return FinishWriting(path, AppendInPlace(file, header, old, index, records, count, recordSize));
 }
 
+}  // namespace
+
+// Every writer holds the file (win::FileWriteLock) from its read to its last write: another copy of the
+// program appending at once would write at the same end and count the same records, and a whole rewrite in
+// between would take an append in place with the file it replaces.
+TitleFileHold::TitleFileHold(const char* path)
+    : path_(path), lock_(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make) {}
+
+int TitleFileHold::Write(char* records, int count, int recordSize, int kind, const void* firstKey, const void* lastKey,
+                         NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) const {
+  if (!Held()) return FinishWriting(path_.c_str(), false);
+  return WriteWholeHeld(path_.c_str(), records, count, recordSize, kind, firstKey, lastKey, names, nameCount,
+                        namesAsGiven, idRule);
+}
+
+int TitleFileHold::Update(const char* records, int count, int recordSize, int kind, const void* key,
+                          NameIndexEntry* nameEntry, int idRule) const {
+  if (!Held()) return FinishWriting(path_.c_str(), false);
+  return UpdateHeld(path_.c_str(), records, count, recordSize, kind, key, nameEntry, idRule);
+}
+
+int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
+                   const void* lastKey, NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) {
+  return TitleFileHold(path).Write(records, count, recordSize, kind, firstKey, lastKey, names, nameCount,
+                                   namesAsGiven, idRule);
+}
+
+int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
+                    NameIndexEntry* nameEntry, int idRule) {
+  return TitleFileHold(path).Update(records, count, recordSize, kind, key, nameEntry, idRule);
+}
+
 int MergeLinkFile(const char* path, const char* dirName, char* record, int remove) {
   return MergeRecord(path, dirName, record, remove, MergeKind::Link);
 }
@@ -522,6 +562,8 @@ int MergeIndexFile(const char* path, const char* dirName, char* record, int remo
 }
 
 int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChecks, int byWindow) {
+  const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Leave);
+  if (!lock.Held()) return 0;
   TitleFileHandle file = TitleFileHandle::OpenExisting(path);
   if (!file) return 0;
   TitleFileHeader header{};

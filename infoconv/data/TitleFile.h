@@ -26,8 +26,10 @@
 // keys are ordered by date, then time, then information key.  Name-index entries name the directory of the
 // text files that records point to; a record of an indexed file keeps in bytes 172-175 the id of its entry.
 //
-// Threads: any; nothing is shared between calls, and files are opened without locks.  The writer and the
-// appender pause 3 ms on the platform clock before they return.
+// Threads: any; nothing is shared between calls.  Every writer holds the file against the writers of other
+// copies of the program (win::FileWriteLock) from its read to its last write; a caller whose change reads the
+// file first holds it with TitleFileHold.  The writer and the appender pause 3 ms on the platform clock before
+// they return.
 #pragma once
 
 #include <bit>
@@ -35,6 +37,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "win/path.h"
 
 namespace sifterra {
 
@@ -137,6 +142,25 @@ int WriteTitleFile(const char* path, char* records, int count, int recordSize, i
 // place.  Same result as WriteTitleFile.
 int UpdateTitleFile(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
                     NameIndexEntry* nameEntry, int idRule);
+// A title file held against every other writer (win::FileWriteLock) for a change that reads it and then writes
+// it on what it read, so that nothing another copy of the program writes in between is lost.  Read the file while
+// this is held and write it through Write and Update, which are WriteTitleFile and UpdateTitleFile for the held
+// file (those two would wait for this very hold).  A file missing when it is taken is made empty; left so, it is
+// removed again.  Not Held: the change must not be made, and Write and Update fail as a failed write does.
+class TitleFileHold {
+ public:
+  explicit TitleFileHold(const char* path);
+
+  bool Held() const { return lock_.Held(); }
+  int Write(char* records, int count, int recordSize, int kind, const void* firstKey, const void* lastKey,
+            NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) const;
+  int Update(const char* records, int count, int recordSize, int kind, const void* key, NameIndexEntry* nameEntry,
+             int idRule) const;
+
+ private:
+  std::string path_;
+  win::FileWriteLock lock_;
+};
 // Merge one 176-byte record into an indexed file under the directory dirName: remove 0 adds or replaces, 1
 // deletes.  The record's name-index key and check word are set in place.  1 when the file was written or
 // appended to; kMergeFailed when that write failed (the file must then not be trimmed as if it held the

@@ -9,6 +9,7 @@
 
 #include "data/FundHoldings.h"
 #include "sifterra_test_support.h"
+#include "zyltest/StoppedAtSystemCall.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST_F(FundFilesTest, AStockFileKeepsEqualHoldingsAndReplacesChangedOnes) {
     const std::string before = TitleHeaderBytes(1, 104, 2, "", "", 0, 0, 0) + stored;
     WriteBytes(kStockFile, before);
     const std::string path = sifterra::StockHoldersPath(kHome, "SZ", "000001");
-    EXPECT_EQ(sifterra::MergeStockHolding(path, stored.data(), 2, c.detail.data()), c.written);
+    EXPECT_EQ(sifterra::MergeStockHolding(sifterra::TitleFileHold(path.c_str()), stored.data(), 2, c.detail.data()), c.written);
     const int count = static_cast<int>(c.records.size() / 104);
     EXPECT_EQ(Bytes(kStockFile), c.written ? TitleHeaderBytes(1, 104, count, "", "", 0, 0, 0) + c.records : before);
   }
@@ -179,6 +180,25 @@ TEST_F(FundFilesTest, ReportsOfOneDateKeepTheirOrderInTheHistory) {
   EXPECT_EQ(file.substr(108 + 168 + 48, 8), kD3);
   EXPECT_EQ(file.substr(108 + 2 * 168 + 48, 8), kD2);
   EXPECT_EQ(file.substr(108 + 168 + 64, 8), kD2) << "3 after 1";
+}
+
+// Another copy of the program updates another fund's history while this one updates its own, this one stopped as
+// it first locks the file: it reads the file only once it holds it, so the other fund's records stay.
+TEST_F(FundFilesTest, AnotherFundsHistoryWrittenMeanwhileStays) {
+  const std::string path = sifterra::FundHistoryPath(kHome);
+  const std::string ours = Fund("500001", "510050");
+  const std::string others = Fund("500002", "160001");
+  std::string ourReports = ReportRecord({20030630, 0, 1, 1, 0, 0, 0, 0, 0});
+  std::string otherReports = ReportRecord({20030630, 0, 2, 1, 0, 0, 0, 0, 0});
+  otherReports.replace(0, 8, Field("500002", 8));  // the other fund's code
+
+  zyltest::TracedChild copy([&] {
+    return std::to_string(sifterra::UpdateFundHistory(path, ours.data(), ourReports.data(), 1));
+  });
+  ASSERT_TRUE(copy.RunUntil([](long call) { return call == SYS_flock; }));
+  EXPECT_EQ(sifterra::UpdateFundHistory(path, others.data(), otherReports.data(), 1), 1);
+  EXPECT_EQ(copy.Answer(), "1");
+  EXPECT_EQ(Bytes(kHistoryFile).size(), 108u + 2 * 168) << "both funds' records";
 }
 
 TEST_F(FundFilesTest, NoFundOrNoReportWritesNoHistory) {

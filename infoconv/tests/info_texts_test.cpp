@@ -13,6 +13,7 @@
 #include "data/LinkIndex.h"
 #include "info_run_support.h"
 #include "views/InfoConversion.h"
+#include "zyltest/StoppedAtSystemCall.h"
 
 namespace {
 
@@ -463,6 +464,32 @@ TEST_F(InfoLinksTest, ALinkFileThatCannotGrowEndsTheRunBeforeTheLink) {
   EXPECT_EQ(Records("basedata\\info\\link_sz\\sz000001.hlk"), 1);
   ASSERT_EQ(LinkIndexCodes(), (std::vector<std::string>{"600000", "000001"}));
   EXPECT_EQ(LinkIndex()[0].Count, 1) << "the link that was not filed is not counted";
+}
+
+// Another copy of the program files a link of the same code while this one converts, this one stopped as it first
+// locks the file: it reads the file only once it holds it, so the other's link is in what it writes.
+TEST_F(InfoLinksTest, ALinkAnotherCopyFilesMeanwhileStays) {
+  constexpr char kFile[] = "basedata\\info\\link_sh\\sh600000.hlk";
+  Links({Link("SH", "600000", 1)});
+  sifterra::tagInfoIndex others{};
+  others.InputDate = others.ChangeDate = 20060715;
+  others.InputTime = 100000;
+  others.ID = 7;
+  win::CopyToField(others.TextFile, "7.htt");
+  sifterra::NameIndexEntry othersName{7, "id7"};
+  const auto fileOthers = [&] {
+    return sifterra::UpdateTitleFile(Home(kFile).c_str(), reinterpret_cast<const char*>(&others), 1, sizeof others, 0,
+                                     &others, &othersName, 0);
+  };
+
+  zyltest::TracedChild converter([this] {
+    Run();
+    return std::string("done");
+  });
+  ASSERT_TRUE(converter.RunUntil([](long call) { return call == SYS_flock; }));
+  EXPECT_EQ(fileOthers(), 0);
+  EXPECT_EQ(converter.Answer(), "done");
+  EXPECT_EQ(Records(kFile), 2);
 }
 
 TEST(LinkIndexEntryTest, ALinkMovesTheEntryByItsDate) {

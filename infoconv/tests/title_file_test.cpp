@@ -5,12 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
 #include "zyltest/FileSizeLimit.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -184,6 +186,59 @@ TEST_F(TitleFileTest, AWriteThatCannotGrowTheFileLeavesItAsItWas) {
     EXPECT_EQ(result, "-1") << c.name;
     EXPECT_EQ(Bytes(kPath), stored) << c.name;
   }
+}
+
+// Runs the second copy while the first is held at its first call that firstStop picks: up to its own first
+// write or its wait for the first's lock; the one that can go on first finishes first.  Each answers "0".
+void WriteAtOnce(const std::function<std::string()>& firstCopy, bool (*firstStop)(long),
+                 const std::function<std::string()>& secondCopy) {
+  zyltest::TracedChild first(firstCopy);
+  ASSERT_TRUE(first.RunUntil(firstStop));
+  zyltest::TracedChild second(secondCopy);
+  const std::optional<long> secondHeldAt =
+      second.RunUntil([](long call) { return zyltest::WritesAFile(call) || call == SYS_flock; });
+  ASSERT_TRUE(secondHeldAt);
+  if (*secondHeldAt == SYS_flock) {  // waiting for the first's lock
+    EXPECT_EQ(first.Answer(), "0");
+    EXPECT_EQ(second.Answer(), "0");
+  } else {
+    EXPECT_EQ(second.Answer(), "0");
+    EXPECT_EQ(first.Answer(), "0");
+  }
+}
+
+std::function<std::string()> Appender(std::string record) {
+  return [record]() mutable {
+    return std::to_string(sifterra::UpdateTitleFile(kPath, record.data(), 1, 176, 0, record.data(), nullptr, 0));
+  };
+}
+
+// A second copy of the program appends while the first is held in its append or its whole rewrite: the second
+// waits for the first's lock, rather than writing at the same end or into the file the rewrite replaces, and
+// the file counts and holds every record.
+TEST_F(TitleFileTest, TwoCopiesWritingAtOnceKeepEveryRecord) {
+  const std::string second = Record({20100813, 2, 2, 20100813, "2.htt"});
+  const std::string third = Record({20100813, 3, 3, 20100813, "3.htt"});
+
+  WriteIndexed({{20100813, 1, 1, 20100813, "1.htt"}});
+  WriteAtOnce(Appender(second), zyltest::WritesAFile, Appender(third));
+  std::string bytes = Bytes(kPath);
+  EXPECT_EQ(ReadLe32(bytes, 60), 3) << "two appends";
+  EXPECT_NE(bytes.find(second), std::string::npos);
+  EXPECT_NE(bytes.find(third), std::string::npos);
+
+  WriteIndexed({{20100813, 1, 1, 20100813, "1.htt"}});
+  std::string both = Record({20100813, 1, 1, 20100813, "1.htt"}) + second;
+  const auto rewriter = [both]() mutable {
+    NameIndexEntry name = NameEntry(20100813, kDir13);
+    return std::to_string(sifterra::WriteTitleFile(kPath, both.data(), 2, 176, 0, both.data(), both.data() + 176,
+                                                   &name, 1, 1, 0));
+  };
+  WriteAtOnce(rewriter, zyltest::RenamesAFile, Appender(third));
+  bytes = Bytes(kPath);
+  EXPECT_EQ(ReadLe32(bytes, 60), 3) << "a rewrite and an append";
+  EXPECT_NE(bytes.find(second), std::string::npos);
+  EXPECT_NE(bytes.find(third), std::string::npos);
 }
 
 TEST_F(TitleFileTest, AppendingToAMissingFileStoresTheCallersEntryAndKey) {

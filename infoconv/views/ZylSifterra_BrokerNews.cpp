@@ -134,14 +134,14 @@ void CZylSifterra_View::CopyServerIndex(const tagChildSort& category, const std:
   const std::string id = win::FieldText(category.InfoSortID);
   const std::string path =
       sifterra::LowerPath(folder + "\\qor" + std::string(sifterra::LastCharacters(id, kIndexCopyChars)) + ".idx");
+  const sifterra::TitleFileHold file(path.c_str());
   int count = 0;
   const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(ServerIndexEntry));
   bool copied = true;
-  if (!LocalCopyMatches(stored.get(), count, category.IndexEntries)) {
+  if (!file.Held() || !LocalCopyMatches(stored.get(), count, category.IndexEntries)) {
     std::vector<ServerIndexEntry> entries = category.IndexEntries;
-    copied = sifterra::WriteTitleFile(path.c_str(), reinterpret_cast<char*>(entries.data()),
-                                      static_cast<int>(entries.size()), sizeof(ServerIndexEntry), 1, nullptr, nullptr,
-                                      nullptr, 0, 1, 0) >= 0;
+    copied = file.Write(reinterpret_cast<char*>(entries.data()), static_cast<int>(entries.size()),
+                        sizeof(ServerIndexEntry), 1, nullptr, nullptr, nullptr, 0, 1, 0) >= 0;
     if (copied) m_bSaveNeeded = 1;
   }
   sifterra::Report(*this, 0, 1, Formatted(copied ? kIndexCopied : kIndexNotCopied, category.Name, category.InfoSortID),
@@ -274,9 +274,9 @@ std::vector<tagInfoListItem> WithPrefixes(std::vector<tagInfoListItem> fetched, 
 
 char* Bytes(std::vector<tagInfoIndex>& records) { return reinterpret_cast<char*>(records.data()); }
 
-// Rebuilds a stored topic file with the fetched records it lacks; false when nothing was to be written.
-bool MergeTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched,
-                    const std::vector<std::string>& prefixes) {
+// Rebuilds a held topic file with the fetched records it lacks; false when nothing was to be written.
+bool MergeTopicFile(const sifterra::TitleFileHold& file, const std::string& path,
+                    const std::vector<tagInfoListItem>& fetched, const std::vector<std::string>& prefixes) {
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> index;
@@ -317,13 +317,13 @@ bool MergeTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
     return false;
   }
   const int total = static_cast<int>(records.size());
-  return sifterra::WriteTitleFile(path.c_str(), Bytes(records), total, sizeof(tagInfoIndex), 0, &records.front(),
-                                  &records.back(), names.data(), static_cast<int>(names.size()), 1, 0) >= 0;
+  return file.Write(Bytes(records), total, sizeof(tagInfoIndex), 0, &records.front(), &records.back(), names.data(),
+                    static_cast<int>(names.size()), 1, 0) >= 0;
 }
 
 // Writes the topic file anew from the fetched records, the name index built from their prefixes; a file that
 // cannot be written keeps the records it held.
-bool WriteTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched,
+bool WriteTopicFile(const sifterra::TitleFileHold& file, const std::vector<tagInfoListItem>& fetched,
                     const std::vector<std::string>& prefixes) {
   sifterra::PauseRecordInterval();
   std::vector<tagInfoIndex> records;
@@ -333,17 +333,18 @@ bool WriteTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
     win::CopyToField(names[i].name, prefixes[i]);
   }
   const int count = static_cast<int>(records.size());
-  return sifterra::WriteTitleFile(path.c_str(), Bytes(records), count, sizeof(tagInfoIndex), 0, &records.front(),
-                                  &records.back(), names.data(), count, 0, 0) >= 0;
+  return file.Write(Bytes(records), count, sizeof(tagInfoIndex), 0, &records.front(), &records.back(), names.data(),
+                    count, 0, 0) >= 0;
 }
 
 // The topic file's stamp is where its next query starts: the newest record's input time, or today at 0 when
 // a long answer of one earlier day was trimmed (the query would bring it again and again).  False (logged)
 // when it could not be set: the file then keeps the time of its writing, and its records stay.
 bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
+  const sifterra::TitleFileHold file(path.c_str());
   int length = 0, date = 0, time = 0;
   const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &date, &time));
-  if (bytes) {
+  if (file.Held() && bytes) {
     const tagInfoIndex& first = fetched.front().Index;
     const tagInfoIndex& last = fetched.back().Index;
     const auto fetchedCount = static_cast<long long>(fetched.size());
@@ -357,6 +358,21 @@ bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
   }
   win::Log(win::LogLevel::Error, "sifterra: the topic file " + path + " could not be stamped");
   return false;
+}
+
+// Files the fetched records in the topic file, merged into its stored records when merging is asked and it holds
+// some, else written anew; the file is held from its read to its write.  False when nothing was written.
+bool FileTopicRecords(const std::string& path, bool merge, const std::vector<tagInfoListItem>& fetched,
+                      const std::vector<std::string>& prefixes) {
+  const sifterra::TitleFileHold file(path.c_str());
+  if (!file.Held()) return false;
+  int storedCount = 0;
+  if (merge) {
+    sifterra::TitleFileHeader header{};
+    std::unique_ptr<sifterra::NameIndexEntry[]> index;
+    sifterra::ReadIndexedTitleFile(path.c_str(), storedCount, &header, index);
+  }
+  return storedCount > 0 ? MergeTopicFile(file, path, fetched, prefixes) : WriteTopicFile(file, fetched, prefixes);
 }
 
 }  // namespace
@@ -391,20 +407,7 @@ void CZylSifterra_View::ConvertTopicIndex(const tagChildSort& category, const st
       WithPrefixes(g_pSifterraResource->QueryInfoList(filter, nullptr, &status), r7, prefixes);
   if (fetched.empty()) return;
 
-  int storedCount = 0;
-  if (stored) {
-    sifterra::TitleFileHeader header{};
-    std::unique_ptr<sifterra::NameIndexEntry[]> index;
-    sifterra::ReadIndexedTitleFile(path.c_str(), storedCount, &header, index);
-  }
-  bool written;
-  if (infoModeByFile && storedCount > 0) {
-    written = MergeTopicFile(path, fetched, prefixes);
-  } else {
-    written = WriteTopicFile(path, fetched, prefixes);
-    m_bSaveNeeded = 1;
-  }
-  if (!written) return;
+  if (!FileTopicRecords(path, stored && infoModeByFile, fetched, prefixes)) return;
   sifterra::TrimTitleFile(path.c_str(), sifterra::StepBackDays(today, kTopicKeptDays), kTopicRecordsKept, 1, 0);
   if (!StampTopicFile(path, fetched, today))
     sifterra::Report(*this, 0, 1, Formatted(kTopicNotStamped, entry.Name, code.c_str()), sifterra::kProgressRunning);

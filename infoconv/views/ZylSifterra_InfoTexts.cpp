@@ -334,6 +334,8 @@ CZylSifterra_View::LinkChange CZylSifterra_View::ApplyLink(const std::string& pa
                                                            bool remove) {
   const std::string infoId = win::FieldText(link.InfoID);
   const std::string prefix = sifterra::TextDirectoryPrefix(infoId).value_or("");
+  const sifterra::TitleFileHold file(path.c_str());
+  if (!file.Held()) return LinkChange::kFailed;
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> stored;
@@ -356,15 +358,16 @@ CZylSifterra_View::LinkChange CZylSifterra_View::ApplyLink(const std::string& pa
   sifterra::info_record::SetCheckWord(reinterpret_cast<char*>(&record));
   if (!known) names.push_back(entry);
 
-  if (records && count > 0) return MergeLink(path, records.get(), count, names, link, remove);
+  if (records && count > 0) return MergeLink(file, path, records.get(), count, names, link, remove);
   if (remove) return LinkChange::kNone;
   char* bytes = reinterpret_cast<char*>(&record);
-  return sifterra::WriteTitleFile(path.c_str(), bytes, 1, sizeof record, 0, bytes, bytes, &entry, 1, 1, 0) >= 0
+  return file.Write(bytes, 1, sizeof record, 0, bytes, bytes, &entry, 1, 1, 0) >= 0
              ? LinkChange::kAdded
              : LinkChange::kFailed;
 }
 
-CZylSifterra_View::LinkChange CZylSifterra_View::MergeLink(const std::string& path, char* records, int count,
+CZylSifterra_View::LinkChange CZylSifterra_View::MergeLink(const sifterra::TitleFileHold& file,
+                                                           const std::string& path, char* records, int count,
                                                            std::vector<sifterra::NameIndexEntry>& names,
                                                            const tagInfoListItem& link, bool remove) {
   const tagInfoIndex& record = link.Index;
@@ -383,8 +386,8 @@ CZylSifterra_View::LinkChange CZylSifterra_View::MergeLink(const std::string& pa
       ::DeleteFileA(path.c_str());
       return LinkChange::kNone;
     }
-    return sifterra::WriteTitleFile(path.c_str(), records, count, sizeof record, 0, at(0), at(count - 1), names.data(),
-                                    static_cast<int>(names.size()), 1, 0) >= 0
+    return file.Write(records, count, sizeof record, 0, at(0), at(count - 1), names.data(),
+                      static_cast<int>(names.size()), 1, 0) >= 0
                ? LinkChange::kRewritten
                : LinkChange::kFailed;
   }
@@ -392,8 +395,7 @@ CZylSifterra_View::LinkChange CZylSifterra_View::MergeLink(const std::string& pa
   sifterra::NameIndexEntry entry{};
   entry.id = record.NameKey;
   win::CopyToField(entry.name, sifterra::TextDirectoryPrefix(win::FieldText(link.InfoID)).value_or(""));
-  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&record), 1, sizeof record, 0, &record,
-                                   &entry, 0) >= 0
+  return file.Update(reinterpret_cast<const char*>(&record), 1, sizeof record, 0, &record, &entry, 0) >= 0
              ? LinkChange::kAdded
              : LinkChange::kFailed;
 }
@@ -410,6 +412,8 @@ bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
 
   const tagInfoIndex& record = link.Index;
   const std::uint8_t linkClass = LinkClassOf(static_cast<short>(record.SubType));
+  const sifterra::TitleFileHold file(path.c_str());
+  if (!file.Held()) return false;
   int count = 0;
   const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(tagLinkIndex));
   auto* entries = reinterpret_cast<tagLinkIndex*>(stored.get());
@@ -419,8 +423,7 @@ bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
         win::FieldText(entry.Code) != win::FieldText(link.Code))
       continue;
     if (!sifterra::UpdateLinkIndexEntry(entry, record.ChangeDate, record.ChangeTime, linkClass, today)) return true;
-    return sifterra::WriteTitleFile(path.c_str(), stored.get(), count, sizeof(tagLinkIndex), 1, key, key, nullptr, 0,
-                                    0, 0) >= 0;
+    return file.Write(stored.get(), count, sizeof(tagLinkIndex), 1, key, key, nullptr, 0, 0, 0) >= 0;
   }
   tagLinkIndex entry{};
   win::CopyToField(entry.CodeType, win::FieldText(link.CodeType));
@@ -429,6 +432,5 @@ bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
   entry.Time = record.ChangeTime;
   entry.Count = 1;
   entry.Class = linkClass;
-  return sifterra::UpdateTitleFile(path.c_str(), reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key,
-                                   nullptr, 0) >= 0;
+  return file.Update(reinterpret_cast<const char*>(&entry), 1, sizeof entry, 1, key, nullptr, 0) >= 0;
 }

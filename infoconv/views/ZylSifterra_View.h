@@ -283,11 +283,13 @@ class CZylSifterra_View : public CZylView {
   // One link into its code's file and the link index: false when a write failed, which leaves the link in
   // neither (the next run converts it again).
   bool ConvertLink(sifterra::tagInfoListItem& link);
-  // Merges a link into its code's file at path, or takes it out (remove); kAdded when it joined the file.
+  // Merges a link into its code's file at path, or takes it out (remove); kAdded when it joined the file.  The
+  // file is held from its read to its write, so a link another copy of the program files meanwhile stays.
   LinkChange ApplyLink(const std::string& path, sifterra::tagInfoListItem& link, bool remove);
-  // Merges a link into the records of its file (names: the file's name index with the link's prefix).
-  LinkChange MergeLink(const std::string& path, char* records, int count, std::vector<sifterra::NameIndexEntry>& names,
-                       const sifterra::tagInfoListItem& link, bool remove);
+  // Merges a link into the records of its held file (names: the file's name index with the link's prefix).
+  LinkChange MergeLink(const sifterra::TitleFileHold& file, const std::string& path, char* records, int count,
+                       std::vector<sifterra::NameIndexEntry>& names, const sifterra::tagInfoListItem& link,
+                       bool remove);
   // The broker news' parts: the index copy, the texts (true when all were converted and no stop came) and one
   // topic index.
   void CopyServerIndex(const tagChildSort& category, const std::string& folder);

@@ -178,14 +178,16 @@ class FundHoldingsRun {
     }
   }
 
-  // False when the fund's holdings file could not be written.
+  // False when the fund's holdings file could not be written.  The file is held from its read to its write, as
+  // is the stock's file below, so what another copy of the program writes meanwhile stays.
   bool UpdateFundHoldings(const std::string& fundId, const char* details, int count, bool known) {
     Report(kUpdatingFund, fundId.c_str());
+    const sifterra::TitleFileHold file(
+        sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId).c_str());
     int stored = 0;
     const std::unique_ptr<char[]> holdings = m_view.ReadFundHoldings(fundId.c_str(), stored);
-    if (m_mode == kEveryReport && known && HoldsRecord(holdings.get(), stored, details)) return true;
-    return sifterra::ReplaceReportHoldings(sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId),
-                                           holdings.get(), stored, details, count);
+    if (file.Held() && m_mode == kEveryReport && known && HoldsRecord(holdings.get(), stored, details)) return true;
+    return sifterra::ReplaceReportHoldings(file, holdings.get(), stored, details, count);
   }
 
   // False when the stock's file could not be written.
@@ -197,10 +199,11 @@ class FundHoldingsRun {
       LogSkipped("object code", code);
       return true;
     }
+    const sifterra::TitleFileHold file(
+        sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code).c_str());
     int count = 0;
     const std::unique_ptr<char[]> stored = m_view.ReadStockHolders(market.c_str(), code.c_str(), count);
-    const int merged = sifterra::MergeStockHolding(
-        sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code), stored.get(), count, holding);
+    const int merged = sifterra::MergeStockHolding(file, stored.get(), count, holding);
     if (merged != 0) Pause();
     return merged >= 0;
   }

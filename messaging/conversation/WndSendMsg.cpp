@@ -13,6 +13,7 @@
 #include "core/ZylQorQQResource.h"
 #include "dialogs/FindDepDlg.h"
 #include "dialogs/SetupReplyDlg.h"
+#include "files/PictureSendFiles.h"
 #include "panel/KivCtrlView.h"
 #include "panel/PanelSupport.h"
 #include "records/FriendInfo.h"
@@ -37,8 +38,6 @@ using murmelo::Word;
 namespace {
 
 // A picture message's page and bundle, in the peer's folder while it is sent.
-constexpr char kPageFile[] = "QQSendtemp.htm";
-constexpr char kBundleFile[] = "QQSendall.qtemp";
 // The offline queue's file in the user data folder, and the file in the peer's folder that keeps a queue the
 // relay did not take when the conversation closed, until the next conversation with the peer.
 constexpr char kOfflineQueueFile[] = "DownRecord.rcd";
@@ -357,14 +356,10 @@ void CZylWndSendMsg::SendWithPictures(CKivNetSession& session, const FRIEND_INFO
 
 murmelo::MessageSent murmelo::SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress,
                                                  const CString& html, const std::vector<CString>& pictures) {
-  const CString page = folder + kPageFile;
-  const CString bundle = folder + kBundleFile;
-  const MessageSent sent = WritePictureBundle(page, bundle, html, pictures)
-                               ? OutcomeOf(session, session.SendImages(netAddress, bundle))
-                               : MessageSent::Refused;
-  ::DeleteFileA(page);
-  ::DeleteFileA(bundle);
-  return sent;
+  const PictureSendFiles files(folder);
+  return files.Made() && WritePictureBundle(files.Page(), files.Bundle(), html, pictures)
+             ? OutcomeOf(session, session.SendImages(netAddress, files.Bundle()))
+             : MessageSent::Refused;
 }
 
 murmelo::MessageSent CZylWndSendMsg::SendLine(CKivNetSession& session, const CString& netAddress,

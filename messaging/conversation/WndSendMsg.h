@@ -4,7 +4,8 @@
 // How a typed message leaves (SendToPeer):
 //  - to an online peer directly, as a chat message of type 0, or 11 while the question flag is set;
 //  - with pictures in the editor, as a bundle of the page ("QQSendtemp.htm") and the pictures
-//    ("QQSendall.qtemp"), both written in the peer's folder and deleted after the send;
+//    ("QQSendall.qtemp"), both written in a folder of the send's own in the peer's folder and deleted with it
+//    after the send;
 //  - to every user of the active user list for the pseudo-peer kAllListedUsers (text only, no bundle);
 //  - to an offline peer into the offline queue (at most kMaxOfflineLines lines, pictures replaced by a note),
 //    which goes to the relay as offline records (UploadOfflineRecords) when the peer goes offline, the queue
@@ -46,8 +47,9 @@ namespace murmelo {
 enum class MessageSent { Sent, Unconfirmed, Refused };
 
 // Sends the page with its pictures to the net address as a picture message: the page and a bundle of it and
-// the pictures are written in folder (a user's folder, ending with a backslash), the bundle goes through
-// the session's SendImages, and both files are deleted.  Refused also when the bundle could not be written.
+// the pictures are written in a folder of this send's own inside folder (a user's folder, ending with a
+// backslash; files/PictureSendFiles.h), the bundle goes through the session's SendImages, and both files are
+// deleted with that folder.  Refused also when the bundle could not be written.
 MessageSent SendPictureMessage(CKivNetSession& session, const CString& folder, LPCSTR netAddress, const CString& html,
                                const std::vector<CString>& pictures);
 

@@ -1,6 +1,7 @@
 // The login answer: the own user's record, the service addresses registered with the relay, the own custom
 // face; and the configuration file's settings that go with them.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/LeadingNumber.h"
@@ -14,6 +15,7 @@
 #include "panel/KivCtrlView.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
@@ -87,11 +89,14 @@ void TakeOwnUser(CKivCtrlView& session, const CQorNode& user) {
 }
 
 // The reference group of the configuration file, which is made with the default when it is missing; the
-// session notes whether the user belongs to it.
+// session notes whether the user belongs to it.  A default that can't be written holds for this log-in all the
+// same and is written again at the next (logged).
 void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
   CString referenceGroup = kDefaultReferenceGroup;
   if (!FileStoreHas(configFile)) {
-    WritePrivateProfileString(kConfigSection, kReferenceGroupKey, kDefaultReferenceGroup, configFile);
+    if (!WritePrivateProfileString(kConfigSection, kReferenceGroupKey, kDefaultReferenceGroup, configFile))
+      win::Log(win::LogLevel::Error, std::string("Kiv: the default reference group could not be written to ") +
+                                         configFile.GetString());
   } else {
     referenceGroup = ProfileText(kReferenceGroupKey, kDefaultReferenceGroup, kReferenceGroupSize, configFile);
   }

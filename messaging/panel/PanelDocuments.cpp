@@ -12,6 +12,7 @@
 #include "core/NeighbourModules.h"
 #include "core/ZylQorQQResource.h"
 #include "dialogs/ModMyInfoDlg.h"
+#include "files/PictureSendFiles.h"
 #include "dialogs/QuickReplyDlg.h"
 #include "dialogs/SetupReplyDlg.h"
 #include "history/LocMsgManager.h"
@@ -47,8 +48,6 @@ namespace {
 
 // Screen viewing: the accept button's command, and the head command that refuses.
 constexpr int kHeadCmdScreenRefused = 30;
-constexpr char kScreenPage[] = "QQSendtemp.htm";
-constexpr char kScreenBundle[] = "QQSendall.qtemp";
 
 // What the marquee module is told with its codes.
 constexpr LPARAM kMarqueeShowGroupsFlag = 1;
@@ -199,16 +198,15 @@ void CKivCtrlView::SendScreenToPeer(const CString& picturePath, const CString& h
   CZylQorQQResource* resource = CZylQorQQResource::GetResource();
   CString folder;
   if (!resource || resource->GetUserDir(folder, userId).IsEmpty()) return;
-  const CString page = folder + kScreenPage;
-  const CString bundle = folder + kScreenBundle;
+  const murmelo::PictureSendFiles sendFiles(folder);
+  if (!sendFiles.Made()) return;
   CStringArray files;
-  files.Add(page);
+  files.Add(sendFiles.Page());
   files.Add(CZylQorQQBaseFunction::ReplaceHtmlTag(picturePath));
-  const bool written = WriteTextToFileStore(page, html) && CZylFileCombinate().CreateCombinatedFile(bundle, files);
-  // The network reads the bundle while it sends, so both files go at once.
-  if (written && !address.IsEmpty()) SendImages(address, bundle);
-  ::DeleteFile(page);
-  ::DeleteFile(bundle);
+  const bool written = WriteTextToFileStore(sendFiles.Page(), html) &&
+                       CZylFileCombinate().CreateCombinatedFile(sendFiles.Bundle(), files);
+  // The network reads the bundle while it sends, so both files go with the send's folder once it returns.
+  if (written && !address.IsEmpty()) SendImages(address, sendFiles.Bundle());
 }
 
 // ---- Marquee and mail ------------------------------------------------------------------------------------------

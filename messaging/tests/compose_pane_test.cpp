@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,7 +197,9 @@ TEST_F(ComposePaneTest, AMessageWaitsInTheEditorWhileTheLinkIsNotUp) {
   }
 }
 
-TEST_F(ComposePaneTest, APictureMessageGoesAsABundleOfThePageAndItsPictures) {
+// Another send to the same peer at the same time (another copy of the program, the screen send) has its own page
+// and bundle of the same names: this send neither sends nor deletes them, and leaves nothing of its own.
+TEST_F(ComposePaneTest, APictureMessageGoesAsABundleOfThePageAndItsPicturesWrittenApartFromAnotherSends) {
   PackagePeer picturePeer(kPicturePeerAddress, kPicturePeerId, "zhou@branch");
   ASSERT_TRUE(picturePeer.Connect());
   FRIEND_INFO row = ContactRow(kPicturePeerId, 1, kPicturePeerAddress);
@@ -205,8 +209,17 @@ TEST_F(ComposePaneTest, APictureMessageGoesAsABundleOfThePageAndItsPictures) {
   CTSHtmlEditCtrl& editor = *pane.GetEditor();
   const CString folder = pane.GetPeerFolder();
   ASSERT_FALSE(folder.IsEmpty());
+  const std::filesystem::path folderOnDisk = win::MapPath(folder.GetString());
+  std::ofstream(folderOnDisk / "QQSendtemp.htm", std::ios::binary) << "another send's page";
+  std::ofstream(folderOnDisk / "QQSendall.qtemp", std::ios::binary) << "another send's bundle";
+  const auto entries = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folderOnDisk)) names.insert(entry.path().filename());
+    return names;
+  };
   editor.SetHtmlStr("看图");
   ASSERT_EQ(editor.DropFiles({MakePicture("a.bmp").c_str(), MakePicture("b.bmp").c_str()}), 2);
+  const std::set<std::string> before = entries();
   pane.OnSendMsg();
 
   ASSERT_TRUE(zyltest::PumpUntil([&] { return !picturePeer.Packages().empty(); }));
@@ -221,17 +234,24 @@ TEST_F(ComposePaneTest, APictureMessageGoesAsABundleOfThePageAndItsPictures) {
     bundle.GetNextFile(position, name);
     names.push_back(name.GetString());
   }
-  const std::string pageName = std::string(folder.GetString()) + "QQSendtemp.htm";
-  EXPECT_EQ(names, (std::vector<std::string>{pageName, std::string(folder.GetString()) + "a.bmp",
-                                             std::string(folder.GetString()) + "b.bmp"}));
+  ASSERT_EQ(names.size(), 3u);
+  const std::string pageName = names[0];
+  EXPECT_TRUE(pageName.starts_with(folder.GetString()) && pageName.ends_with("\\QQSendtemp.htm")) << pageName;
+  EXPECT_EQ(std::vector<std::string>(names.begin() + 1, names.end()),
+            (std::vector<std::string>{std::string(folder.GetString()) + "a.bmp", std::string(folder.GetString()) + "b.bmp"}));
   char* data = nullptr;
   int length = 0, date = 0, time = 0;
   ASSERT_TRUE(bundle.ReadFile(pageName.c_str(), data, length, date, time));
   const std::unique_ptr<char[]> page(data);
   EXPECT_EQ(std::string(page.get(), static_cast<std::size_t>(length)).rfind("看图<IMG src=\"file:///", 0), 0u);
 
-  EXPECT_FALSE(Exists(pageName)) << "the temporary page is gone";
-  EXPECT_FALSE(Exists(std::string(folder.GetString()) + "QQSendall.qtemp")) << "the temporary bundle is gone";
+  EXPECT_EQ(entries(), before) << "the send's own files are gone, the other send's stay";
+  const auto bytes = [&](const char* name) {
+    std::ifstream in(folderOnDisk / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes("QQSendtemp.htm"), "another send's page");
+  EXPECT_EQ(bytes("QQSendall.qtemp"), "another send's bundle");
   EXPECT_TRUE(std::filesystem::is_directory(win::MapPath(std::string(folder.GetString()) + "发送的文件")));
   EXPECT_TRUE(std::filesystem::is_directory(win::MapPath(std::string(folder.GetString()) + "接收的文件")));
 }

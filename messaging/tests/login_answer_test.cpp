@@ -1,5 +1,6 @@
 // The login answer: the own user's record, the service addresses the relay hears of, the reference group of
 // the configuration file and the own custom face.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "module_host_support.h"
 #include "murmelo_test_support.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "zylfc/Base64.h"
@@ -245,6 +247,26 @@ TEST_F(LoginAnswerTest, TheReferenceGroupComesFromTheConfigurationFile) {
     GetPrivateProfileString("ConfigInfo", "BelongGroupID", "", group, sizeof group, kQqConfigFile);
     EXPECT_STREQ(group, c.config.empty() ? "001G00000208" : c.config[0].second) << c.name;
   }
+}
+
+// The configuration file can't be made (a link leading nowhere at its name): the default group holds for the
+// log-in and the log says the file was not written.
+TEST_F(LoginAnswerTest, ADefaultReferenceGroupThatCannotBeWrittenIsLogged) {
+  fs::remove(ConfigOnDisk());
+  fs::create_symlink(ConfigOnDisk().string() + ".nowhere", ConfigOnDisk());
+  std::vector<std::string> logged;
+  const auto previousSink =
+      win::SetLogSink([&](win::LogLevel, std::string_view text) { logged.emplace_back(text); });
+  {
+    ModuleUnderHost module;
+    ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000001", Element("BelongGroupID", "001G00000208")))));
+    EXPECT_NE(module.Panel()->m_nRefGroupFlags & CKivNetSession::kRefGroupMember, 0u);
+  }
+  win::SetLogSink(previousSink);
+  fs::remove(ConfigOnDisk());
+  EXPECT_EQ(std::count(logged.begin(), logged.end(),
+                       std::string("Kiv: the default reference group could not be written to ") + kQqConfigFile),
+            1);
 }
 
 TEST_F(LoginAnswerTest, TheCustomFaceIsWrittenOnceAsFarAsItDecodes) {

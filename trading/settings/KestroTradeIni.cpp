@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <vector>
 
 #include "win/log.h"
 #include "win/path.h"
@@ -74,16 +75,26 @@ class Section {
   }
   char Flag(const char* key) const { return static_cast<char>(Int(key, 0, INT8_MIN, INT8_MAX)); }
 
-  bool Write(const char* key, std::string_view value) const {
+ private:
+  CString m_path;
+};
+
+// The keys a save gives the section, written to the file together in one step: a kill or a full disk midway
+// never leaves one account's keys beside another's password.
+class SectionWrite {
+ public:
+  void Add(const char* key, std::string_view value) {
     std::string line(value);
     for (char& c : line)
       if (c == '\r' || c == '\n') c = ' ';
-    return ::WritePrivateProfileStringA(kTradeSection, key, line.c_str(), m_path) != FALSE;
+    m_entries.push_back({key, std::move(line)});
   }
-  bool Write(const char* key, int value) const { return Write(key, std::to_string(value)); }
+  void Add(const char* key, int value) { Add(key, std::to_string(value)); }
+
+  bool WriteTo(const CString& path) const { return win::WriteProfileEntries(kTradeSection, m_entries, path) != FALSE; }
 
  private:
-  CString m_path;
+  std::vector<win::ProfileEntry> m_entries;
 };
 
 std::string ClearPassword(const Section& section, const CKestro_TradeCtrl& control) {
@@ -134,22 +145,21 @@ tagTradeConnect ReadConnect(const Section& section, const CKestro_TradeCtrl& con
   return connect;
 }
 
-bool WriteConnect(const Section& section, tagTradeConnect connect, const CKestro_TradeCtrl& control) {
+void AddConnect(SectionWrite& section, tagTradeConnect connect, const CKestro_TradeCtrl& control) {
   if (connect.nSelectKind == 0) connect.ServerRow = tagTradeServerRow{};
-  bool written = section.Write(kKeyAddress, win::FieldText(connect.szServerAddress));
-  written &= section.Write(kKeyBranchName, win::FieldText(connect.szBranchName));
-  written &= section.Write(kKeyPort, connect.nPort);
-  written &= section.Write(kKeySaveAccount, static_cast<signed char>(connect.bSaveAccount));
-  written &= section.Write(kKeySavePassword, static_cast<signed char>(connect.bSavePassword));
-  written &= section.Write(kKeyBranchType, connect.nBranchType);
-  written &= section.Write(kKeyMarketType, connect.nMarketType);
-  written &= section.Write(kKeyLoginType, connect.nLoginType);
-  written &= section.Write(kKeyRegistrationType, connect.nRegistrationType);
-  written &= section.Write(kKeySelectKind, connect.nSelectKind);
-  written &= section.Write(kKeyServerRow, JoinServerRow(connect.ServerRow));
-  written &= section.Write(kKeySavedAccount, win::FieldText(connect.szSavedAccount));
-  written &= section.Write(kKeyPassword, StoredPassword(connect, control));
-  return written;
+  section.Add(kKeyAddress, win::FieldText(connect.szServerAddress));
+  section.Add(kKeyBranchName, win::FieldText(connect.szBranchName));
+  section.Add(kKeyPort, connect.nPort);
+  section.Add(kKeySaveAccount, static_cast<signed char>(connect.bSaveAccount));
+  section.Add(kKeySavePassword, static_cast<signed char>(connect.bSavePassword));
+  section.Add(kKeyBranchType, connect.nBranchType);
+  section.Add(kKeyMarketType, connect.nMarketType);
+  section.Add(kKeyLoginType, connect.nLoginType);
+  section.Add(kKeyRegistrationType, connect.nRegistrationType);
+  section.Add(kKeySelectKind, connect.nSelectKind);
+  section.Add(kKeyServerRow, JoinServerRow(connect.ServerRow));
+  section.Add(kKeySavedAccount, win::FieldText(connect.szSavedAccount));
+  section.Add(kKeyPassword, StoredPassword(connect, control));
 }
 
 template <std::size_t N>
@@ -234,13 +244,14 @@ bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* 
     win::Log(win::LogLevel::Error, std::string("SYSTRADE: the file can't be made private: ") + path.GetString());
     return false;
   }
-  const Section section(path);
-  bool written = connect == nullptr || WriteConnect(section, *connect, control);
-  written &= section.Write(kKeySplitMode, settings.m_nSplitMode);
-  written &= section.Write(kKeySplitQuantity, settings.m_nSplitQuantity);
-  written &= section.Write(kKeyQuantityPrompt, settings.m_bQuantityPrompt);
-  written &= section.Write(kKeyEntryOrder, settings.m_nEntryOrder);
-  written &= section.Write(kKeyCodeListBox, settings.m_bCodeListBox);
+  SectionWrite section;
+  if (connect != nullptr) AddConnect(section, *connect, control);
+  section.Add(kKeySplitMode, settings.m_nSplitMode);
+  section.Add(kKeySplitQuantity, settings.m_nSplitQuantity);
+  section.Add(kKeyQuantityPrompt, settings.m_bQuantityPrompt);
+  section.Add(kKeyEntryOrder, settings.m_nEntryOrder);
+  section.Add(kKeyCodeListBox, settings.m_bCodeListBox);
+  const bool written = section.WriteTo(path);
   if (flush) control.SettingsRewritten();
   return written;
 }

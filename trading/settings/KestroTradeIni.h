@@ -29,8 +29,9 @@ struct TradeSection {
 // Reads the section of the control's file into settings (the five split and entry members) and answers
 // the saved connection.  Without a path from the control nothing is read and settings stay as they are.
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings);
-// Writes the section: the connection's keys when there is one, then the five split and entry keys; with
-// flush the control is told (code -15) after.  False when the control names no file or a key can't be written.
+// Writes the section: the connection's keys when there is one, then the five split and entry keys, all in one
+// replacement of the file (all written or none); with flush the control is told (code -15) after.  False when
+// the control names no file or the keys can't be written.
 bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* connect,
                        const KestroSettings& settings, bool flush);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "win/path.h"
 #include "windows/SelfCombFile.h"
 #include "windows/ZylWndVip_SelfComb.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
@@ -181,9 +183,26 @@ TEST_F(SelfCombFileOnDisk, ASaveThatCannotFinishLeavesTheFileAsItWas) {
     EXPECT_FALSE(selfcomb::Save(kPath, two.data(), 2));
   }
   EXPECT_EQ(Bytes(), before);
-  EXPECT_FALSE(std::filesystem::exists(Linux() + ".saving"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(Linux()).parent_path()), {}), 1)
+      << "nothing left beside it";
   ASSERT_TRUE(selfcomb::Save(kPath, two.data(), 2));
   EXPECT_EQ(Marks(*selfcomb::Load(kPath)), "xy");
+}
+
+TEST_F(SelfCombFileOnDisk, TwoCopiesSavingAtOnceEachSaveWhole) {
+  const std::vector<tagSelfCombRecord> first = {Combination('a', 1), Combination('b', 2)};
+  const tagSelfCombRecord second = Combination('x', 1);
+  bool secondSaved = false;
+  const std::string firstSaved = zyltest::AnswerOfChildStoppedAt(
+      zyltest::RenamesAFile, [&] { secondSaved = selfcomb::Save(kPath, &second, 1); },
+      [&] { return selfcomb::Save(kPath, first.data(), 2) ? "saved" : "failed"; });
+  EXPECT_TRUE(secondSaved) << "the copy that saved while the first was about to put its file in place";
+  EXPECT_EQ(firstSaved, "saved");
+  EXPECT_EQ(Marks(*selfcomb::Load(kPath)), "ab") << "the last put in place, whole";
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Linux()).parent_path()))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, std::set<std::string>{"userbomb_C1"}) << "nothing left beside it";
 }
 
 TEST_F(SelfCombFileOnDisk, ALinkAtTheFilesNameIsNeitherFollowedNorWritten) {

@@ -23,6 +23,7 @@
 #include "zylfc/SaveData.h"
 #include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
+#include "zyltest/FileSizeLimit.h"
 #include "zyltest/TradeCtrlStandIn.h"
 
 namespace {
@@ -189,6 +190,29 @@ TEST_F(KestroSettingsTest, WritingMakesTheFilePrivateAndTellsTheControlWhenFlush
 
   ASSERT_TRUE(kestro::WriteTradeSection(door_, nullptr, settings, true));
   EXPECT_EQ(control_.rewrites, 1);
+}
+
+TEST_F(KestroSettingsTest, AWriteCutShortLeavesNoAccountBesideAnothersPassword) {
+  KestroSettings settings(936);
+  tagTradeConnect first = Connect("10.0.0.9", "pw1", true);
+  first.bSaveAccount = 1;
+  win::CopyToField(first.szSavedAccount, "111111");
+  ASSERT_TRUE(kestro::WriteTradeSection(door_, &first, settings, false));
+  const std::string before = FileText(kTradeCtrlIni);
+  tagTradeConnect second = Connect("10.0.0.9", "a longer password", true);
+  second.bSaveAccount = 1;
+  win::CopyToField(second.szSavedAccount, "222222");
+
+  // The disk fills as the write reaches the longer password: a kill there leaves the file the same way.
+  const std::string answer = zyltest::InChildUnderFileSizeLimit(before.size() + 8, [&]() -> std::string {
+    return kestro::WriteTradeSection(door_, &second, settings, false) ? "written" : "not written";
+  });
+  EXPECT_EQ(answer, "not written");
+  EXPECT_EQ(FileText(kTradeCtrlIni), before) << "all of the section or none of it";
+  const kestro::TradeSection read = kestro::ReadTradeSection(door_, settings);
+  ASSERT_TRUE(read.connect);
+  EXPECT_EQ(win::FieldText(read.connect->szSavedAccount), "111111");
+  EXPECT_EQ(win::FieldText(read.connect->szPassword), "pw1") << "the account's own password";
 }
 
 TEST_F(KestroSettingsTest, KindZeroClearsTheServerRowOnWriting) {

@@ -53,24 +53,8 @@ class FileDescriptor {
   int m_descriptor;
 };
 
-// A save writes the whole file beside it under this suffix, then puts it in the file's place.
-constexpr char kTemporarySuffix[] = ".saving";
-
 int OpenForWriting(const std::string& windowsPath) {
   return ::open(win::MapPathForCreate(windowsPath).c_str(), O_RDWR | O_CREAT | kOpenFlags, kFileMode);
-}
-
-bool WriteAll(int descriptor, const void* data, std::size_t size, off_t offset) {
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t written = ::pwrite(descriptor, bytes, size, offset);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::size_t>(written);
-    offset += written;
-  }
-  return true;
 }
 
 // Reads at most size bytes at offset into buffer; the bytes read, or nullopt when reading fails.
@@ -87,16 +71,16 @@ std::optional<std::size_t> ReadAt(int descriptor, void* buffer, std::size_t size
   return done;
 }
 
-// The bytes of from after offset end up to its length, copied to the same place in to: what lay after the last
-// record stays there.  True when there are none.
-bool CopyTail(int from, off_t end, off_t length, int to) {
+// Appends to `to` the bytes of from after offset end up to its length: what lay after the last record stays
+// there.  True when there are none.
+bool CopyTail(int from, off_t end, off_t length, win::AtomicFile& to) {
   std::vector<char> chunk(kRecordSize);
   for (off_t at = end; at < length;) {
     const std::size_t want = static_cast<std::size_t>(std::min<off_t>(length - at, static_cast<off_t>(chunk.size())));
     const std::optional<std::size_t> got = ReadAt(from, chunk.data(), want, at);
     if (!got) return false;
     if (*got == 0) return true;  // shortened meanwhile
-    if (!WriteAll(to, chunk.data(), *got, at)) return false;
+    if (!to.Write(std::string_view(chunk.data(), *got))) return false;
     at += static_cast<off_t>(*got);
   }
   return true;
@@ -169,19 +153,13 @@ bool Save(const std::string& windowsPath, const tagSelfCombRecord* records, int 
   const FileDescriptor old(::open(path.c_str(), O_RDONLY | kOpenFlags));
   off_t oldLength = 0;
   if (old.Get() >= 0 ? !old.IsPlainFile(&oldLength) : errno != ENOENT) return false;
-  const std::string temporary = path + kTemporarySuffix;
-  ::unlink(temporary.c_str());  // left behind by a save that could not finish
-  const FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, kFileMode));
-  if (file.Get() < 0) return false;
   const tagSelfCombFileHead head = Header(count);
   const std::size_t recordBytes = count > 0 ? static_cast<std::size_t>(count) * kRecordSize : 0;
-  const off_t end = static_cast<off_t>(kHeadSize + recordBytes);
-  const bool written = WriteAll(file.Get(), &head, kHeadSize, 0) &&
-                       (recordBytes == 0 || WriteAll(file.Get(), records, recordBytes, static_cast<off_t>(kHeadSize))) &&
-                       CopyTail(old.Get(), end, oldLength, file.Get()) && ::fsync(file.Get()) == 0;
-  if (written && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  win::AtomicFile file(path, kFileMode);
+  return file.Write(std::string_view(reinterpret_cast<const char*>(&head), kHeadSize)) &&
+         file.Write(std::string_view(reinterpret_cast<const char*>(records), recordBytes)) &&
+         CopyTail(old.Get(), static_cast<off_t>(kHeadSize + recordBytes), oldLength, file) &&
+         file.Commit(win::AtomicFile::IfExists::Replace);
 }
 
 }  // namespace kestro::selfcomb

@@ -8,9 +8,10 @@
 // Reading: a file shorter than its header, with a count below 1 or another record size holds no records; a
 // count beyond the file's end is cut to the records the file holds in full, before anything is allocated, so a
 // damaged count never reads past the end or asks for more memory than the file's length.  Writing makes the
-// file anew beside it ("<name>.saving": the header, the records, and the old bytes after the last record, which
-// stay, so the file is never shortened) and then puts it in the file's place: a write that fails leaves the
-// file as it was.
+// file anew beside it (the header, the records, and the old bytes after the last record, which stay, so the
+// file is never shortened) under a temporary name of that save's alone (win::AtomicFile), and then puts it in
+// the file's place: a write that fails leaves the file as it was, and two copies of the program saving at once
+// each put a whole file in place, the later one staying.
 //
 // The customer number comes from the trading server: only letters, digits, '_' and '-' make a file name (an
 // empty number names "userbomb_"), so the file stays in the user's data folder.  The file is opened without

@@ -10,6 +10,7 @@
 #include "win/cstring.h"
 #include "win/gbk.h"
 #include "win/msgbox.h"
+#include "win/path.h"
 #include "win/textfield.h"
 
 namespace atelion {
@@ -162,7 +163,10 @@ BOOL ExportToExcel(LPCSTR rows, LPCSTR tableName, LPCSTR columnNames, LPCSTR col
     ShowNoDriver(kTypeCountText);
     return FALSE;
   }
-  lxw_workbook* workbook = workbook_new(path);
+  // Written beside the file and put in its place once whole: a kill or a full disk midway, or another export
+  // to the same path at once, leaves the file there as it was.
+  win::AtomicFile file(path);
+  lxw_workbook* workbook = file.IsOpen() ? workbook_new(file.TemporaryPath().c_str()) : nullptr;
   if (!workbook) {
     ShowNoDriver(kCannotOpenText);
     return FALSE;
@@ -177,8 +181,11 @@ BOOL ExportToExcel(LPCSTR rows, LPCSTR tableName, LPCSTR columnNames, LPCSTR col
     written = SheetWriter(sheet, std::move(names), std::move(types)).WriteAll(rows ? rows : "");
   // The lines written before a failure stay: the workbook is closed, and so written, either way.
   const lxw_error closed = workbook_close(workbook);
-  if (written && closed != LXW_NO_ERROR) {
-    ShowDriverError(closed);
+  if (closed != LXW_NO_ERROR) {
+    if (written) ShowDriverError(closed);
+    written = false;
+  } else if (!file.Commit(win::AtomicFile::IfExists::Replace)) {
+    if (written) ShowNoDriver(kCannotOpenText);
     written = false;
   }
   return written ? TRUE : FALSE;

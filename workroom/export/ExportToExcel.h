@@ -4,7 +4,8 @@
 // rows: lines separated by line feeds, cells by tabs; columnNames and columnTypes: separated by semicolons,
 // one type per column.  Cells of columns typed exactly "int" or "double" are numbers read from the cell text,
 // every other cell is text.  Texts are GBK and go into the file as UTF-8.  The sheet name is cut to the
-// format's 31 characters and each of [ ] : * ? / \ becomes "_".  An existing file is replaced.
+// format's 31 characters and each of [ ] : * ? / \ becomes "_".  An existing file is replaced, in one step once
+// the workbook is whole: a kill or a full disk midway leaves it as it was.
 //
 // TRUE when every line went in.  FALSE after a failure it has already shown in a message box (the reasons
 // below); the lines before the failing one stay in the file.

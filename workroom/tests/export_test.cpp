@@ -1,6 +1,11 @@
 // ExportToExcel: the splitting rule, the workbook as Debian's python3-openpyxl reads it back, and the failures
 // with the lines written before them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -111,6 +116,30 @@ TEST_F(ExportTest, FailuresShowTheirMessageAndGiveFalse) {
       << "a blank line in the middle has no cells";
   const std::string unwritable = (folder_.Path() / "no-such-folder" / "f.xlsx").string();
   EXPECT_FALSE(ExportExpectingMessage("a\n", "a", "TEXT", unwritable, "Excel驱动没有安装: 无法打开Excel链接!"));
+}
+
+// An export that the disk cannot take (a file-size limit stands for a full disk or a kill midway) leaves the
+// workbook already there as it was, and nothing beside it.
+TEST_F(ExportTest, AnExportCutShortLeavesTheExistingWorkbookWhole) {
+  const std::string path = (folder_.Path() / "kept.xlsx").string();
+  ASSERT_TRUE(ExportToExcel("a\t1\n", "t", "n;v", "TEXT;int", path.c_str()));
+  const std::vector<std::string> kept = ReadBack(path);
+  const pid_t exporter = ::fork();
+  if (exporter == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{512, 512};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    driver_.ExpectMessageBox(IDOK);
+    ::_exit(ExportToExcel(std::string(2000, 'x').c_str(), "t", "n", "TEXT", path.c_str()) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(exporter, &status, 0), exporter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the cut-short export answered TRUE";
+  EXPECT_EQ(ReadBack(path), kept);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"kept.xlsx"});
 }
 
 TEST_F(ExportTest, JoinApplicationsReadBackWithPendingReplyTimesEmpty) {

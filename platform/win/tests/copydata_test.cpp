@@ -412,6 +412,24 @@ TEST_F(CrossProcessWindows, ASendThatRunsOutOfTimeGivesZeroAndKeepsTheProxy) {
   EXPECT_TRUE(IsWindow(remote));
 }
 
+// A process of this one's number in another PID namespace listens at the same name: it keeps its socket, and
+// this process does not listen rather than take the other's callers.
+TEST_F(CrossProcessWindows, LeavesASocketAtItsNameThatAnotherProcessListensAt) {
+  const auto socket = SocketOf(::getpid());
+  const SilentListener other(socket);
+  struct stat before {};
+  ASSERT_EQ(::stat(socket.c_str(), &before), 0);
+  EXPECT_FALSE(win::EnableCrossProcessWindows());
+  struct stat after {};
+  ASSERT_EQ(::stat(socket.c_str(), &after), 0) << "the other's socket was removed";
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the other's socket was replaced";
+  win::DisableCrossProcessWindows();
+  EXPECT_TRUE(fs::exists(socket));
+  const Descriptor ended(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const auto address = AddressOf(socket);
+  ASSERT_EQ(::connect(ended.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+}
+
 TEST_F(CrossProcessWindows, RefusesAProcessOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run a process as another user";
   const WindowOnOwnThread window("refusal target");

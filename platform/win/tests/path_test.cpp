@@ -1,12 +1,25 @@
 #include "win/path.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
 #include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+#include "zyltest/ChildAnswer.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/Utf8.h"
 
@@ -296,24 +311,253 @@ pid_t KilledWriter(const fs::path& path) {
   return child;
 }
 
-TEST_F(PathTest, AtomicFileRemovesOnlyTemporaryFilesNoWriterWillFinish) {
+// A pipe whose ends close with it.
+struct Pipe {
+  Pipe() {
+    int ends[2] = {-1, -1};
+    if (::pipe2(ends, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
+    read = ends[0];
+    write = ends[1];
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (read >= 0) ::close(read);
+    read = -1;
+  }
+  void CloseWrite() {
+    if (write >= 0) ::close(write);
+    write = -1;
+  }
+  void Say(std::string_view line) const {
+    const std::string text = std::string(line) + "\n";
+    if (::write(write, text.data(), text.size()) < 0) ::_exit(3);
+  }
+  // The next line said, without its end; "" when the other side closed first.
+  std::string Line() const {
+    std::string line;
+    char c = 0;
+    while (::read(read, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+  }
+  int read = -1;
+  int write = -1;
+};
+
+// Another process that holds path open and locked as a writer does, until the object goes.
+class LockHolder {
+ public:
+  explicit LockHolder(const fs::path& path) {
+    child_ = ::fork();
+    if (child_ == 0) {
+      release_.CloseWrite();
+      const int file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (file < 0 || ::flock(file, LOCK_EX) != 0) ::_exit(1);
+      held_.Say("held");
+      release_.Line();  // until the test lets go
+      ::_exit(0);
+    }
+    held_.CloseWrite();
+    EXPECT_EQ(held_.Line(), "held");
+  }
+  ~LockHolder() {
+    release_.CloseWrite();
+    ::waitpid(child_, nullptr, 0);
+  }
+
+ private:
+  Pipe held_, release_;
+  pid_t child_ = -1;
+};
+
+TEST_F(PathTest, AtomicFileRemovesOnlyTemporaryFilesNoWriterHolds) {
   const fs::path folder = MakeFolder("c/kept");
   const pid_t killed = KilledWriter(folder / "data.bin");
   const std::string own = ".~zyltmp." + std::to_string(::getpid()) + ".900";
   const std::string living = ".~zyltmp." + std::to_string(::getppid()) + ".3";
-  const std::string reused = ".~zyltmp." + std::to_string(::getppid()) + ".4";
-  for (const std::string& name : {own, living, reused, std::string(".~zyltmp.x.1"), std::string("other.txt")})
+  const std::string held = ".~zyltmp." + std::to_string(killed) + ".7";  // a pid of another namespace, say
+  for (const std::string& name : {own, living, held, std::string(".~zyltmp.x.1"), std::string("other.txt")})
     MakeFile("c/kept/" + name, "partial");
   const auto twoDaysAgo = fs::file_time_type::clock::now() - std::chrono::hours(48);
-  fs::last_write_time(folder / reused, twoDaysAgo);
   fs::last_write_time(folder / own, twoDaysAgo);
   ASSERT_EQ(Names("c/kept").size(), 6u) << "the killed writer's file is there";
+  const LockHolder writer(folder / held);
 
   win::AtomicFile file((folder / "data.bin").string());
   ASSERT_TRUE(file.Write("whole") && file.Commit(win::AtomicFile::IfExists::Replace));
 
-  const std::set<std::string> expected = {own, living, ".~zyltmp.x.1", "other.txt", "data.bin"};
-  EXPECT_EQ(Names("c/kept"), expected) << "pid " << killed << " ended; a day-old one of a living pid is stale";
+  const std::set<std::string> expected = {own, held, ".~zyltmp.x.1", "other.txt", "data.bin"};
+  EXPECT_EQ(Names("c/kept"), expected)
+      << "pid " << killed << " ended and left its file unlocked; a living pid's file that no one holds is "
+         "no one's; a held file is a writer's whatever its name says; this process's own are its threads'";
+}
+
+// A pid that no process has in this namespace; 0 when none is found.
+pid_t UnusedPid() {
+  std::ifstream limit("/proc/sys/kernel/pid_max");
+  pid_t pidMax = 0;
+  limit >> pidMax;
+  for (pid_t pid = pidMax - 1; pid > 1000; pid -= 997) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return pid;
+  }
+  return 0;
+}
+
+bool WriteText(const char* path, const std::string& text) {
+  const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+  const bool written = file >= 0 && ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (file >= 0) ::close(file);
+  return written;
+}
+
+// Moves this (single-threaded) process's children into a PID namespace of their own, with a user namespace when
+// a PID namespace alone is not allowed; the reason when neither can be made.
+std::optional<std::string> EnterPidNamespace() {
+  if (::unshare(CLONE_NEWPID) == 0) return std::nullopt;
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return std::string("no PID namespace: ") + std::strerror(errno);
+  if (!WriteText("/proc/self/setgroups", "deny") ||
+      !WriteText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+      !WriteText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+    return std::string("no user mapping in the new namespace: ") + std::strerror(errno);
+  return std::nullopt;
+}
+
+// In a forked child: a writer in a PID namespace of its own whose pid there is `pid`, as a sandboxed copy of the
+// program sharing the user's folder.  It begins an AtomicFile at path, says "writing" on `said`, waits for a
+// line on `go`, commits and says how that went; "skip: <why>" when the namespace can't be made.
+[[noreturn]] void SandboxedWriter(const fs::path& path, pid_t pid, const Pipe& said, const Pipe& go) {
+  if (const std::optional<std::string> why = EnterPidNamespace()) {
+    said.Say("skip: " + *why);
+    ::_exit(0);
+  }
+  const pid_t init = ::fork();
+  if (init == 0) {  // pid 1 of the namespace: the next pid it hands out is `pid`
+    if (!WriteText("/proc/sys/kernel/ns_last_pid", std::to_string(pid - 1))) {
+      said.Say(std::string("skip: the namespace's next pid can't be chosen: ") + std::strerror(errno));
+      ::_exit(0);
+    }
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      if (::getpid() != pid) {
+        said.Say("skip: the writer got another pid");
+        ::_exit(0);
+      }
+      win::AtomicFile file(path.string());
+      file.Write("sandboxed");
+      said.Say("writing");
+      go.Line();
+      said.Say(file.Commit(win::AtomicFile::IfExists::Replace) ? "committed"
+                                                                 : std::string("failed: ") + std::strerror(errno));
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(init, &status, 0);
+  ::_exit(0);
+}
+
+TEST_F(PathTest, AWriterInAnotherPidNamespaceKeepsItsFileThroughAnothersCleanUp) {
+  const fs::path folder = MakeFolder("c/shared");
+  const pid_t pid = UnusedPid();
+  ASSERT_NE(pid, 0);
+  Pipe said, go;
+  const pid_t child = ::fork();
+  if (child == 0) SandboxedWriter(folder / "data.bin", pid, said, go);
+  said.CloseWrite();
+  const std::string first = said.Line();
+  if (first.starts_with("skip")) {
+    ::waitpid(child, nullptr, 0);
+    GTEST_SKIP() << first;
+  }
+  EXPECT_EQ(first, "writing");
+  {
+    win::AtomicFile other((folder / "other.bin").string());  // this process's first write there: its clean-up
+    EXPECT_TRUE(other.Write("other") && other.Commit(win::AtomicFile::IfExists::Replace));
+  }
+  go.Say("go");
+  EXPECT_EQ(said.Line(), "committed") << "its pid " << pid << " is no process here, yet it was alive";
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(Content(folder / "data.bin"), "sandboxed");
+  EXPECT_EQ(Names("c/shared"), (std::set<std::string>{"data.bin", "other.bin"}));
+}
+
+TEST_F(PathTest, AWriterWhoseNewFileAnotherCleanUpTookBeforeItsLockTakesAnotherName) {
+  const fs::path folder = MakeFolder("c/race");
+  const std::string answer = zyltest::AnswerOfChildStoppedAt(
+      [](long call) { return call == SYS_flock; },
+      [&] {  // the file is made but not yet locked: this process's first write there cleans up and takes it
+        win::AtomicFile other((folder / "other.bin").string());
+        EXPECT_TRUE(other.Write("other") && other.Commit(win::AtomicFile::IfExists::Replace));
+      },
+      [&]() -> std::string {
+        win::AtomicFile file((folder / "data.bin").string());
+        return file.Write("whole") && file.Commit(win::AtomicFile::IfExists::Replace) ? "committed" : "failed";
+      });
+  EXPECT_EQ(answer, "committed");
+  EXPECT_EQ(Content(folder / "data.bin"), "whole");
+  EXPECT_EQ(Names("c/race"), (std::set<std::string>{"data.bin", "other.bin"}));
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kAuditArch = 0;
+#endif
+
+// Makes the kernel refuse every rename that must not replace with `error` from now on in this process, as NFS
+// and other file systems without it do.
+bool RefuseNoReplaceRenames(int error) {
+  const sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 2),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),  // flags: the low half
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, RENAME_NOREPLACE, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<std::uint32_t>(error) & SECCOMP_RET_DATA)),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), const_cast<sock_filter*>(program)};
+  return kAuditArch != 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+TEST_F(PathTest, WithoutANoReplaceRenameAFileIsLinkedInPlaceAndNeverReplaces) {
+  const struct {
+    const char* name;
+    int error;
+  } refusals[] = {{"NFS", EINVAL}, {"an old kernel", ENOSYS}, {"a file system without it", EOPNOTSUPP}};
+  for (const auto& refusal : refusals) {
+    fs::remove_all(root_ / "c");
+    MakeFile("c/a.txt", "a");
+    MakeFile("c/b.txt", "b");
+    const std::string key = (root_ / "c/key").string();
+    const std::string answer = zyltest::AnswerOfChild([&]() -> std::string {
+      if (!RefuseNoReplaceRenames(refusal.error)) return "no filter";
+      std::string results;
+      win::AtomicFile made(key);
+      results += made.Write("first") && made.Commit(win::AtomicFile::IfExists::Fail) ? "made" : "not made";
+      win::AtomicFile again(key);
+      const bool replaced = again.Write("second") && again.Commit(win::AtomicFile::IfExists::Fail);
+      results += replaced ? " replaced" : std::string(" kept: ") + std::strerror(errno);
+      results += MoveFile("C:\\a.txt", "C:\\moved.txt") ? " moved" : " not moved";
+      results += MoveFile("C:\\moved.txt", "C:\\b.txt") ? " moved over" : " not over";
+      return results;
+    });
+    EXPECT_EQ(answer, "made kept: File exists moved not over") << refusal.name;
+    EXPECT_EQ(Content(key), "first") << refusal.name;
+    EXPECT_EQ(Content(root_ / "c/b.txt"), "b") << refusal.name;
+    EXPECT_EQ(Names("c"), (std::set<std::string>{"b.txt", "key", "moved.txt"})) << refusal.name << ": nothing left";
+  }
 }
 
 TEST(PathNames, PlainFileNamesStayInsideTheirFolder) {

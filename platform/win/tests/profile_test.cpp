@@ -1,6 +1,10 @@
 #include "win/profile.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "win/clock.h"
+#include "win/log.h"
 #include "win/path.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "zyltest/TempRoot.h"
 
 namespace fs = std::filesystem;
@@ -291,6 +298,18 @@ TEST_F(ProfileTest, RefusesWritesThatWouldChangeTheFileStructure) {
   EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, kFile));  // a flush request
 }
 
+TEST_F(ProfileTest, SeveralKeysAreWrittenTogetherOrNotAtAll) {
+  WriteIni("[S]\r\nA=1\r\n[T]\r\nC=3\r\n");
+  const win::ProfileEntry both[] = {{"a", "10"}, {"B", "20"}};
+  EXPECT_TRUE(win::WriteProfileEntries("s", both, kFile));
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=10\r\nB=20\r\n[T]\r\nC=3\r\n");
+  const win::ProfileEntry oneRefused[] = {{"A", "11"}, {"B", "line\nbreak"}};
+  EXPECT_FALSE(win::WriteProfileEntries("S", oneRefused, kFile));
+  const win::ProfileEntry noKey[] = {{"A", "11"}, {nullptr, "x"}};
+  EXPECT_FALSE(win::WriteProfileEntries("S", noKey, kFile));
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=10\r\nB=20\r\n[T]\r\nC=3\r\n") << "none of a refused set is written";
+}
+
 TEST_F(ProfileTest, NeverReplacesAFileItCannotRead) {
   fs::create_directories(root_ / "c/cfg/folder.ini");
   EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", "C:\\cfg\\folder.ini"));
@@ -326,6 +345,109 @@ TEST_F(ProfileTest, ConcurrentWritersLoseNoChange) {
       EXPECT_EQ(Value("S", name.c_str()), name);
     }
   }
+}
+
+TEST_F(ProfileTest, WritersInTwoProcessesLoseNoChange) {
+  constexpr int kKeysEach = 40;
+  const auto writeKeys = [](const char* prefix) {
+    for (int key = 0; key < kKeysEach; ++key) {
+      const std::string name = prefix + std::to_string(key);
+      WritePrivateProfileString("S", name.c_str(), name.c_str(), kFile);
+    }
+  };
+  ASSERT_TRUE(WritePrivateProfileString("S", "first", "1", kFile));
+  const pid_t other = ::fork();
+  if (other == 0) {
+    writeKeys("other");
+    ::_exit(0);
+  }
+  writeKeys("own");
+  int status = 0;
+  ASSERT_EQ(::waitpid(other, &status, 0), other);
+  for (const char* prefix : {"own", "other"}) {
+    for (int key = 0; key < kKeysEach; ++key) {
+      const std::string name = prefix + std::to_string(key);
+      EXPECT_EQ(Value("S", name.c_str()), name);
+    }
+  }
+}
+
+// Each first writer of a missing file is held as it puts its file in place while the other one writes: the
+// second waits for the first rather than both starting from nothing, so neither change is lost.
+TEST_F(ProfileTest, TheFirstTwoWritersOfAMissingFileLoseNoChange) {
+  const auto writer = [](const char* key) {
+    return [key] { return WritePrivateProfileString("S", key, key, kFile) ? "written"s : "failed"s; };
+  };
+  zyltest::TracedChild first(writer("first"));
+  ASSERT_TRUE(first.RunUntil(zyltest::RenamesAFile));
+  zyltest::TracedChild second(writer("second"));
+  const std::optional<long> secondHeldAt =
+      second.RunUntil([](long call) { return zyltest::RenamesAFile(call) || call == SYS_flock; });
+  ASSERT_TRUE(secondHeldAt);
+  if (*secondHeldAt == SYS_flock) {  // waiting for the first's lock
+    EXPECT_EQ(first.Answer(), "written");
+    EXPECT_EQ(second.Answer(), "written");
+  } else {
+    EXPECT_EQ(second.Answer(), "written");
+    EXPECT_EQ(first.Answer(), "written");
+  }
+  EXPECT_EQ(Value("S", "first"), "first");
+  EXPECT_EQ(Value("S", "second"), "second");
+}
+
+// A writer that finds the file locked by a process that does not let go (stopped) gives up after five seconds
+// of the platform clock, says so in the log and leaves the file as it was; once the holder lets go, writes go
+// through again.  A write that changes nothing leaves no file where there was none.
+TEST_F(ProfileTest, AWriterGivesUpOnAFileAnotherProcessHoldsAndSaysSo) {
+  WriteIni("[S]\r\nA=1\r\n");
+  int release[2];
+  int held[2];
+  ASSERT_EQ(::pipe(release), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    ::close(release[1]);
+    const int file = ::open((root_ / kFileOnDisk).c_str(), O_RDWR);
+    char done = 0;
+    const bool locked = file >= 0 && ::flock(file, LOCK_EX) == 0 && ::write(held[1], "h", 1) == 1;
+    ::_exit(locked && ::read(release[0], &done, 1) >= 0 ? 0 : 1);
+  }
+  ::close(held[1]);
+  ::close(release[0]);
+  char signal = 0;
+  ASSERT_EQ(::read(held[0], &signal, 1), 1);
+
+  std::vector<std::string> logged;
+  const win::LogSink previous = win::SetLogSink([&](win::LogLevel, std::string_view text) { logged.emplace_back(text); });
+  win::ManualClock& clock = win::UseManualClock();
+  const std::uint64_t start = clock.MonotonicMs();
+  EXPECT_FALSE(WritePrivateProfileString("S", "A", "2", kFile));
+  EXPECT_GE(clock.MonotonicMs() - start, 5000u);
+  win::UseRealClock();
+  win::SetLogSink(previous);
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=1\r\n");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("test.ini"), std::string::npos) << logged[0];
+
+  ::close(release[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  ::close(held[0]);
+  EXPECT_TRUE(WritePrivateProfileString("S", "A", "2", kFile));
+  EXPECT_EQ(IniBytes(), "[S]\r\nA=2\r\n");
+
+  EXPECT_TRUE(WritePrivateProfileString("S", "gone", nullptr, "C:\\Cfg\\None.ini"));
+  EXPECT_FALSE(fs::exists(root_ / "c/cfg/none.ini"));
+}
+
+// A link at the file's name that leads nowhere fails the write at once (no file is made through it, the link
+// stays); a read finds nothing.
+TEST_F(ProfileTest, ALinkLeadingNowhereFailsTheWriteAndStays) {
+  fs::create_symlink(root_ / "elsewhere.ini", root_ / kFileOnDisk);
+  EXPECT_FALSE(WritePrivateProfileString("S", "A", "1", kFile));
+  EXPECT_TRUE(fs::is_symlink(root_ / kFileOnDisk));
+  EXPECT_FALSE(fs::exists(root_ / "elsewhere.ini"));
+  EXPECT_EQ(Value("S", "A"), "<default>");
 }
 
 // Reads keep a parsed file while its modification time, size and inode stay as they were: another writer's

@@ -22,6 +22,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <optional>
@@ -76,13 +77,60 @@ bool IsPlainFileName(std::string_view name);
 // (ENOENT when it is missing, EISDIR for a folder).
 std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
 
+// Renames the file at from (a Linux path) to to unless to exists (false, errno EEXIST).  Where the file system
+// or kernel can't rename so (NFS refuses with EINVAL), the file gets the name to as a hard link, which never
+// replaces either, and loses from.  False with errno set when it fails.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// A file locked (flock) against the writers of other processes for one change that reads it and writes it
+// anew or in place, so two processes' changes never undo each other.  Every writer of the file takes it
+// first and keeps it until its change is in place (a file written anew has its name).  Taking it waits for the
+// holder; a writer that gets the lock of a file that another one replaced or removed meanwhile locks the file
+// now at the name.  A holder that keeps it past five seconds of the platform clock (a stopped process) is not
+// waited for: Held is false and the log says so.  The threads of one process each take their own.
+//
+// A missing file is made empty (IfMissing::Make) so that its first two writers queue like any others; made
+// and left empty (the change failed or changed nothing), it is removed again with the lock.  With
+// IfMissing::Leave a missing file is held by no one and Held is true: the writer finds it missing itself.
+// Where locks are the process's (NFS), closing any other descriptor of the file drops the lock: read it
+// through Read.
+class FileWriteLock {
+ public:
+  enum class IfMissing { Make, Leave };
+
+  FileWriteLock(std::string linuxPath, IfMissing ifMissing);
+  ~FileWriteLock();
+  FileWriteLock(const FileWriteLock&) = delete;
+  FileWriteLock& operator=(const FileWriteLock&) = delete;
+
+  // False when the file could not be locked: the change must not be made.
+  bool Held() const { return held_; }
+  // The file's bytes, read through the locked descriptor; nullopt (errno set) when reading fails or no file is
+  // held.
+  std::optional<std::string> Read() const;
+
+ private:
+  int OpenOrMake(IfMissing ifMissing);
+  bool LockBefore(std::uint64_t deadlineMs) const;
+  bool NamesHeldFile() const;
+
+  std::string path_;
+  int descriptor_ = -1;
+  bool made_ = false;
+  bool held_ = false;
+};
+
 // A file written under a temporary name beside its destination and put in place in one step, so a crash
 // midway leaves the old file or the new one, never a mix.  Until Commit succeeds, the destination is
 // untouched and the temporary file is removed with the object.  A new file gets the usual permissions (0666
 // less the umask) and a replaced file keeps its own, unless the writer names them; the temporary file has them
-// from the start, so it is never open to more than the file it becomes.  A writer killed midway leaves its
-// temporary file (".~zyltmp.<pid>.<n>"); the first AtomicFile of a process in a folder removes those of writers
-// that have ended, and those untouched for a day.
+// from the start, so it is never open to more than the file it becomes.
+//
+// The temporary file (".~zyltmp.<pid>.<n>") is its writer's alone: made only when the name is free, and locked
+// (flock) by its writer until it has its destination name or is gone.  A writer killed midway leaves it, and the
+// lock goes with the writer: the first AtomicFile of a process in a folder removes the temporary files there
+// that no one holds, whatever pid their names carry (a writer in another PID namespace has a pid that means
+// nothing here), and leaves the ones named with its own pid to its own threads.
 class AtomicFile {
  public:
   enum class IfExists { Replace, Fail };
@@ -96,6 +144,9 @@ class AtomicFile {
   // False when the temporary file could not be created (errno tells why); the other calls then fail too.
   bool IsOpen() const { return descriptor_ >= 0; }
   bool Write(std::string_view bytes);
+  // The temporary file's Linux path, for a writer that can write only by name (a library): it writes the file
+  // there in place (never replacing it by another), in place of Write.
+  const std::string& TemporaryPath() const { return temporaryPath_; }
   // Flushes the data to the disk and gives the file its destination name.
   bool Commit(IfExists ifExists);
 

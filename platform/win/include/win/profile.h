@@ -19,6 +19,9 @@
 // it was.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "win/types.h"
 
 // Copies the value of lpKeyName in section lpAppName to lpReturnedString, or lpDefault (NULL meaning "",
@@ -41,12 +44,30 @@ UINT GetPrivateProfileIntA(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault, LPC
 // after the section's last entry, a new section is added at the end of the file, a missing file is created.
 // lpString NULL deletes the key; lpKeyName NULL deletes the section with all its lines.  All other lines
 // stay as they are.  The file is replaced in one step, so a crash midway leaves the old file or the new one.
+// The file is locked (flock) from before it is read until it is replaced, so writers in two processes never undo
+// each other's changes (the threads of one process write one at a time).
 //
-// Fails (FALSE, file untouched) when the file exists but can't be read or written, or when a name or value
-// would change the file's structure: a CR or LF anywhere, ']' in a section name, '=' in a key, a key empty
-// or starting with '[' or ';', a name ending in a lone lead byte.  With lpAppName, lpKeyName and lpString all
-// NULL it does nothing and succeeds (Windows flushes its cache then; ours checks the file on every read).
+// Fails (FALSE, file untouched) when the file exists but can't be read, locked within 5 seconds (its holder
+// is stopped) or written, or when a name or value would change the file's structure: a CR or LF anywhere, ']'
+// in a section name, '=' in a key, a key empty or starting with '[' or ';', a name ending in a lone lead byte.
+// With lpAppName, lpKeyName and lpString all NULL it does nothing and succeeds (Windows flushes its cache
+// then; ours checks the file on every read).
 BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
+
+namespace win {
+
+// One key and the value WriteProfileEntries gives it.
+struct ProfileEntry {
+  const char* key;
+  std::string value;
+};
+
+// Sets several keys of one section, each as WritePrivateProfileStringA sets one, in a single replacement of the
+// file: a crash or a full disk leaves all of them written or none.  FALSE, the file untouched, when the file
+// can't be read or written or any name or value is refused.
+BOOL WriteProfileEntries(LPCSTR lpAppName, std::span<const ProfileEntry> entries, LPCSTR lpFileName);
+
+}  // namespace win
 
 inline DWORD GetPrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
                                      DWORD nSize, LPCSTR lpFileName) {

@@ -126,7 +126,7 @@ class CrossProcessLayer {
   void RemoveSocketAtExit() {
     if (m_listeningProcess != ::getpid()) return;
     std::lock_guard lock(m_mutex);
-    if (m_listener.IsRunning()) ::unlink(SocketPath(FolderPath(), ::getpid()).c_str());
+    if (m_listener.IsRunning()) m_listener.RemoveOwnSocketName();
   }
 
  private:

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -128,7 +129,11 @@ Listener::~Listener() { Stop(); }
 std::size_t Listener::ServedConnectionCount() const { return m_connections->Count(); }
 
 bool Listener::Start(const std::string& socketPath) {
-  ::unlink(socketPath.c_str());
+  if (SomeoneListensAt(socketPath)) {
+    Log(LogLevel::Error, "cannot listen at " + socketPath + ": another process listens there");
+    return false;
+  }
+  ::unlink(socketPath.c_str());  // left by an ended process
   m_socket = ListenAt(socketPath);
   m_stopEvent = UniqueFd(::eventfd(0, EFD_CLOEXEC));
   if (!m_socket || !m_stopEvent) {
@@ -138,6 +143,8 @@ bool Listener::Start(const std::string& socketPath) {
     return false;
   }
   m_socketPath = socketPath;
+  struct stat bound {};
+  m_socketInode = ::stat(socketPath.c_str(), &bound) == 0 ? bound.st_ino : 0;
   m_acceptThread = std::thread([this] { AcceptLoop(); });
   return true;
 }
@@ -147,10 +154,15 @@ void Listener::Stop() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const auto written = ::write(m_stopEvent.Get(), &one, sizeof(one));
   m_acceptThread.join();
-  ::unlink(m_socketPath.c_str());
+  RemoveOwnSocketName();
   m_socket.Reset();
   m_stopEvent.Reset();
   m_connections->ShutAll();
+}
+
+void Listener::RemoveOwnSocketName() const {
+  struct stat named {};
+  if (::lstat(m_socketPath.c_str(), &named) == 0 && named.st_ino == m_socketInode) ::unlink(m_socketPath.c_str());
 }
 
 void Listener::AcceptLoop() {

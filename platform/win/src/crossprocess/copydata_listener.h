@@ -43,11 +43,14 @@ class Listener {
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  // Starts a stopped listener at `socketPath`, replacing whatever was left there.  False, with the reason on
-  // the log, on failure.
+  // Starts a stopped listener at `socketPath`, replacing a socket that an ended process left there.  A socket
+  // that still answers is another process's (one of the same number in another PID namespace) and stays: the
+  // listener does not start then.  False, with the reason on the log, on failure.
   bool Start(const std::string& socketPath);
   // Stops accepting, removes the socket and shuts the connections being served.
   void Stop();
+  // Removes the socket's name while it is still this listener's (at exit, where Stop is not called).
+  void RemoveOwnSocketName() const;
   bool IsRunning() const { return m_acceptThread.joinable(); }
   // The connections being served now.
   std::size_t ServedConnectionCount() const;
@@ -61,6 +64,7 @@ class Listener {
   UniqueFd m_stopEvent;
   std::thread m_acceptThread;
   std::string m_socketPath;
+  ino_t m_socketInode = 0;  // of the socket file at m_socketPath that this listener bound
 };
 
 }  // namespace win::detail::copydata

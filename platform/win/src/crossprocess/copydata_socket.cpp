@@ -107,4 +107,12 @@ UniqueFd ConnectTo(const std::string& path) {
   return socket;
 }
 
+bool SomeoneListensAt(const std::string& path) {
+  const auto address = SocketAddress(path);
+  const UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!address || !socket) return false;
+  return ::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0 ||
+         errno == EAGAIN || errno == EINPROGRESS;
+}
+
 }  // namespace win::detail::copydata

@@ -60,4 +60,7 @@ UniqueFd ListenAt(const std::string& path);
 // A socket connected to the listener at `path`, or an invalid descriptor with errno set.
 UniqueFd ConnectTo(const std::string& path);
 
+// Whether a listener answers at `path` (its queue being full counts), found without waiting.
+bool SomeoneListensAt(const std::string& path);
+
 }  // namespace win::detail::copydata

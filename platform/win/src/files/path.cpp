@@ -1,8 +1,8 @@
 #include "win/path.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +19,9 @@
 #include <set>
 #include <vector>
 
+#include "win/clock.h"
 #include "win/gbk.h"
+#include "win/log.h"
 
 namespace fs = std::filesystem;
 
@@ -171,10 +173,12 @@ struct FileCloser {
 std::atomic<unsigned> temporaryFileCounter{0};
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kNewFilePermissions = 0666;  // less the umask
-// A temporary file is ".~zyltmp.<writer's pid>.<counter>".
+constexpr std::uint64_t kFileLockWaitMs = 5000;
+constexpr DWORD kFileLockRetryMs = 1;
+// A temporary file is ".~zyltmp.<writer's pid>.<counter>".  Its writer holds a lock on it from the moment it
+// makes it until the file has its destination name or is gone: a file no one holds is no one's.  The pid keeps
+// two writers' names apart (a clash of pids in two PID namespaces makes the second writer take another number).
 constexpr std::string_view kTemporaryPrefix = ".~zyltmp.";
-// A temporary file left this long untouched is stale even when its writer's pid is alive: the pid was reused.
-constexpr std::time_t kStaleTemporaryAge = 24 * 60 * 60;
 
 std::string TemporaryPathBeside(const std::string& path) {
   const std::string name =
@@ -193,20 +197,41 @@ std::optional<pid_t> TemporaryWriter(std::string_view name) {
   return pid;
 }
 
-// A temporary file that no writer will finish: its writer is another process that has ended, or it has been
-// left untouched for a day.  This process's own are live (another thread may be writing one).
-bool IsStaleTemporary(const fs::path& path, pid_t writer) {
-  if (writer == ::getpid()) return false;
-  if (::kill(writer, 0) != 0 && errno == ESRCH) return true;
+// Whether path still names the file open as descriptor.
+bool NamesOpenFile(const std::string& path, int descriptor) {
+  struct stat named {}, opened {};
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptor, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+// Takes the writer's lock on the temporary file it just made at path.  A clean-up of another process may have
+// found the file between its making and this lock, and removes it: the lock is then taken by that clean-up or
+// the name is gone, and the writer tries another name.
+bool HoldNewTemporary(const std::string& path, int descriptor) {
+  return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, descriptor);
+}
+
+// Removes the temporary file at path when no writer holds it: the lock, taken without waiting, decides, and the
+// name is removed only while it names the locked file.  A writer holds its lock while it renames or removes its
+// file, so a name is only ever removed by the one who holds its file.
+void RemoveUnheldTemporary(const std::string& path) {
+  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int descriptor = ::open(path.c_str(), O_RDWR | kFlags);  // NFS locks only what is open for writing
+  if (descriptor < 0 && errno == EACCES) descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
+  if (descriptor < 0) return;
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         std::time(nullptr) - status.st_mtime >= kStaleTemporaryAge;
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+      NamesOpenFile(path, descriptor))
+    ::unlink(path.c_str());
+  ::close(descriptor);
 }
 
 std::mutex sweptFoldersMutex;
 std::set<std::string> sweptFolders;  // guarded by sweptFoldersMutex
 
 // Removes the temporary files that killed writers left in folder, the first time this process writes there.
+// This process's own names are passed over: its threads hold theirs, and on NFS a lock is the process's, so
+// a lock taken here would not show them.
 void SweepStaleTemporaries(const fs::path& folder) {
   {
     std::lock_guard lock(sweptFoldersMutex);
@@ -216,9 +241,12 @@ void SweepStaleTemporaries(const fs::path& folder) {
   for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
        entry.increment(error)) {
     const std::optional<pid_t> writer = TemporaryWriter(entry->path().filename().string());
-    if (writer && IsStaleTemporary(entry->path(), *writer)) ::unlink(entry->path().c_str());
+    if (writer && *writer != ::getpid()) RemoveUnheldTemporary(entry->path().string());
   }
 }
+
+// The errors of a file system or kernel that can't rename without replacing (NFS answers EINVAL).
+bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
 
@@ -303,6 +331,90 @@ std::optional<std::string> ReadWholeFile(const std::string& linuxPath) {
   return bytes;
 }
 
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (!NoReplaceUnsupported(errno) || ::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());  // when this fails, the old name stays as a second name of the same file
+  return true;
+}
+
+FileWriteLock::FileWriteLock(std::string linuxPath, IfMissing ifMissing) : path_(std::move(linuxPath)) {
+  const std::uint64_t deadline = CurrentClock().MonotonicMs() + kFileLockWaitMs;
+  while (true) {
+    descriptor_ = OpenOrMake(ifMissing);
+    if (descriptor_ < 0) {
+      held_ = ifMissing == IfMissing::Leave && errno == ENOENT;
+      return;
+    }
+    if (!LockBefore(deadline)) {
+      Log(LogLevel::Error, "file " + path_ + " is held by another process: not written");
+      return;
+    }
+    if (NamesHeldFile()) {
+      held_ = true;
+      return;
+    }
+    ::close(descriptor_);  // replaced or removed while this waited: lock the file now there
+    made_ = false;
+  }
+}
+
+FileWriteLock::~FileWriteLock() {
+  struct stat opened {};
+  if (made_ && held_ && NamesHeldFile() && ::fstat(descriptor_, &opened) == 0 && opened.st_size == 0)
+    ::unlink(path_.c_str());  // made here and given nothing: nothing is left that was not there
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+std::optional<std::string> FileWriteLock::Read() const {
+  std::string bytes;
+  char chunk[16384];
+  for (off_t at = 0;;) {
+    const ssize_t count = ::pread(descriptor_, chunk, sizeof chunk, at);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) return bytes;
+    bytes.append(chunk, static_cast<std::size_t>(count));
+    at += count;
+  }
+}
+
+// Opens the file O_RDWR where it may (NFS locks only what is open for writing), or makes it empty when it is
+// missing and ifMissing says so.  A link at the name that leads nowhere is neither followed nor replaced (ELOOP).
+int FileWriteLock::OpenOrMake(IfMissing ifMissing) {
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY;
+  while (true) {
+    const int descriptor = ::open(path_.c_str(), O_RDWR | kFlags);
+    if (descriptor >= 0) return descriptor;
+    if (errno == EACCES) return ::open(path_.c_str(), O_RDONLY | kFlags);
+    if (errno != ENOENT || ifMissing == IfMissing::Leave) return -1;
+    const int made = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kNewFilePermissions);
+    if (made >= 0 || errno != EEXIST) {
+      made_ = made >= 0;
+      return made;
+    }
+    struct stat named {};
+    if (::lstat(path_.c_str(), &named) == 0 && S_ISLNK(named.st_mode)) {
+      errno = ELOOP;
+      return -1;
+    }
+  }
+}
+
+bool FileWriteLock::LockBefore(std::uint64_t deadlineMs) const {
+  while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK || CurrentClock().MonotonicMs() >= deadlineMs) return false;
+    Sleep(kFileLockRetryMs);
+  }
+  return true;
+}
+
+bool FileWriteLock::NamesHeldFile() const {
+  struct stat named {}, opened {};
+  return ::stat(path_.c_str(), &named) == 0 && ::fstat(descriptor_, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 AtomicFile::AtomicFile(std::string linuxPath, std::optional<mode_t> permissions) : path_(std::move(linuxPath)) {
   SweepStaleTemporaries(fs::path(path_).parent_path());
   // Made with the permissions it ends with (less the umask), so it is never open to more than the file it becomes.
@@ -313,6 +425,10 @@ AtomicFile::AtomicFile(std::string linuxPath, std::optional<mode_t> permissions)
     temporaryPath_ = TemporaryPathBeside(path_);
     descriptor_ = ::open(temporaryPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (descriptor_ < 0 && errno != EEXIST) break;
+    if (descriptor_ >= 0 && !HoldNewTemporary(temporaryPath_, descriptor_)) {
+      ::close(descriptor_);  // another's clean-up has it: it removes the name
+      descriptor_ = -1;
+    }
   }
   if (descriptor_ < 0) {
     temporaryPath_.clear();
@@ -336,26 +452,22 @@ bool AtomicFile::Write(std::string_view bytes) {
 
 bool AtomicFile::Commit(IfExists ifExists) {
   if (!IsOpen()) return false;
-  const bool flushed = ::fsync(descriptor_) == 0;
-  const bool closed = ::close(descriptor_) == 0;
-  descriptor_ = -1;
-  const unsigned flags = ifExists == IfExists::Fail ? RENAME_NOREPLACE : 0;
-  if (flushed && closed &&
-      ::renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, path_.c_str(), flags) == 0) {
-    temporaryPath_.clear();
-    return true;
-  }
+  // Renamed while still open and locked, so a clean-up never takes it for a dead writer's file.
+  const bool placed = ::fsync(descriptor_) == 0 &&
+                      (ifExists == IfExists::Fail ? RenameNoReplace(temporaryPath_, path_)
+                                                  : ::rename(temporaryPath_.c_str(), path_.c_str()) == 0);
   const int error = errno;
+  if (placed) temporaryPath_.clear();
   Discard();
   errno = error;
-  return false;
+  return placed;
 }
 
 void AtomicFile::Discard() {
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());  // while it is still held
+  temporaryPath_.clear();
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
-  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
-  temporaryPath_.clear();
 }
 
 }  // namespace win
@@ -402,7 +514,7 @@ BOOL MoveFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName) {
   if (lpExistingFileName == nullptr || lpNewFileName == nullptr) return FailWith(EINVAL);
   const std::string source = win::MapPath(lpExistingFileName);
   const std::string destination = win::MapPathForCreate(lpNewFileName);
-  return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0;
+  return win::RenameNoReplace(source, destination);
 }
 
 BOOL SetCurrentDirectoryA(LPCSTR lpPathName) {

@@ -435,6 +435,26 @@ bool Save(const ProfileDocument& document, const std::string& linuxPath) {
   return file.Write(document.Serialize()) && file.Commit(win::AtomicFile::IfExists::Replace);
 }
 
+// Applies the changes to the file in one replacement; false, the file untouched, when it can't be read, locked
+// or written.  Nothing is written when no change changes anything.
+BOOL WriteChanges(LPCSTR fileName, std::span<const ProfileChange> changes) {
+  std::lock_guard lock(writerMutex);
+  if (win::IsPlainFileName(fileName)) CreateDirectoryA(kWindowsFolder, nullptr);  // there on every Windows machine
+  const std::string linuxPath = win::MapPathForCreate(ProfileWindowsPath(fileName));
+  const win::FileWriteLock hold(linuxPath, win::FileWriteLock::IfMissing::Make);
+  if (!hold.Held()) return FALSE;
+  const std::optional<std::string> bytes = hold.Read();
+  if (!bytes) return FALSE;  // never replace a file that could not be read
+
+  ProfileDocument document = ProfileDocument::Parse(*bytes);
+  bool changed = false;
+  for (const ProfileChange& change : changes) changed |= Apply(document, change);
+  if (!changed) return TRUE;
+  const bool saved = Save(document, linuxPath);
+  Cache().Forget(linuxPath);
+  return saved;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
@@ -463,16 +483,17 @@ BOOL WritePrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpStr
   if (lpFileName == nullptr || *lpFileName == '\0') return FALSE;
   const std::optional<ProfileChange> change = WritableChange(lpAppName, lpKeyName, lpString);
   if (!change) return FALSE;
+  return WriteChanges(lpFileName, std::span(&*change, 1));
+}
 
-  std::lock_guard lock(writerMutex);
-  if (win::IsPlainFileName(lpFileName)) CreateDirectoryA(kWindowsFolder, nullptr);  // there on every Windows machine
-  const std::string linuxPath = win::MapPathForCreate(ProfileWindowsPath(lpFileName));
-  const std::optional<std::string> bytes = win::ReadWholeFile(linuxPath);
-  if (!bytes && errno != ENOENT) return FALSE;  // never replace a file that could not be read
-
-  ProfileDocument document = ProfileDocument::Parse(bytes.value_or(std::string()));
-  if (!Apply(document, *change)) return TRUE;
-  const bool saved = Save(document, linuxPath);
-  Cache().Forget(linuxPath);
-  return saved;
+BOOL win::WriteProfileEntries(LPCSTR lpAppName, std::span<const ProfileEntry> entries, LPCSTR lpFileName) {
+  if (lpAppName == nullptr || lpFileName == nullptr || *lpFileName == '\0') return FALSE;
+  std::vector<ProfileChange> changes;
+  for (const ProfileEntry& entry : entries) {
+    if (entry.key == nullptr) return FALSE;
+    const std::optional<ProfileChange> change = WritableChange(lpAppName, entry.key, entry.value.c_str());
+    if (!change) return FALSE;
+    changes.push_back(*change);
+  }
+  return WriteChanges(lpFileName, changes);
 }
