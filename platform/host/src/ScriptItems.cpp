@@ -32,8 +32,8 @@ bool IsComboBox(HWND control) {
 // A combo box's entry by index, or by its text as CB_FINDSTRINGEXACT finds it.
 bool ComboBoxShows(HWND combo, const win::UiItem& item) {
   if (item.index >= 0) return item.index < static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  return SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.text.c_str())) !=
-         CB_ERR;
+  const auto text = reinterpret_cast<LPARAM>(item.text.c_str());
+  return SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text) != CB_ERR;
 }
 
 POINT CentreOf(const RECT& box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }

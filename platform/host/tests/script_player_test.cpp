@@ -477,8 +477,9 @@ TEST_F(ScriptPlayerTest, AwaitAnswersHoldsTheScriptUntilNoRequestIsInFlight) {
 
 // "await item" holds the script until the window shows the item, as a download a worker brings shows it: a tree
 // item at a path that a timer adds 90 s into the session, then the first line of a select list, filled at 120 s,
-// then a combo box's entry, as a login window fills its branch list when the server answers, at 150 s.  An item that never comes is an error naming the window and the item when the line's limit is reached, as is
-// a window that never comes.
+// then a combo box's entry, as a login window fills its branch list when the server answers, at 150 s.  An item
+// that never comes is an error naming the window and the item when the line's limit is reached, as is a window
+// that never comes.
 TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
   struct Article {
     char title[16];
