@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "win/combobox.h"
 #include "win/input.h"
 #include "win/listview.h"
 #include "win/treeview.h"
@@ -20,6 +21,19 @@ ItemControl KindOf(HWND control) {
   if (std::strcmp(name, WC_TREEVIEW) == 0) return ItemControl::Tree;
   if (std::strcmp(name, WC_LISTVIEW) == 0) return ItemControl::List;
   return ItemControl::Other;
+}
+
+bool IsComboBox(HWND control) {
+  char name[64] = {};
+  GetClassNameA(control, name, sizeof name);
+  return std::strcmp(name, WC_COMBOBOX) == 0;
+}
+
+// A combo box's entry by index, or by its text as CB_FINDSTRINGEXACT finds it.
+bool ComboBoxShows(HWND combo, const win::UiItem& item) {
+  if (item.index >= 0) return item.index < static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const auto text = reinterpret_cast<LPARAM>(item.text.c_str());
+  return SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), text) != CB_ERR;
 }
 
 POINT CentreOf(const RECT& box) { return {(box.left + box.right) / 2, (box.top + box.bottom) / 2}; }
@@ -170,6 +184,7 @@ bool ShowsItem(HWND control, const win::UiItem& item) {
     case ItemControl::List: return FindListRow(control, item).has_value();
     case ItemControl::Other: break;
   }
+  if (IsComboBox(control)) return ComboBoxShows(control, item);
   auto* selectList = dynamic_cast<CZylSelectList*>(CWnd::FromHandlePermanent(control));
   return selectList && selectList->FindLineNamed(item) >= 0;
 }

@@ -19,7 +19,8 @@ std::string SelectItem(HWND control, const win::UiItem& item);
 
 // Whether the control shows the item as SelectItem finds it (a tree path's items expanded on the way, so an
 // item loaded on expansion comes), or, in a select list (zylfc/ZylSelectList.h), as its own select step finds
-// the line; nothing is scrolled or clicked.
+// the line, or in a combo box its entry by index or text (a list a window fills when a server answers); nothing
+// is scrolled or clicked.
 bool ShowsItem(HWND control, const win::UiItem& item);
 
 // The item as the log names it (GBK): row <n> or "<text>".

@@ -21,6 +21,7 @@
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/KivNetwork.h"
 #include "win/clock.h"
+#include "win/combobox.h"
 #include "win/dropfiles.h"
 #include "win/gbk.h"
 #include "win/listview.h"
@@ -476,9 +477,10 @@ TEST_F(ScriptPlayerTest, AwaitAnswersHoldsTheScriptUntilNoRequestIsInFlight) {
 }
 
 // "await item" holds the script until the window shows the item, as a download a worker brings shows it: a tree
-// item at a path that a timer adds 90 s into the session, then the first line of a select list, filled at 120 s.
-// An item that never comes is an error naming the window and the item when the line's limit is reached, as is
-// a window that never comes.
+// item at a path that a timer adds 90 s into the session, then the first line of a select list, filled at 120 s,
+// then a combo box's entry, as a login window fills its branch list when the server answers, at 150 s.  An item
+// that never comes is an error naming the window and the item when the line's limit is reached, as is a window
+// that never comes.
 TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
   struct Article {
     char title[16];
@@ -488,6 +490,7 @@ TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
     CTreeCtrl* tree;
     HTREEITEM top;
     CZylSelectList* list;
+    CComboBox* branches;
   } shown{};
   CPanelStandIn* panel = CPanelStandIn::Load();
   ASSERT_NE(panel, nullptr);
@@ -500,7 +503,9 @@ TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
   head.nSize = sizeof(Article::title);
   head.nWidth = 200;
   ASSERT_TRUE(list.SetHeadDef(&head, 1, sizeof(Article)));
-  shown = {window_.GetSafeHwnd(), &tree, tree.InsertItem("Tyrn"), &list};
+  CComboBox branches;
+  ASSERT_TRUE(branches.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 300, 200, 400}, panel, 76));
+  shown = {window_.GetSafeHwnd(), &tree, tree.InsertItem("Tyrn"), &list, &branches};
   SetTimer(shown.host, 80, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
     KillTimer(shown.host, 80);
     shown.tree->InsertItem(Gbk(u8"市场评论").c_str(), shown.top);
@@ -510,16 +515,24 @@ TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
     static const Article article{"today"};
     shown.list->SetListData(&article, 1);
   });
+  SetTimer(shown.host, 82, 150000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(shown.host, 82);
+    shown.branches->AddString("0001)  main");
+  });
 
   EXPECT_EQ(Play(Utf8(u8"clock manual\nshow view 3001\n"
                       u8"await item \"ZylQor\"/3001/77 \"Tyrn/市场评论\" 5m\npicture ZylQorHost\n"
                       u8"await item \"ZylQor\"/3001/78 row 0 5m\npicture ZylQorHost\n"
-                      u8"await item \"ZylQor\"/3001/78 \"today\" 5m\n")),
+                      u8"await item \"ZylQor\"/3001/78 \"today\" 5m\n"
+                      u8"await item \"ZylQor\"/3001/76 row 0 5m\npicture ZylQorHost\n"
+                      u8"await item \"ZylQor\"/3001/76 \"0001)  main\" 5m\n")),
             std::vector<std::string>{});
-  ASSERT_EQ(pictures_.Entries().size(), 2u);
+  ASSERT_EQ(pictures_.Entries().size(), 3u);
   EXPECT_GE(pictures_.Entries()[0].atMs, 90000u);
   EXPECT_LT(pictures_.Entries()[0].atMs, 120000u);
   EXPECT_GE(pictures_.Entries()[1].atMs, 120000u);
+  EXPECT_LT(pictures_.Entries()[1].atMs, 150000u);
+  EXPECT_GE(pictures_.Entries()[2].atMs, 150000u);
 
   const std::uint64_t start = sessionTime_.Ms();
   EXPECT_EQ(Play(Utf8(u8"clock manual\nawait item \"ZylQor\"/3001/77 \"Tyrn/研究报告\" 1m\npicture ZylQorHost\n"
@@ -527,9 +540,9 @@ TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
             (std::vector<std::string>{
                 Utf8(u8"s.txt:2: the item \"Tyrn/研究报告\" of ZylQor/3001/77 did not come within 60000 ms"),
                 "s.txt:4: the item row 0 of ZylQor/3001/79 did not come within 60000 ms (ZylQor/3001 has no control 79)"}));
-  ASSERT_EQ(pictures_.Entries().size(), 3u);
-  EXPECT_GE(pictures_.Entries()[2].atMs, start + 60000) << "the line waited out its limit";
-  EXPECT_LT(pictures_.Entries()[2].atMs, start + 120000) << "and no longer";
+  ASSERT_EQ(pictures_.Entries().size(), 4u);
+  EXPECT_GE(pictures_.Entries()[3].atMs, start + 60000) << "the line waited out its limit";
+  EXPECT_LT(pictures_.Entries()[3].atMs, start + 120000) << "and no longer";
 }
 
 // What can't be played is an error naming the line, the control or the expectation, and the session goes on.

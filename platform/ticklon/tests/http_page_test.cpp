@@ -65,7 +65,11 @@ class PacedServer {
   }
   void Answer(int connection) {
     char request[4096];
-    if (!Readable(connection) || ::recv(connection, request, sizeof request, 0) <= 0) return;
+    // However late a busy machine lets the client send its request, it is waited for: a connection closed
+    // before the answer would end the load as broken, not as the case under test.
+    while (!stop_ && !Readable(connection)) {
+    }
+    if (stop_ || ::recv(connection, request, sizeof request, 0) <= 0) return;
     if (!SendPaced(connection, answer_) || endless_.empty()) return;
     std::string block = endless_;
     while (pace_ == 0ms && block.size() < 4096) block += endless_;
