@@ -469,7 +469,16 @@ class RawLink {
     }
     EXPECT_EQ(SockConnectHost(m_socket, "127.0.0.1", port, 5000), 0);
   }
-  ~RawLink() { SockClose(m_socket, true); }
+  ~RawLink() {
+    if (m_socket != INVALID_SOCKET) SockClose(m_socket, true);
+  }
+  // Ends the link at once with a reset, as a program that aborts it does.
+  void Reset() {
+    const linger abort{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(m_socket);
+    m_socket = INVALID_SOCKET;
+  }
   void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
   // Writes the link's next frame; false when the server did not take it all within the time.
   bool Send(const kivnet::FrameWriter& frame, DWORD timeoutMs = 5000) {
@@ -694,6 +703,50 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
   EXPECT_TRUE(user.LogIn(kAlice));
   CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
   EXPECT_TRUE(bob.ConnectServer(nullptr)) << "from another address";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// Any program binds a loopback address of its choice: links held silent from five of them fill the places of
+// links not proved, and a user still logs in, from yet another address or from one of theirs.
+TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 6}, .maxUnprovedPerSource = 4});
+  std::vector<std::unique_ptr<RawLink>> crowd;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+    for (int link = 0; link < 3; ++link) crowd.push_back(std::make_unique<RawLink>(server->Port(), from));
+  }
+  RawLink user(server->Port(), "127.0.0.7");
+  EXPECT_TRUE(user.LogIn(kAlice));
+  crowd.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+  EXPECT_TRUE(bob.ConnectServer(nullptr)) << static_cast<int>(bob.GetLastSendResult());
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// The descriptors this process holds open.
+std::size_t DescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& open : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Bursts of links from one address, each evicting older ones, some of them reset by their peer as they are
+// evicted: once they are all gone the server holds no descriptor of theirs, and a user logs in.
+TEST(KivServerFrontDoorTest, EvictedLinksLeaveNoDescriptorBehind) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 64}, .maxUnprovedPerSource = 2});
+  const std::size_t before = DescriptorCount();
+  for (int burst = 0; burst < 40; ++burst) {
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int link = 0; link < 8; ++link) {
+      links.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.9"));
+      if (link % 3 == 1) links.back()->Reset();
+    }
+  }
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return DescriptorCount() == before; }))
+      << DescriptorCount() << " descriptors open, " << before << " before";
+  RawLink user(server->Port(), "127.0.0.9");
+  EXPECT_TRUE(user.LogIn(kAlice));
   kivnet::UseMessagingServer(std::nullopt);
 }
 
@@ -1239,6 +1292,76 @@ TEST(KivServerScaleTest, FiftySessionsWithChurnShowEachLineOnceAndLoseNoneUntold
   EXPECT_EQ(lost, 0) << "of " << lines << " lines";
   sessions.clear();
   kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program offers bob a large file and feeds it a byte at a time, as slowly as the chunk deadline lets it: the
+// lines alice sends bob meanwhile reach him while the transfer still waits for its next byte.
+TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
+  ReconnectBob({.chunkWait = std::chrono::minutes(10)});
+  bob.SetReceiveFolder("C:\\In");
+  RawLink trickler(server_->Port());
+  ASSERT_TRUE(trickler.LogIn(kCarol));
+  ASSERT_TRUE(trickler.OfferFile(bobAt, "C:\\Out\\Trickle.bin", 1000000));
+  constexpr std::uint32_t kOffer = 3;  // the link's third frame, after its hello and proof
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileGo));
+  ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("x")));
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress));
+
+  for (int line = 1; line <= 3; ++line) ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, line), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(4).size(), 4u) << "the offer and alice's three lines, the transfer still running";
+  ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("y")));
+  EXPECT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the transfer goes on";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// What a file's sender is told when its receiver's account logs in again (the receiver's old link ends) depends
+// on how far the transfer came: a file whose last chunk the receiver said it took is delivered, one whose last
+// chunk it had without saying so is not confirmed, and only an offer never answered was refused.
+TEST_F(KivServerTest, ASenderIsToldHowFarItsFileCameWhenTheReceiversLinkEnds) {
+  const std::string path = "C:\\Out\\Small.bin";
+  constexpr std::uint32_t kSize = 1000;
+  WriteFile(path, Pattern(kSize));
+  const std::string daveAt = kDave.address;
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  struct Case {
+    const char* what;
+    bool answer;
+    bool takeWhole;
+    std::vector<int> told;  // alice's file events after her progress
+  };
+  const Case cases[] = {
+      {"the receiver took it whole", true, true, {}},
+      {"the receiver had the last chunk without saying so", true, false, {kFileEventUnconfirmed, kFileEventPeerGone}},
+      {"the receiver never answered the offer", false, false, {kFileEventReceiverGone, kFileEventPeerGone}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawLink receiver(server_->Port());
+    ASSERT_TRUE(receiver.LogIn(kDave));
+    ASSERT_EQ(alice.sendFile(daveAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+    if (c.answer) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+      ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+    }
+    if (c.takeWhole) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::ChunkTaken).Number(kDelivery).Number(kSize)));
+      EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, kFileEventSendProgress)), std::vector<int>{kFileEventSendProgress});
+    }
+    RawLink again(server_->Port());
+    ASSERT_TRUE(again.LogIn(kDave));
+    // Answered after what the old link's end told her; taken, so the next case hears nothing of it.
+    ASSERT_EQ(alice.sendqqcmd(daveAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(again.Hears(kivnet::FrameKind::Deliver));
+    ASSERT_TRUE(again.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(kDelivery)));
+    std::vector<TakenFileEvent> told;
+    zyltest::WaitUntil([&] {
+      for (TakenFileEvent& taken : aliceWindow.TakeFileEvents()) told.push_back(std::move(taken));
+      return told.size() >= c.told.size();
+    });
+    EXPECT_EQ(KindsOf(told), c.told);
+    EXPECT_FALSE(alice.CheckSendIng());
+  }
 }
 
 }  // namespace
