@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <charconv>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -38,12 +39,16 @@ int PrintAccountLine(const char* account, const char* userID, const char* addres
 }
 
 // Thousands of links may wait for their login at once: the process may open as many descriptors as its hard
-// limit allows.
-void RaiseDescriptorLimit() {
+// limit allows.  The limit then in force.
+std::uint64_t RaiseDescriptorLimit() {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
-  limit.rlim_cur = limit.rlim_max;
-  ::setrlimit(RLIMIT_NOFILE, &limit);
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;  // the usual soft limit
+  if (limit.rlim_cur < limit.rlim_max) {
+    const rlim_t before = limit.rlim_cur;
+    limit.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) limit.rlim_cur = before;
+  }
+  return limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
 int Serve(const char* accountsPath, std::string_view portText) {
@@ -55,7 +60,7 @@ int Serve(const char* accountsPath, std::string_view portText) {
   std::string why;
   std::optional<std::vector<kivserver::Account>> accounts = kivserver::ReadAccountsFile(accountsPath, why);
   if (!accounts) return Fail(why);
-  RaiseDescriptorLimit();
+  const kivserver::ServerLimits limits = kivserver::ServerLimits::ForDescriptorLimit(RaiseDescriptorLimit());
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -63,7 +68,7 @@ int Serve(const char* accountsPath, std::string_view portText) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);  // the server's threads inherit the mask
 
-  kivserver::CKivServer server(std::move(*accounts));
+  kivserver::CKivServer server(std::move(*accounts), limits);
   if (!server.Start(port)) return Fail("can't listen on 127.0.0.1:" + std::to_string(port));
   std::cout << "ready " << server.Port() << std::endl;
   int signal = 0;

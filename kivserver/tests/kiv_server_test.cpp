@@ -636,13 +636,13 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
 }
 
-// Links that have not proved their user, on a server of the test's own that takes two at a time and gives each
-// a short while to prove it.
+// Links that have not proved their user, on a server of the test's own that keeps two at a time (a third ends
+// the oldest) and gives each a short while to prove it.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
        kivserver::MakeAccount(kBob.account, kBob.userID, kBob.address, kBob.password)},
-      {.door = {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)}});
+      {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
   ASSERT_TRUE(server.Start());
   for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
@@ -654,12 +654,9 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   RawLink halfHello(server.Port());
   halfHello.Write(Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1")).substr(0, 20));
   RawLink beyond(server.Port());
-  const std::string refusal = Frame(kivnet::FrameWriter(kivnet::FrameKind::Welcome)
-                                        .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
-                                        .Text(""));
-  EXPECT_EQ(beyond.ReadUntilClosed(), refusal);
-  EXPECT_TRUE(silent.ClosedByServer()) << "at its deadline";
+  EXPECT_EQ(silent.ReadUntilClosed(), "") << "the oldest made room, told nothing";
   EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
+  EXPECT_TRUE(beyond.ClosedByServer()) << "at its deadline";
 
   EXPECT_TRUE(server.IsConnected(kAlice.address)) << "a proved session stays";
   CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
@@ -695,7 +692,7 @@ TEST(KivServerFrontDoorTest, ALoginSucceedsWhileAProgramHoldsManyLinksNotProved)
 // oldest, so a user of that address (here a program's, as on loopback most are) still logs in.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
   std::unique_ptr<kivserver::CKivServer> server =
-      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 8}, .maxUnprovedPerSource = 3});
+      StartServer({kAlice, kBob}, {.maxUnproved = 8, .maxUnprovedPerSource = 3});
   std::vector<std::unique_ptr<RawLink>> held;
   for (int link = 0; link < 4; ++link) held.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
   EXPECT_TRUE(held.front()->ClosedByServer()) << "the oldest made room";
@@ -710,7 +707,7 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
 // links not proved, and a user still logs in, from yet another address or from one of theirs.
 TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
   std::unique_ptr<kivserver::CKivServer> server =
-      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 6}, .maxUnprovedPerSource = 4});
+      StartServer({kAlice, kBob}, {.maxUnproved = 6, .maxUnprovedPerSource = 4});
   std::vector<std::unique_ptr<RawLink>> crowd;
   for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
     for (int link = 0; link < 3; ++link) crowd.push_back(std::make_unique<RawLink>(server->Port(), from));
@@ -734,7 +731,7 @@ std::size_t DescriptorCount() {
 // evicted: once they are all gone the server holds no descriptor of theirs, and a user logs in.
 TEST(KivServerFrontDoorTest, EvictedLinksLeaveNoDescriptorBehind) {
   std::unique_ptr<kivserver::CKivServer> server =
-      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 64}, .maxUnprovedPerSource = 2});
+      StartServer({kAlice, kBob}, {.maxUnproved = 64, .maxUnprovedPerSource = 2});
   const std::size_t before = DescriptorCount();
   for (int burst = 0; burst < 40; ++burst) {
     std::vector<std::unique_ptr<RawLink>> links;
@@ -1360,7 +1357,7 @@ TEST_F(KivServerTest, ASenderIsToldHowFarItsFileCameWhenTheReceiversLinkEnds) {
       return told.size() >= c.told.size();
     });
     EXPECT_EQ(KindsOf(told), c.told);
-    EXPECT_FALSE(alice.CheckSendIng());
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
   }
 }
 
