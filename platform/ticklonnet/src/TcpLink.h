@@ -3,13 +3,17 @@
 //
 // Threads: the framed link's reader thread takes the server's frames (answers, deliveries, file chunks,
 // notices) and takes the deliveries itself, one at a time and in order, calling the session's slots.  While a
-// slot runs, what it waits for from the server (its send's answer, a file's bytes) it reads itself, aside
+// slot runs, what it waits for from the server (its send's answer) it reads itself, aside
 // (FramedLink::ReadAside); a delivery read meanwhile waits for the slot to return.  A slot that waits for
 // anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for the
 // stand-in time, and reads on while frames keep coming.  What is held read ahead while a slot runs is bounded
 // (kMaxReadAheadBytes): beyond it a delivery is given back at once (its sender hears it refused), so the link is
-// always read and the server never waits on this session.  A file's chunks each come within
-// ServerLinkTimings::chunkWait or the transfer ends as given up by its sender.
+// always read and the server never waits on this session.
+//
+// A file offer takes a slot only for the session's consent; its bytes are taken beside the deliveries, by
+// whichever thread reads them, so a file that comes slowly holds no line behind it.  The buffer grows with the
+// bytes that came (never more than offered, at most ServerLinkTimings::maxOfferBytes), and each chunk comes
+// within ServerLinkTimings::chunkWait or the stand-in thread ends the transfer as given up by its sender.
 // The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
 // stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
@@ -78,14 +82,22 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
     int nSent = 0;         // bytes sent
     bool bWaiting = false; // held after a chunk the receiver took
   };
-  // A file this session receives, by delivery.
+  // A file this session receives, by delivery: offered, then once the session consented, taking its bytes.
   struct Incoming {
     std::string strFrom;
     std::string strPath;
+    std::uint32_t nSize = 0;
+    std::uint32_t nDate = 0;
+    std::uint32_t nTime = 0;
     std::string strLocalPath;  // once named
-    std::deque<std::string> chunks;
-    std::optional<std::uint32_t> endedBySender;  // the reason the sender gave
-    bool bStopped = false;     // this side stopped it
+    bool bClaimed = false;     // the local path was claimed for it, and is given back unless it arrives
+    std::optional<std::uint32_t> endedBySender;  // the reason the sender gave, before the consent
+    bool bStopped = false;     // this side stopped it before the consent
+    bool bTaking = false;      // consented: its bytes come
+    std::unique_ptr<BYTE[]> bytes;  // what came, in a buffer grown as it came
+    std::uint32_t nCapacity = 0;
+    std::uint32_t nDone = 0;
+    Clock::time_point nextChunkBy;  // while taking
   };
 
   TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket);
@@ -141,17 +153,27 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void TakeDeliveries();
   void StartSlot();  // under the lock
   void Deliver(const Frame& frame);
-  // False when the file was cut off by this session leaving: the sender hears the receiver went.
-  bool ReceiveFile(const Frame& offer);
-  // The bytes of the file into one buffer, with the events; false when it did not arrive whole.
-  bool TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer);
+  // Asks the session to take the offered file, answers the offer and, consented, lets its bytes come.
+  void ReceiveFile(const Frame& offer);
+  // A chunk of a file being taken: into its buffer, with the events and the receipt.
+  void TakeChunk(std::uint32_t delivery, const std::string& chunk);
+  // Ends the file's transfer before it arrived whole: the event, if any, is posted and a claimed path given back.
+  // Under the lock, which it releases.
+  void EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,
+                   std::optional<int> event);
+  // Ends the transfers whose next chunk is overdue; the time the next one is due, if any.  Under the lock,
+  // which it may release for a while.
+  std::optional<Clock::time_point> EndStalledTransfers(std::unique_lock<std::mutex>& guard);
+  // The link ended: no file on its way arrives.
+  void AbandonIncoming();
 
   // Stand-in thread.
   void StandIn();
   // Sleeps until the slot in progress has left the link unread for the stand-in time (ServerLinkTimings), or
   // the session leaves; while another thread reads it looks again after that time; while slots keep starting
   // it looks within that time, and once none started for as long it sleeps until one does.
-  void AwaitSlot(std::unique_lock<std::mutex>& guard);
+  // Wakes by `chunkDue` at the latest, for the transfers' chunk deadlines.
+  void AwaitSlot(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> chunkDue);
 
   CKivNet_Send* const m_session;
   const std::string m_address;
