@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1309,6 +1310,26 @@ TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
   ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("y")));
   EXPECT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the transfer goes on";
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// Offers come unasked: one larger than a session takes is refused before its session is asked, so no account
+// has another's program hold or write gigabytes; one within the bound is taken, its buffer growing as bytes come.
+TEST_F(KivServerTest, AnOfferLargerThanASessionTakesIsRefusedBeforeItIsAsked) {
+  bob.SetReceiveFolder("C:\\In");
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kCarol));
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Huge.bin", INT_MAX - 1));
+  EXPECT_TRUE(offerer.ReadUntil([](const kivnet::Frame& frame) {
+    EXPECT_NE(frame.kind, kivnet::FrameKind::FileGo);
+    return frame.kind == kivnet::FrameKind::ReceiverStopped;
+  }));
+  const std::uint32_t within = kivnet::ServerLinkTimings{}.maxOfferBytes;
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Large.bin", within));
+  EXPECT_TRUE(offerer.Hears(kivnet::FrameKind::FileGo));
+  const std::vector<Received> asked = bob.WaitFor(1);
+  ASSERT_EQ(asked.size(), 1u) << "bob's session was asked of the offer within the bound only";
+  EXPECT_EQ(asked[0].path, "C:\\Out\\Large.bin");
+  EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\In\\Huge.bin")));
 }
 
 // What a file's sender is told when its receiver's account logs in again (the receiver's old link ends) depends
