@@ -2,8 +2,10 @@
 //
 //   kivserver --accounts FILE [--port N]       serve (port 0 or none: a free one); the file must be readable
 //                                              by its owner only
-//   kivserver --account-line ACCOUNT USERID    reads a password from standard input and prints the account's
-//                                              line for the accounts file (a fresh salt, the stored key)
+//   kivserver --account-line ACCOUNT USERID ADDRESS [--iterations N]
+//                                              reads a password from standard input and prints the account's
+//                                              line for the accounts file (a fresh salt, the stored key derived
+//                                              with N iterations, at least and by default 10,000)
 //
 // Serving, it prints "ready PORT" on a line of its own once it listens, or the reason it can't and exits with 1;
 // stopped, it prints what it routed: "routed N head command(s), N package(s), N file(s)".
@@ -13,6 +15,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,10 +29,27 @@ int Fail(const std::string& reason) {
   return 1;
 }
 
-int PrintAccountLine(const char* account, const char* userID, const char* address) {
+// The iteration count of a new account line; nullopt when the text is no count in bounds.
+std::optional<std::uint32_t> IterationsOf(std::string_view text) {
+  std::uint32_t iterations = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), iterations);
+  if (error != std::errc() || end != text.data() + text.size() || iterations < kivnet::kProofIterations ||
+      iterations > kivnet::kMaxProofIterations) {
+    return std::nullopt;
+  }
+  return iterations;
+}
+
+int PrintAccountLine(const char* account, const char* userID, const char* address, std::string_view iterationsText) {
+  const std::optional<std::uint32_t> iterations =
+      iterationsText.empty() ? std::optional(kivnet::kProofIterations) : IterationsOf(iterationsText);
+  if (!iterations) {
+    return Fail("the iteration count must be a number from " + std::to_string(kivnet::kProofIterations) + " to " +
+                std::to_string(kivnet::kMaxProofIterations));
+  }
   std::string password;
   if (!std::getline(std::cin, password) || password.empty()) return Fail("no password on standard input");
-  const kivserver::Account made = kivserver::MakeAccount(account, userID, address, password);
+  const kivserver::Account made = kivserver::MakeAccount(account, userID, address, password, *iterations);
   const std::string line = kivserver::AccountLine(made);
   if (!kivserver::ParseAccountLine(line)) {
     return Fail("the account, user id or net address does not fit an account line");
@@ -84,8 +104,12 @@ int Serve(const char* accountsPath, std::string_view portText) {
 
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
-  if (mode == "--account-line" && argc == 5) return PrintAccountLine(argv[2], argv[3], argv[4]);
+  if (mode == "--account-line" && argc == 5) return PrintAccountLine(argv[2], argv[3], argv[4], "");
+  if (mode == "--account-line" && argc == 7 && std::string_view(argv[5]) == "--iterations") {
+    return PrintAccountLine(argv[2], argv[3], argv[4], argv[6]);
+  }
   if (mode == "--accounts" && argc == 3) return Serve(argv[2], "");
   if (mode == "--accounts" && argc == 5 && std::string_view(argv[3]) == "--port") return Serve(argv[2], argv[4]);
-  return Fail("usage: kivserver --accounts FILE [--port N] | kivserver --account-line ACCOUNT USERID ADDRESS");
+  return Fail(
+      "usage: kivserver --accounts FILE [--port N] | kivserver --account-line ACCOUNT USERID ADDRESS [--iterations N]");
 }

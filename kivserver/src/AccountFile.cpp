@@ -167,9 +167,9 @@ std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, st
 }
 
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
-                    std::string_view password) {
+                    std::string_view password, std::uint32_t iterations) {
   Account made{std::string(account), std::string(userID), std::string(address), kivnet::RandomBytes(kivnet::kSaltSize),
-               kivnet::kProofIterations, {}};
+               iterations, {}};
   made.strStoredKey = kivnet::StoredKeyOf(kivnet::SaltedPassword(password, made.strSalt, made.nIterations));
   return made;
 }

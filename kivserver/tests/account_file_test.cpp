@@ -91,6 +91,23 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
   EXPECT_EQ(read->strStoredKey, kivnet::StoredKeyOf(kivnet::SaltedPassword("secret", made.strSalt, made.nIterations)));
   EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
       << "a fresh salt each time";
+  EXPECT_EQ(made.nIterations, kivnet::kProofIterations) << "unless asked for more";
+}
+
+// An account made with more iterations keeps its count in its line, and its user proves himself with it.
+TEST(AccountFileTest, AnAccountOfAHigherIterationCountReadsBackAndLogsIn) {
+  constexpr std::uint32_t kIterations = 4 * kivnet::kProofIterations;
+  const kivserver::Account made = kivserver::MakeAccount("bob", "U2", "bob:1", "secret", kIterations);
+  const auto read = kivserver::ParseAccountLine(kivserver::AccountLine(made));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->nIterations, kIterations);
+  const std::string nonce = kivnet::RandomBytes(kivnet::kNonceSize);
+  const std::string proof =
+      kivnet::ProofOfUser(kivnet::SaltedPassword("secret", read->strSalt, kIterations), nonce, "bob", "bob:1");
+  EXPECT_TRUE(kivnet::ProofMatches(read->strStoredKey, proof, nonce, "bob", "bob:1"));
+  const std::string atTheOldCount =
+      kivnet::ProofOfUser(kivnet::SaltedPassword("secret", read->strSalt, kivnet::kProofIterations), nonce, "bob", "bob:1");
+  EXPECT_FALSE(kivnet::ProofMatches(read->strStoredKey, atTheOldCount, nonce, "bob", "bob:1"));
 }
 
 // The file holds what logins are checked against: one that other users may read or change is refused.

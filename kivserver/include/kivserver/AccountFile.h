@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ticklonnet/UserProof.h"
+
 namespace kivserver {
 
 // Bounds of a line's fields.
@@ -47,9 +49,10 @@ std::optional<std::vector<Account>> ParseAccounts(std::string_view text, Account
 // its text is refused (the line's number and why).
 std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, std::string& why);
 
-// An account with a fresh salt and the stored key of the password, and its line.
+// An account with a fresh salt and the stored key of the password derived with the iteration count (from
+// kivnet::kProofIterations to kivnet::kMaxProofIterations; the line keeps it), and its line.
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
-                    std::string_view password);
+                    std::string_view password, std::uint32_t iterations = kivnet::kProofIterations);
 std::string AccountLine(const Account& account);
 
 }  // namespace kivserver
