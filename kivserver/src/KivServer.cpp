@@ -260,11 +260,12 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
         result = KivNetResult::AddressInUse;
       }
     }
+    // Proved: it counts no longer, and its deadline is off (unless a newer link took its place meanwhile).
+    if (result == KivNetResult::Ok && !m_room->HandOver(guest)) return false;
     const std::string userID = result == KivNetResult::Ok ? guest.pClaimed->strUserID : std::string();
     const bool welcomed =
         LoginRoom::Write(guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
-    // Proved: it counts no longer, and its deadline is off (unless a newer link took its place meanwhile).
-    if (result != KivNetResult::Ok || !welcomed || !m_room->HandOver(guest)) return false;
+    if (result != KivNetResult::Ok || !welcomed) return false;
     session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++);
     m_sessions.insert(session);
     m_byAddress[session->strAddress] = session;
