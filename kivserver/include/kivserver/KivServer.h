@@ -11,9 +11,10 @@
 // frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take, or a file offer beyond
 // the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
 // session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
-// the whole file arrived) the sender hears Delivered.  What the receiver's session gives back untaken comes
-// back as Refused; what it held when its link ended (it went, or the server ended it) as Unconfirmed, since it
-// may have been taken with the receipt lost; a file offered to it as Refused.  A receiver that refuses a file
+// it took the last of the bytes passed on) the sender hears Delivered.  What the receiver's session gives back
+// untaken comes back as Refused; what it held when its link ended (it went, or the server ended it) as
+// Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose last chunk it had;
+// a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a file
 // or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
 // the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
 // so hears PeerGone.
