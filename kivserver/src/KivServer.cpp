@@ -106,7 +106,8 @@ ServerLimits ServerLimits::ForDescriptorLimit(std::uint64_t descriptors) {
   ServerLimits limits;
   const std::uint64_t forLinks = descriptors > kOwnDescriptors ? descriptors - kOwnDescriptors : 0;
   limits.maxUnproved = static_cast<std::size_t>(std::clamp<std::uint64_t>(forLinks / 4, 1, defaults.maxUnproved));
-  limits.maxUnprovedPerSource = std::min(defaults.maxUnprovedPerSource, std::max<std::size_t>(1, limits.maxUnproved / 4));
+  limits.maxUnprovedPerSource =
+      std::min(defaults.maxUnprovedPerSource, std::max<std::size_t>(1, limits.maxUnproved / 4));
   return limits;
 }
 
@@ -346,7 +347,9 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       }
       // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
       FrameKind told = FrameKind::Delivered;
-      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) told = FrameKind::ReceiverStopped;
+      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) {
+        told = FrameKind::ReceiverStopped;
+      }
       if (frame.kind == FrameKind::Untaken) {
         told = FrameKind::Refused;
         if (sender) session->untakenSenders.push_back(sender);

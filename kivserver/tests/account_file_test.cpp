@@ -105,8 +105,8 @@ TEST(AccountFileTest, AnAccountOfAHigherIterationCountReadsBackAndLogsIn) {
   const std::string proof =
       kivnet::ProofOfUser(kivnet::SaltedPassword("secret", read->strSalt, kIterations), nonce, "bob", "bob:1");
   EXPECT_TRUE(kivnet::ProofMatches(read->strStoredKey, proof, nonce, "bob", "bob:1"));
-  const std::string atTheOldCount =
-      kivnet::ProofOfUser(kivnet::SaltedPassword("secret", read->strSalt, kivnet::kProofIterations), nonce, "bob", "bob:1");
+  const std::string atTheOldCount = kivnet::ProofOfUser(
+      kivnet::SaltedPassword("secret", read->strSalt, kivnet::kProofIterations), nonce, "bob", "bob:1");
   EXPECT_FALSE(kivnet::ProofMatches(read->strStoredKey, atTheOldCount, nonce, "bob", "bob:1"));
 }
 

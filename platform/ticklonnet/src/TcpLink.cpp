@@ -852,9 +852,8 @@ void TcpLink::TakeChunk(std::uint32_t delivery, const std::string& chunk) {
   if (done > incoming.nCapacity) {
     // Grown with the bytes that came, by doubling, to the size offered at most.
     constexpr std::uint32_t kLeast = 64 * 1024;
-    const std::uint32_t capacity =
-        std::min(incoming.nSize, std::max({done, kLeast, incoming.nCapacity > UINT32_MAX / 2 ? UINT32_MAX
-                                                                                              : 2 * incoming.nCapacity}));
+    const std::uint32_t doubled = incoming.nCapacity > UINT32_MAX / 2 ? UINT32_MAX : 2 * incoming.nCapacity;
+    const std::uint32_t capacity = std::min(incoming.nSize, std::max({done, kLeast, doubled}));
     auto grown = std::make_unique_for_overwrite<BYTE[]>(capacity);
     if (incoming.nDone != 0) std::memcpy(grown.get(), incoming.bytes.get(), incoming.nDone);
     incoming.bytes = std::move(grown);

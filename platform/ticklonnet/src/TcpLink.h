@@ -145,7 +145,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // holds under the lock, the deadline passes, the link ended or the session leaves.
   template <class Done>
   void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline);
-  // What is read ahead while a slot runs (deliveries, file chunks) is held until taken.  Under the lock.
+  // What is read ahead while a slot runs (deliveries) is held until taken.  Under the lock.
   void Hold(std::size_t bytes);
   void Release(std::size_t bytes);
 
@@ -193,7 +193,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   std::map<std::uint32_t, Outgoing> m_outgoing;
   std::map<std::uint32_t, Incoming> m_incoming;
   std::deque<Frame> m_deliveries;
-  std::size_t m_heldBytes = 0;  // of the deliveries and file chunks read and not yet taken
+  std::size_t m_heldBytes = 0;  // of the deliveries read and not yet taken
   bool m_up = false;        // logged in and reported up
   bool m_ended = false;     // the link to the server ended unasked
   bool m_stopping = false;  // the session disconnects

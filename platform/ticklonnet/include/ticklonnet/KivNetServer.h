@@ -56,7 +56,7 @@ struct ServerLinkTimings {
 };
 void SetServerLinkTimings(const ServerLinkTimings& timings);
 
-// While a slot runs, a session reads ahead (deliveries, file chunks) and holds them until it holds this many
+// While a slot runs, a session reads ahead (deliveries) and holds them until it holds this many
 // bytes, the frame that passes the mark included; a delivery beyond it is given back at once (its sender hears it
 // refused), so the link is read on whatever a slot does.
 constexpr std::size_t kMaxReadAheadBytes = 16 * 1024 * 1024;
