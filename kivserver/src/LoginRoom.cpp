@@ -85,12 +85,14 @@ bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
       guest->socket = INVALID_SOCKET;  // the caller's again
       return false;
     }
-    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
-    if (fromSource.size() >= m_maxPerSource) {
-      Evict(*fromSource.front());
+    const auto ofSource = m_bySource.find(guest->strSource);
+    if (ofSource != m_bySource.end() && ofSource->second.size() >= m_maxPerSource) {
+      Evict(NextToEnd(ofSource->second));
     } else if (m_waiting.size() >= m_maxGuests) {
-      Evict(*m_waiting.front());
+      Evict(NextToEnd(m_waiting));
     }
+    // Looked up after the eviction, which drops the list of an address it leaves empty.
+    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
     guest->inRoom = m_waiting.insert(m_waiting.end(), guest.get());
     guest->inSource = fromSource.insert(fromSource.end(), guest.get());
     guest->bListed = true;
@@ -108,6 +110,11 @@ void LoginRoom::Unlist(Guest& guest) {
   const auto source = m_bySource.find(guest.strSource);
   source->second.erase(guest.inSource);
   if (source->second.empty()) m_bySource.erase(source);
+}
+
+Guest& LoginRoom::NextToEnd(const std::list<Guest*>& guests) {
+  const auto silent = std::find_if(guests.begin(), guests.end(), [](const Guest* guest) { return !guest->bHeard; });
+  return silent != guests.end() ? **silent : *guests.front();
 }
 
 void LoginRoom::Evict(Guest& guest) {
@@ -199,6 +206,10 @@ LoginRoom::Next LoginRoom::Serve(Guest& guest) {
     guest.payload.clear();
     const Next next = m_handler(guest, frame);
     if (next != Next::Stay) return next;
+    if (!guest.bHeard) {
+      std::lock_guard guard(m_lock);
+      guest.bHeard = true;
+    }
   }
 }
 

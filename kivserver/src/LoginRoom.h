@@ -12,8 +12,9 @@
 //
 // The room never turns a link away: at maxGuests the newest ends the oldest guest of all, and at maxPerSource
 // the oldest of its own source address, so however many silent links a program holds, from however many
-// addresses (any program binds 127.x.y.z), a user's link is the newest and has its place for as long as it takes
-// that many new links to come.  The guest evicted gives its ticket back at once, so the front door, whose cap is
+// addresses (any program binds 127.x.y.z), a user's link is the newest and has its place.  A guest that has
+// said something (a user's link says hello at once) is ended only when every other of its list has spoken too,
+// so a crowd of silent links, even from the user's own address, never ends a link while it proves its user.  The guest evicted gives its ticket back at once, so the front door, whose cap is
 // one above maxGuests, never refuses a link the room would take.
 //
 // Every guest leaves the room one way (Leave, on the room's thread): its ticket released under the room's lock,
@@ -59,11 +60,12 @@ struct Guest {
   std::vector<std::uint8_t> payload;
   std::size_t nGot = 0;
   // The room's bookkeeping, under its lock: where the guest is listed (while it is), and whether a newer guest
-  // took its place.
+  // took its place, and whether it has spoken.
   std::list<Guest*>::iterator inRoom;
   std::list<Guest*>::iterator inSource;
   bool bListed = false;
   bool bEvicted = false;
+  bool bHeard = false;  // it sent a frame the handler kept it for (written by the room's thread)
 };
 
 class LoginRoom {
@@ -101,6 +103,10 @@ class LoginRoom {
   void TakeArrivals();
   // Under m_lock: the guest no longer counts (its ticket released), and is left out of the lists.
   void Unlist(Guest& guest);
+  // Under m_lock: the guest of the list (oldest first) whose place a newer one takes: the oldest that has said
+  // nothing yet, so a crowd of silent links never ends one working out its proof; the oldest of all when every
+  // one has spoken.
+  static Guest& NextToEnd(const std::list<Guest*>& guests);
   // Under m_lock: the guest's place goes to a newer one; its socket is shut down, and the room's thread ends it.
   void Evict(Guest& guest);
 

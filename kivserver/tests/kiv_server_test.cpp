@@ -721,6 +721,60 @@ TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// A user's link has said hello and works out its proof when a crowd of silent links comes, from his own address
+// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.
+TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> crowdFrom;  // a silent link from each, in turn
+    std::size_t ended;                   // the crowd's oldest links that make room
+  };
+  const Case cases[] = {
+      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 5},
+      {"from five other addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
+                                     "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
+                                     "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server =
+        StartServer({kAlice, kBob}, {.maxUnproved = 6, .maxUnprovedPerSource = 4});
+    RawLink user(server->Port(), "127.0.0.8");
+    const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+    ASSERT_TRUE(challenge);
+    std::vector<std::unique_ptr<RawLink>> crowd;
+    for (const char* from : c.crowdFrom) crowd.push_back(std::make_unique<RawLink>(server->Port(), from));
+    for (std::size_t oldest = 0; oldest < c.ended; ++oldest) EXPECT_TRUE(crowd[oldest]->ClosedByServer()) << oldest;
+    const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+    EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
+// The link that makes room may end the only other link of its own address, by either cap: the room's books of
+// that address start again, and a user logs in.
+TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBooks) {
+  struct Case {
+    const char* what;
+    kivserver::ServerLimits limits;
+    std::vector<const char*> from;  // a silent link from each, in turn
+  };
+  const Case cases[] = {
+      {"by the cap of all", {.maxUnproved = 3, .maxUnprovedPerSource = 2}, {"127.0.0.10", "127.0.0.11", "127.0.0.11", "127.0.0.10"}},
+      {"by the cap of an address", {.maxUnproved = 8, .maxUnprovedPerSource = 1}, {"127.0.0.12", "127.0.0.12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server = StartServer({kAlice, kBob}, c.limits);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (const char* from : c.from) links.push_back(std::make_unique<RawLink>(server->Port(), from));
+    EXPECT_TRUE(links.front()->ClosedByServer()) << "the oldest made room";
+    RawLink user(server->Port(), "127.0.0.13");
+    EXPECT_TRUE(user.LogIn(kAlice));
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
 // The descriptors this process holds open.
 std::size_t DescriptorCount() {
   std::size_t count = 0;
