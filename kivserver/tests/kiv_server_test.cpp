@@ -122,13 +122,15 @@ class KivServerTest : public zyltest::TempRootTest {
     ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << static_cast<int>(bob.GetLastSendResult());
   }
 
-  // Connects bob again, his link's waits set so for this test.
-  void ReconnectBob(const kivnet::ServerLinkTimings& timings) {
+  // Connects the session again, its link's waits set so for this test.
+  static void Reconnect(CRecordingSession& session, CollectingWindow& window,
+                        const kivnet::ServerLinkTimings& timings) {
     kivnet::SetServerLinkTimings(timings);
-    const bool connected = bob.ConnectServer(bobWindow.Handle());
+    const bool connected = session.ConnectServer(window.Handle());
     kivnet::SetServerLinkTimings({});
     ASSERT_TRUE(connected);
   }
+  void ReconnectBob(const kivnet::ServerLinkTimings& timings) { Reconnect(bob, bobWindow, timings); }
 
   // Sends the line again while the server answers ReceiverBusy (the receiver catches up on what it was sent
   // before): the last send's result.
@@ -1432,6 +1434,41 @@ TEST_F(KivServerTest, ASenderIsToldHowFarItsFileCameWhenTheReceiversLinkEnds) {
       return told.size() >= c.told.size();
     });
     EXPECT_EQ(KindsOf(told), c.told);
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  }
+}
+
+// A receiver that never answers a file offer, or never says it took a chunk: its sender waits no longer than its
+// own deadline, the transfer ends on both sides, and the sender is told how far the file came.
+TEST_F(KivServerTest, ASenderWaitsForASilentReceiverNoLongerThanItsDeadline) {
+  Reconnect(alice, aliceWindow, {.receiptWait = std::chrono::milliseconds(300)});
+  const std::string path = "C:\\Out\\Unanswered.bin";
+  const std::string daveAt = kDave.address;
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  struct Case {
+    const char* what;
+    int size;
+    bool answer;
+    int told;
+  };
+  const Case cases[] = {
+      {"the offer never answered", 1000, false, kFileEventReceiverAborted},
+      {"a chunk before the last never taken", 3 * kChunk, true, kFileEventReceiverAborted},
+      {"the last chunk never taken", 1000, true, kFileEventUnconfirmed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, Pattern(static_cast<std::size_t>(c.size)));
+    RawLink receiver(server_->Port());
+    ASSERT_TRUE(receiver.LogIn(kDave));
+    ASSERT_EQ(alice.sendFile(daveAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+    if (c.answer) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+      ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+    }
+    EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, c.told)), std::vector<int>{c.told});
+    EXPECT_TRUE(receiver.Hears(kivnet::FrameKind::FileEnded)) << "the receiver hears the transfer ended";
     EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
   }
 }

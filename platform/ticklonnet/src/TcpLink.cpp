@@ -310,7 +310,7 @@ KivNetResult TcpLink::SendFile(const std::string& to, std::string path, SourceFi
                                 .Number(static_cast<std::uint32_t>(file.Time()));
   return SendAndAwait(frame, [&](std::uint32_t send) {
     m_pending[send] = Pending{to, {}, {}, path};
-    m_outgoing.try_emplace(send, Outgoing{to, path, std::move(file)});
+    AwaitReceipt(m_outgoing.try_emplace(send, Outgoing{to, path, std::move(file)}).first->second);
   });
 }
 
@@ -598,7 +598,9 @@ std::unique_ptr<FILE_EVENT> TcpLink::EventOf(Pending sent) {
 void TcpLink::OnFileGo(std::uint32_t send) {
   std::lock_guard guard(m_lock);
   const auto place = m_outgoing.find(send);
-  if (place != m_outgoing.end()) SendNextChunk(send, place->second);
+  if (place == m_outgoing.end()) return;
+  place->second.bGoing = true;
+  SendNextChunk(send, place->second);
 }
 
 // The receiver took `taken` bytes of the file: the sender's progress, and the next chunk unless held.
@@ -614,12 +616,18 @@ void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
   progress->nLength = size;
   progress->fProgress = Percent(taken, static_cast<std::uint32_t>(size));
   PostFileEvent(m_window, kFileEventSendProgress, std::move(progress));
+  outgoing.receiptBy.reset();
   if (outgoing.nSent == size) return;  // all sent; Delivered ends it
   if (held) {
     outgoing.bWaiting = true;
     return;
   }
   SendNextChunk(send, outgoing);
+}
+
+void TcpLink::AwaitReceipt(Outgoing& outgoing) {
+  outgoing.receiptBy = Clock::now() + m_timings.receiptWait;
+  m_slotStarted.notify_one();  // the stand-in may sleep with no time set, or a later one
 }
 
 void TcpLink::SendNextChunk(std::uint32_t send, Outgoing& outgoing) {
@@ -634,6 +642,7 @@ void TcpLink::SendNextChunk(std::uint32_t send, Outgoing& outgoing) {
   }
   outgoing.nSent += chunk;
   Write(FrameWriter(FrameKind::FileChunk).Number(send).Text(bytes));
+  AwaitReceipt(outgoing);
 }
 
 void TcpLink::Break(const std::string& why) {
@@ -899,6 +908,7 @@ void TcpLink::EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uin
 }
 
 std::optional<TcpLink::Clock::time_point> TcpLink::EndStalledTransfers(std::unique_lock<std::mutex>& guard) {
+  const std::optional<Clock::time_point> receiptDue = EndUnansweredTransfers();
   for (;;) {
     const Clock::time_point now = Clock::now();
     std::optional<Clock::time_point> next;
@@ -908,12 +918,37 @@ std::optional<TcpLink::Clock::time_point> TcpLink::EndStalledTransfers(std::uniq
       if (place->second.nextChunkBy <= now) stalled = place;
       if (!next || place->second.nextChunkBy < *next) next = place->second.nextChunkBy;
     }
-    if (stalled == m_incoming.end()) return next;
+    if (stalled == m_incoming.end()) return !receiptDue || (next && *next < *receiptDue) ? next : receiptDue;
     // No chunk came in time: the transfer ends as given up by the sender, who hears the receiver stopped.
     Write(FrameWriter(FrameKind::ReceiveStop).Number(stalled->first));
     EndIncoming(guard, stalled, kFileEventSenderAborted);
     guard.lock();
   }
+}
+
+std::optional<TcpLink::Clock::time_point> TcpLink::EndUnansweredTransfers() {
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> next;
+  for (auto place = m_outgoing.begin(); place != m_outgoing.end();) {
+    const Outgoing& outgoing = place->second;
+    if (!outgoing.receiptBy || *outgoing.receiptBy > now) {
+      if (outgoing.receiptBy && (!next || *outgoing.receiptBy < *next)) next = outgoing.receiptBy;
+      ++place;
+      continue;
+    }
+    // The receiver said nothing in time: the transfer ends as given up by it, and the receiver hears the sender
+    // could not go on.  Past the last chunk the file may have arrived: it is not confirmed.
+    Write(FrameWriter(FrameKind::FileStop).Number(place->first).Number(kStopFailed));
+    const bool allSent = outgoing.bGoing && outgoing.nSent == outgoing.source.Size();
+    const auto pending = m_pending.find(place->first);
+    if (pending != m_pending.end()) {
+      PostFileEvent(m_window, allSent ? kFileEventUnconfirmed : kFileEventReceiverAborted,
+                    EventOf(std::move(pending->second)));
+      m_pending.erase(pending);
+    }
+    place = m_outgoing.erase(place);
+  }
+  return next;
 }
 
 // The link ended: the files on their way will not arrive, and the paths claimed for them are given back.

@@ -13,7 +13,9 @@
 // A file offer takes a slot only for the session's consent; its bytes are taken beside the deliveries, by
 // whichever thread reads them, so a file that comes slowly holds no line behind it.  The buffer grows with the
 // bytes that came (never more than offered, at most ServerLinkTimings::maxOfferBytes), and each chunk comes
-// within ServerLinkTimings::chunkWait or the stand-in thread ends the transfer as given up by its sender.
+// within ServerLinkTimings::chunkWait or the stand-in thread ends the transfer as given up by its sender.  A file
+// sent is ended by the stand-in thread likewise when its receiver's answer to the offer or its receipt of a chunk
+// does not come within ServerLinkTimings::receiptWait.
 // The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
 // stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
@@ -79,8 +81,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
     std::string strTo;
     std::string strPath;
     SourceFile source;
+    bool bGoing = false;   // the receiver let the bytes come
     int nSent = 0;         // bytes sent
     bool bWaiting = false; // held after a chunk the receiver took
+    // While the receiver's answer to the offer or its receipt of the chunk sent is awaited: when it is due.
+    std::optional<Clock::time_point> receiptBy = std::nullopt;
   };
   // A file this session receives, by delivery: offered, then once the session consented, taking its bytes.
   struct Incoming {
@@ -132,6 +137,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // and reports it down.
   void CloseLink();
   void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
+  // The receiver's answer or receipt is awaited from now on, for ServerLinkTimings::receiptWait.  Under the lock.
+  void AwaitReceipt(Outgoing& outgoing);
+  // Ends the files sent whose receiver's answer or receipt is overdue; the time the next one is due, if any.
+  // Under the lock.
+  std::optional<Clock::time_point> EndUnansweredTransfers();
   void PostPeerGone(const std::string& address) const;
   void PostNotice(const std::string& userId) const;
 
@@ -186,7 +196,8 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
   std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
   std::condition_variable m_turn;      // a slot returned, an aside read ended, a transfer stopped, the end
-  std::condition_variable m_slotStarted;  // a slot started, the session leaves, the end: for the stand-in
+  // A slot started, a file sent awaits its receiver, the session leaves, the end: for the stand-in.
+  std::condition_variable m_slotStarted;
   std::optional<KivNetResult> m_login;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;

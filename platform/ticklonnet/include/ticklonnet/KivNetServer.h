@@ -47,6 +47,9 @@ void HoldServerTransfers(bool held);
 struct ServerLinkTimings {
   // How long a receiver waits for a file's next chunk: then the transfer ends as given up by its sender.
   std::chrono::milliseconds chunkWait{30000};
+  // How long a sender waits for its receiver's answer to a file offer and for its receipt of each chunk: then the
+  // transfer ends as given up by the receiver (or, past the last chunk, as not confirmed).
+  std::chrono::milliseconds receiptWait{30000};
   // How long a slot may leave the link unread before a stand-in thread reads it in the slot's place.
   std::chrono::milliseconds standIn{5};
   // The largest file offer a session takes (offers come unasked): a larger one is refused before its session is
