@@ -117,7 +117,7 @@ std::optional<Account> ParseAccountLine(std::string_view line) {
       fields[5].starts_with(kStoredKeyTag) ? FromHex(fields[5].substr(kStoredKeyTag.size())) : std::nullopt;
   const auto [end, error] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), account.nIterations);
   if (!salt || salt->empty() || !key || key->size() != kivnet::kStoredKeySize || error != std::errc() ||
-      end != fields[4].data() + fields[4].size() || account.nIterations == 0 ||
+      end != fields[4].data() + fields[4].size() || account.nIterations < kivnet::kProofIterations ||
       account.nIterations > kivnet::kMaxProofIterations) {
     return std::nullopt;
   }

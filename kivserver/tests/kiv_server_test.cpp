@@ -1115,7 +1115,8 @@ TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
 // it, never answering it.
 class ServerGoneBeforeItsAnswer {
  public:
-  ServerGoneBeforeItsAnswer() {
+  // Its challenge asks for the iteration count given.
+  explicit ServerGoneBeforeItsAnswer(std::uint32_t iterations = kivnet::kProofIterations) : m_iterations(iterations) {
     m_listener = nettest::ListenOnFreePort();
     m_port = nettest::BoundPort(m_listener);
     m_acceptor = std::thread([this] {
@@ -1132,24 +1133,41 @@ class ServerGoneBeforeItsAnswer {
     if (m_link) m_link->Join();
   }
   WORD Port() const { return m_port; }
+  int Proofs() const { return m_proofs; }
 
  private:
   void Answer(const kivnet::Frame& frame) {
     using kivnet::FrameKind;
     if (frame.kind == FrameKind::Hello) {
-      m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(1));
+      m_link->Write(
+          kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(m_iterations));
     } else if (frame.kind == FrameKind::Proof) {
+      ++m_proofs;
       m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID));
     } else {
       m_link->Close();
     }
   }
 
+  const std::uint32_t m_iterations;
+  std::atomic<int> m_proofs{0};
   int m_listener = -1;
   WORD m_port = 0;
   std::thread m_acceptor;
   std::unique_ptr<kivnet::FramedLink> m_link;
 };
+
+// Whoever answers at the server's address may ask for a proof of fewer iterations than any account line holds,
+// which would make the proof cheap to guess the password from: the session gives none, and does not connect.
+TEST(KivServerGoneTest, AChallengeCheaperThanAnyAccountsGetsNoProof) {
+  ServerGoneBeforeItsAnswer server(kivnet::kProofIterations - 1);
+  kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(server.Proofs(), 0);
+  kivnet::UseMessagingServer(std::nullopt);
+}
 
 // The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
 // and nothing else tells of it again.
@@ -1349,7 +1367,7 @@ TEST(KivServerScaleTest, FiftySessionsWithChurnShowEachLineOnceAndLoseNoneUntold
 }
 
 // A program offers bob a large file and feeds it a byte at a time, as slowly as the chunk deadline lets it: the
-// lines alice sends bob meanwhile reach him while the transfer still waits for its next byte.
+// lines and the file alice sends bob meanwhile reach him while the transfer still waits for its next byte.
 TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
   ReconnectBob({.chunkWait = std::chrono::minutes(10)});
   bob.SetReceiveFolder("C:\\In");
@@ -1363,6 +1381,12 @@ TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
 
   for (int line = 1; line <= 3; ++line) ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, line), CKivNet_Send::kSendOk);
   EXPECT_EQ(bob.WaitFor(4).size(), 4u) << "the offer and alice's three lines, the transfer still running";
+  const std::string path = "C:\\Out\\Beside.bin";
+  WriteFile(path, Pattern(2 * kChunk));
+  ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+  const std::vector<TakenFileEvent> taken = EventsUntil(bobWindow, kFileEventReceiveComplete);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.back().event->strFilePath, path.c_str()) << "alice's file arrives whole beside the trickle";
   ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("y")));
   EXPECT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the transfer goes on";
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));

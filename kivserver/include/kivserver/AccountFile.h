@@ -1,6 +1,7 @@
 // The messaging server's accounts: one line per account, fields separated by tabs,
 //
 //   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> "stored-key:" stored key (hex)
+// (iterations from kivnet::kProofIterations to kivnet::kMaxProofIterations, as sessions derive their proofs)
 //
 // (ticklonnet/UserProof.h says what the stored key is: nothing a login can be made from).  The net address is
 // the account's own: its sessions log in there and nowhere else, and no other account may use it.  Empty lines

@@ -421,6 +421,11 @@ void TcpLink::OnFrame(Frame& frame) {
         Break("the messaging server asks a proof too dear to give");
         return;
       }
+      // No account's line holds fewer: a proof that cheap would make the password cheap to guess from it.
+      if (n[0] < kProofIterations) {
+        Break("the messaging server asks a proof cheaper than any account's");
+        return;
+      }
       const std::string salted = SaltedPassword(PasswordOf(m_account), t[1], n[0]);
       Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(salted, t[0], m_account, m_address)));
       return;
