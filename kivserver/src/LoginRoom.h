@@ -14,8 +14,9 @@
 // the oldest of its own source address, so however many silent links a program holds, from however many
 // addresses (any program binds 127.x.y.z), a user's link is the newest and has its place.  A guest that has
 // said something (a user's link says hello at once) is ended only when every other of its list has spoken too,
-// so a crowd of silent links, even from the user's own address, never ends a link while it proves its user.  The guest evicted gives its ticket back at once, so the front door, whose cap is
-// one above maxGuests, never refuses a link the room would take.
+// so a crowd of silent links, even from the user's own address, never ends a link while it proves its user.
+// The guest evicted gives its ticket back at once, so the front door, whose cap is one above maxGuests, never
+// refuses a link the room would take.
 //
 // Every guest leaves the room one way (Leave, on the room's thread): its ticket released under the room's lock,
 // then its socket shut down and closed, unless handed over.

@@ -762,7 +762,9 @@ TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBoo
     std::vector<const char*> from;  // a silent link from each, in turn
   };
   const Case cases[] = {
-      {"by the cap of all", {.maxUnproved = 3, .maxUnprovedPerSource = 2}, {"127.0.0.10", "127.0.0.11", "127.0.0.11", "127.0.0.10"}},
+      {"by the cap of all",
+       {.maxUnproved = 3, .maxUnprovedPerSource = 2},
+       {"127.0.0.10", "127.0.0.11", "127.0.0.11", "127.0.0.10"}},
       {"by the cap of an address", {.maxUnproved = 8, .maxUnprovedPerSource = 1}, {"127.0.0.12", "127.0.0.12"}},
   };
   for (const Case& c : cases) {
