@@ -742,9 +742,12 @@ void TcpLink::StandIn() {
   // time, and then leaves the link to the slot again.
   bool readOn = false;
   // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
-  // It also ends the files whose next chunk is overdue.
-  while (!m_ended && (!m_stopping || m_inSlot)) {
+  // It also ends the files whose next chunk is overdue.  Ending one releases the lock for a while, so the end
+  // of the link or the session's leaving is looked at only after that: a wake-up posted meanwhile is not waited
+  // for again.
+  for (;;) {
     const std::optional<Clock::time_point> chunkDue = EndStalledTransfers(guard);
+    if (m_ended || (m_stopping && !m_inSlot)) break;
     if (m_inSlot && !m_reading && (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
       FramedLink::Deadline until = readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : chunkDue;
       if (readOn && chunkDue) until = std::min(*until, *chunkDue);
@@ -913,22 +916,23 @@ void TcpLink::EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uin
 }
 
 std::optional<TcpLink::Clock::time_point> TcpLink::EndStalledTransfers(std::unique_lock<std::mutex>& guard) {
-  const std::optional<Clock::time_point> receiptDue = EndUnansweredTransfers();
   for (;;) {
     const Clock::time_point now = Clock::now();
-    std::optional<Clock::time_point> next;
-    auto stalled = m_incoming.end();
-    for (auto place = m_incoming.begin(); place != m_incoming.end() && stalled == m_incoming.end(); ++place) {
-      if (!place->second.bTaking) continue;
-      if (place->second.nextChunkBy <= now) stalled = place;
-      if (!next || place->second.nextChunkBy < *next) next = place->second.nextChunkBy;
-    }
-    if (stalled == m_incoming.end()) return !receiptDue || (next && *next < *receiptDue) ? next : receiptDue;
+    const auto stalled = std::ranges::find_if(m_incoming, [&](const auto& place) {
+      return place.second.bTaking && place.second.nextChunkBy <= now;
+    });
+    if (stalled == m_incoming.end()) break;
     // No chunk came in time: the transfer ends as given up by the sender, who hears the receiver stopped.
     Write(FrameWriter(FrameKind::ReceiveStop).Number(stalled->first));
     EndIncoming(guard, stalled, kFileEventSenderAborted);
     guard.lock();
   }
+  // The next deadlines are taken from here on under the lock, held until the caller waits for the earliest.
+  std::optional<Clock::time_point> next = EndUnansweredTransfers();
+  for (const auto& [delivery, incoming] : m_incoming) {
+    if (incoming.bTaking && (!next || incoming.nextChunkBy < *next)) next = incoming.nextChunkBy;
+  }
+  return next;
 }
 
 std::optional<TcpLink::Clock::time_point> TcpLink::EndUnansweredTransfers() {

@@ -171,8 +171,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // Under the lock, which it releases.
   void EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,
                    std::optional<int> event);
-  // Ends the transfers whose next chunk is overdue; the time the next one is due, if any.  Under the lock,
-  // which it may release for a while.
+  // Ends the transfers whose next chunk, or (files sent) whose receiver's answer or receipt, is overdue; the time
+  // the next one is due, if any, taken after the lock was last released.  Under the lock, which it may release
+  // for a while.
   std::optional<Clock::time_point> EndStalledTransfers(std::unique_lock<std::mutex>& guard);
   // The link ended: no file on its way arrives.
   void AbandonIncoming();
