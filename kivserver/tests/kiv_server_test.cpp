@@ -1467,7 +1467,9 @@ TEST_F(KivServerTest, ASenderIsToldHowFarItsFileCameWhenTheReceiversLinkEnds) {
 // A receiver that never answers a file offer, or never says it took a chunk: its sender waits no longer than its
 // own deadline, the transfer ends on both sides, and the sender is told how far the file came.
 TEST_F(KivServerTest, ASenderWaitsForASilentReceiverNoLongerThanItsDeadline) {
-  Reconnect(alice, aliceWindow, {.receiptWait = std::chrono::milliseconds(300)});
+  // The receiver's answer and the chunk before the wait under test must come within it too, on however loaded a
+  // machine: the wait is set long for that, and short beside the protocol's.
+  Reconnect(alice, aliceWindow, {.receiptWait = std::chrono::seconds(2)});
   const std::string path = "C:\\Out\\Unanswered.bin";
   const std::string daveAt = kDave.address;
   constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
