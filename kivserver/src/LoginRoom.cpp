@@ -204,12 +204,13 @@ LoginRoom::Next LoginRoom::Serve(Guest& guest) {
     ++guest.nFramesRead;
     guest.nGot = 0;
     guest.payload.clear();
-    const Next next = m_handler(guest, frame);
-    if (next != Next::Stay) return next;
+    // Marked before the handler answers: a peer that has the answer finds its link counted as one that spoke.
     if (!guest.bHeard) {
       std::lock_guard guard(m_lock);
       guest.bHeard = true;
     }
+    const Next next = m_handler(guest, frame);
+    if (next != Next::Stay) return next;
   }
 }
 

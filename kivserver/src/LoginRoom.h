@@ -66,7 +66,7 @@ struct Guest {
   std::list<Guest*>::iterator inSource;
   bool bListed = false;
   bool bEvicted = false;
-  bool bHeard = false;  // it sent a frame the handler kept it for (written by the room's thread)
+  bool bHeard = false;  // it sent a whole frame (written by the room's thread before the handler runs)
 };
 
 class LoginRoom {
