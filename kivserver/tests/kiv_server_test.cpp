@@ -109,7 +109,10 @@ class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
 
-  static void SetUpTestSuite() { server_ = StartServer({kAlice, kBob, kCarol, kDave}).release(); }
+  // No receiver left behind is dropped while a test runs, however slowly (KivServerBehindTest shows the drop).
+  static void SetUpTestSuite() {
+    server_ = StartServer({kAlice, kBob, kCarol, kDave}, {.behindDeadline = std::chrono::hours(1)}).release();
+  }
   static void TearDownTestSuite() {
     kivnet::UseMessagingServer(std::nullopt);
     delete server_;
