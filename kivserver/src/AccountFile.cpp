@@ -117,7 +117,7 @@ std::optional<Account> ParseAccountLine(std::string_view line) {
       fields[5].starts_with(kStoredKeyTag) ? FromHex(fields[5].substr(kStoredKeyTag.size())) : std::nullopt;
   const auto [end, error] = std::from_chars(fields[4].data(), fields[4].data() + fields[4].size(), account.nIterations);
   if (!salt || salt->empty() || !key || key->size() != kivnet::kStoredKeySize || error != std::errc() ||
-      end != fields[4].data() + fields[4].size() || account.nIterations == 0 ||
+      end != fields[4].data() + fields[4].size() || account.nIterations < kivnet::kProofIterations ||
       account.nIterations > kivnet::kMaxProofIterations) {
     return std::nullopt;
   }
@@ -167,9 +167,9 @@ std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, st
 }
 
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
-                    std::string_view password) {
+                    std::string_view password, std::uint32_t iterations) {
   Account made{std::string(account), std::string(userID), std::string(address), kivnet::RandomBytes(kivnet::kSaltSize),
-               kivnet::kProofIterations, {}};
+               iterations, {}};
   made.strStoredKey = kivnet::StoredKeyOf(kivnet::SaltedPassword(password, made.strSalt, made.nIterations));
   return made;
 }

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -50,24 +51,30 @@ struct CKivServer::Route {
   std::weak_ptr<Session> sender;  // empty for the server's own pushes
   std::uint32_t nSend = 0;        // the sender's frame
   bool bFile = false;
-  FileTurn turn = FileTurn::Answer;  // a file's
+  // A file's: whose step it is, its size as offered and the bytes passed to the receiver so far.
+  FileTurn turn = FileTurn::Answer;
+  std::uint64_t nSize = 0;
+  std::uint64_t nPassed = 0;
 };
 
 // A proved session.
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
-  Session(const Guest& guest, const Account& account)
-      : link(guest.socket), strAccount(account.strAccount), strUserID(account.strUserID), strAddress(guest.strAddress) {
+  Session(const Guest& guest, const Account& account, std::uint64_t serial)
+      : link(guest.socket), nSerial(serial), strAccount(account.strAccount), strUserID(account.strUserID),
+        strAddress(guest.strAddress) {
     link.ContinueAfter(guest.nFramesRead, guest.nFramesWritten);
     link.WatchBacklog(kRouteAheadBytes);
   }
 
   kivnet::FramedLink link;
+  const std::uint64_t nSerial;  // no other session of the server's run has it
   const std::string strAccount;
   const std::string strUserID;
   const std::string strAddress;
   std::uint32_t nNextDelivery = 1;
   std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
   std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
+  bool bEnded = false;  // its frames read after its end are dropped
 };
 
 // Holds the routing lock; the frames posted under it go out once it is released, so no session's socket is
@@ -92,6 +99,18 @@ void CKivServer::Post(Session& to, const FrameWriter& frame) {
   if (to.link.Queue(frame) != 0) m_posted.push_back(to.shared_from_this());
 }
 
+ServerLimits ServerLimits::ForDescriptorLimit(std::uint64_t descriptors) {
+  // The process's own: its logs, the accounts file, the listener, the login room's and the front door's events.
+  constexpr std::uint64_t kOwnDescriptors = 64;
+  const ServerLimits defaults;
+  ServerLimits limits;
+  const std::uint64_t forLinks = descriptors > kOwnDescriptors ? descriptors - kOwnDescriptors : 0;
+  limits.maxUnproved = static_cast<std::size_t>(std::clamp<std::uint64_t>(forLinks / 4, 1, defaults.maxUnproved));
+  limits.maxUnprovedPerSource =
+      std::min(defaults.maxUnprovedPerSource, std::max<std::size_t>(1, limits.maxUnproved / 4));
+  return limits;
+}
+
 CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
     : m_accounts([&] {
         std::map<std::string, Account, std::less<>> byName;
@@ -106,7 +125,7 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
       m_decoySalt(kivnet::RandomBytes(kivnet::kSaltSize)),
       m_decoyKey(kivnet::RandomBytes(kivnet::kStoredKeySize)),
       m_limits(limits),
-      m_door({.limits = limits.door,
+      m_door({.limits = {.maxUnproved = limits.maxUnproved + 1, .loginDeadline = limits.loginDeadline},
               .refusal = *FrameWriter(FrameKind::Welcome)
                               .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
                               .Text("")
@@ -114,7 +133,8 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
               .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
               .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
               .report = LogServer}),
-      m_room(std::make_unique<LoginRoom>(limits.maxUnprovedPerSource, [this](Guest& guest, const Frame& frame) {
+      m_room(std::make_unique<LoginRoom>(limits.maxUnproved, limits.maxUnprovedPerSource,
+                                         [this](Guest& guest, const Frame& frame) {
         if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
         return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;
       })) {}
@@ -241,12 +261,13 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
         result = KivNetResult::AddressInUse;
       }
     }
+    // Proved: it counts no longer, and its deadline is off (unless a newer link took its place meanwhile).
+    if (result == KivNetResult::Ok && !m_room->HandOver(guest)) return false;
     const std::string userID = result == KivNetResult::Ok ? guest.pClaimed->strUserID : std::string();
     const bool welcomed =
         LoginRoom::Write(guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
     if (result != KivNetResult::Ok || !welcomed) return false;
-    guest.ticket.Release();  // proved: it counts no longer, and its deadline is off
-    session = std::make_shared<Session>(guest, *guest.pClaimed);
+    session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++);
     m_sessions.insert(session);
     m_byAddress[session->strAddress] = session;
   }
@@ -264,6 +285,7 @@ void CKivServer::OnFrame(const SessionPtr& session, Frame& frame) {
   After after;
   {
     RoutingLock routing(*this);
+    if (session->bEnded) return;  // read before its end was seen to; what it asks for has no one to answer
     after = Handle(session, frame);
   }
   if (after.pDropped) Drop(after.pDropped, "it stayed behind what was sent to it past its deadline");
@@ -287,7 +309,7 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       return Send(session, frame);
     case FrameKind::FileChunk:
     case FrameKind::FileStop: {
-      const auto transfer = m_transfers.find({session.get(), n[0]});
+      const auto transfer = m_transfers.find({session->nSerial, n[0]});
       if (transfer == m_transfers.end()) return {};
       const auto [receiverHandle, delivery] = transfer->second;
       const SessionPtr receiver = receiverHandle.lock();
@@ -313,6 +335,8 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
         if (route.turn != FileTurn::Taking) return {};
         place->second.turn = FileTurn::Chunk;
         if (sender) Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
+        // The receiver has the whole file: it is delivered, whatever becomes of its link before its Taken.
+        if (route.nPassed == route.nSize && n[1] == route.nSize) Settle(*session, place, FrameKind::Delivered);
         return {};
       }
       if (bGo) {
@@ -322,23 +346,15 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
         return {};
       }
       // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
-      session->routes.erase(place);
-      if (sender) {
-        m_transfers.erase({sender.get(), route.nSend});
-        FrameKind told = FrameKind::Delivered;
-        if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) {
-          told = FrameKind::ReceiverStopped;
-        }
-        if (frame.kind == FrameKind::Untaken) {
-          told = FrameKind::Refused;
-          session->untakenSenders.push_back(sender);
-        }
-        if (told == FrameKind::Delivered) {
-          sender->link.QueueLazily(FrameWriter(told).Number(route.nSend));  // a receipt: it may wait
-        } else {
-          Post(*sender, FrameWriter(told).Number(route.nSend));
-        }
+      FrameKind told = FrameKind::Delivered;
+      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) {
+        told = FrameKind::ReceiverStopped;
       }
+      if (frame.kind == FrameKind::Untaken) {
+        told = FrameKind::Refused;
+        if (sender) session->untakenSenders.push_back(sender);
+      }
+      Settle(*session, place, told);
       return {};
     }
     case FrameKind::AskOnline:
@@ -347,6 +363,21 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       return {};
     default:
       return {true, "a frame only the server sends"};
+  }
+}
+
+// The delivery is over: its sender is told (a receipt may wait for the sender's next frame), and a file's
+// transfer ends.  Under the lock.
+void CKivServer::Settle(Session& receiver, std::map<std::uint32_t, Route>::iterator place, FrameKind told) {
+  const Route route = place->second;
+  receiver.routes.erase(place);
+  const SessionPtr sender = route.sender.lock();
+  if (!sender) return;
+  m_transfers.erase({sender->nSerial, route.nSend});
+  if (told == FrameKind::Delivered) {
+    sender->link.QueueLazily(FrameWriter(told).Number(route.nSend));
+  } else {
+    Post(*sender, FrameWriter(told).Number(route.nSend));
   }
 }
 
@@ -399,7 +430,8 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   const std::uint32_t delivery = Deliver(*receiver, session, frame.nSequence, true, [&](std::uint32_t number) {
     return FrameWriter(FrameKind::DeliverFile).Number(number).Text(from).Text(t[1]).Number(n[0]).Number(n[1]).Number(n[2]);
   });
-  m_transfers[{session.get(), frame.nSequence}] = {receiver, delivery};
+  receiver->routes[delivery].nSize = n[0];
+  m_transfers[{session->nSerial, frame.nSequence}] = {receiver, delivery};
   return answer(KivNetResult::Ok);
 }
 
@@ -410,8 +442,8 @@ KivNetResult CKivServer::RoomFor(Session& sender, const SessionPtr& receiver, co
   if (frame.kind != FrameKind::FileOffer) return KivNetResult::Ok;
   std::size_t offers = 0;
   std::size_t toReceiver = 0;
-  for (auto transfer = m_transfers.lower_bound({&sender, 0});
-       transfer != m_transfers.end() && transfer->first.first == &sender; ++transfer) {
+  for (auto transfer = m_transfers.lower_bound({sender.nSerial, 0});
+       transfer != m_transfers.end() && transfer->first.first == sender.nSerial; ++transfer) {
     ++offers;
     if (transfer->second.first.lock() == receiver) ++toReceiver;
   }
@@ -427,6 +459,7 @@ CKivServer::After CKivServer::PassChunk(const SessionPtr& receiver, std::uint32_
   if (route == receiver->routes.end()) return {};
   if (route->second.turn != FileTurn::Chunk) return {true, "a file chunk its receiver did not ask for"};
   route->second.turn = FileTurn::Taking;
+  route->second.nPassed += bytes.size();
   Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(bytes));
   return {};
 }
@@ -450,17 +483,19 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
   {
     RoutingLock routing(*this);
     if (m_sessions.erase(session) == 0) return;  // ended before
+    session->bEnded = true;
     m_ended.push_back(session);
     const auto held = m_byAddress.find(session->strAddress);
     if (held != m_byAddress.end() && held->second == session) m_byAddress.erase(held);
     // What it had not been heard taking goes back to its senders: a line or a package may have been taken, its
-    // receipt lost with the link, so it is not confirmed (never refused, which would have it sent again); a
-    // file did not arrive whole without a receipt that went before its last chunk's.
+    // receipt lost with the link, so it is not confirmed (never refused, which would have it sent again); so is
+    // a file whose last chunk it had.  A file short of that, or an offer it never answered, did not arrive.
     for (const auto& [delivery, route] : session->routes) {
       const SessionPtr sender = route.sender.lock();
       if (!sender) continue;
-      Post(*sender, FrameWriter(route.bFile ? FrameKind::Refused : FrameKind::Unconfirmed).Number(route.nSend));
-      m_transfers.erase({sender.get(), route.nSend});
+      const bool mayHaveIt = !route.bFile || (route.turn == FileTurn::Taking && route.nPassed == route.nSize);
+      Post(*sender, FrameWriter(mayHaveIt ? FrameKind::Unconfirmed : FrameKind::Refused).Number(route.nSend));
+      m_transfers.erase({sender->nSerial, route.nSend});
       told.insert(sender);
     }
     session->routes.clear();
@@ -469,7 +504,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
     }
     // The files it was sending end for their receivers.
     for (auto transfer = m_transfers.begin(); transfer != m_transfers.end();) {
-      if (transfer->first.first != session.get()) {
+      if (transfer->first.first != session->nSerial) {
         ++transfer;
         continue;
       }

@@ -7,10 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <system_error>
+#include <utility>
 
 namespace kivserver {
 namespace {
@@ -32,8 +35,8 @@ std::string SourceOf(SOCKET socket) {
 
 }  // namespace
 
-LoginRoom::LoginRoom(std::size_t maxPerSource, Handler handler)
-    : m_maxPerSource(maxPerSource), m_handler(std::move(handler)) {}
+LoginRoom::LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, Handler handler)
+    : m_maxGuests(maxGuests), m_maxPerSource(maxPerSource), m_handler(std::move(handler)) {}
 
 LoginRoom::~LoginRoom() { Close(); }
 
@@ -78,20 +81,53 @@ bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
   guest->strSource = SourceOf(socket);
   {
     std::lock_guard guard(m_lock);
-    if (m_closing || m_maxPerSource == 0) {
+    if (m_closing || m_maxGuests == 0 || m_maxPerSource == 0) {
       guest->socket = INVALID_SOCKET;  // the caller's again
       return false;
     }
-    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
-    if (fromSource.size() >= m_maxPerSource) {
-      fromSource.front()->bEvicted = true;
-      fromSource.pop_front();
+    const auto ofSource = m_bySource.find(guest->strSource);
+    if (ofSource != m_bySource.end() && ofSource->second.size() >= m_maxPerSource) {
+      Evict(NextToEnd(ofSource->second));
+    } else if (m_waiting.size() >= m_maxGuests) {
+      Evict(NextToEnd(m_waiting));
     }
-    fromSource.push_back(guest.get());
+    // Looked up after the eviction, which drops the list of an address it leaves empty.
+    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
+    guest->inRoom = m_waiting.insert(m_waiting.end(), guest.get());
+    guest->inSource = fromSource.insert(fromSource.end(), guest.get());
+    guest->bListed = true;
     m_arrivals.push_back(std::move(guest));
   }
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+  return true;
+}
+
+void LoginRoom::Unlist(Guest& guest) {
+  guest.ticket.Release();
+  if (!std::exchange(guest.bListed, false)) return;
+  m_waiting.erase(guest.inRoom);
+  const auto source = m_bySource.find(guest.strSource);
+  source->second.erase(guest.inSource);
+  if (source->second.empty()) m_bySource.erase(source);
+}
+
+Guest& LoginRoom::NextToEnd(const std::list<Guest*>& guests) {
+  const auto silent = std::find_if(guests.begin(), guests.end(), [](const Guest* guest) { return !guest->bHeard; });
+  return silent != guests.end() ? **silent : *guests.front();
+}
+
+void LoginRoom::Evict(Guest& guest) {
+  Unlist(guest);
+  guest.bEvicted = true;
+  // The socket stays open until the room's thread closes it, so no descriptor handed out again is touched.
+  ::shutdown(guest.socket, SHUT_RDWR);
+}
+
+bool LoginRoom::HandOver(Guest& guest) {
+  std::lock_guard guard(m_lock);
+  if (guest.bEvicted) return false;
+  Unlist(guest);
   return true;
 }
 
@@ -105,15 +141,17 @@ bool LoginRoom::Write(Guest& guest, const kivnet::FrameWriter& frame) {
 }
 
 void LoginRoom::TakeArrivals() {
+  std::vector<std::unique_ptr<Guest>> evicted;
   {
     std::lock_guard guard(m_lock);
     for (std::unique_ptr<Guest>& guest : m_arrivals) m_guests.push_back(std::move(guest));
     m_arrivals.clear();
+    const auto gone = std::stable_partition(m_guests.begin(), m_guests.end(),
+                                            [](const std::unique_ptr<Guest>& guest) { return !guest->bEvicted; });
+    std::move(gone, m_guests.end(), std::back_inserter(evicted));
+    m_guests.erase(gone, m_guests.end());
   }
-  std::erase_if(m_guests, [this](const std::unique_ptr<Guest>& guest) {
-    if (guest->bEvicted) Leave(*guest, true);
-    return guest->bEvicted.load();
-  });
+  for (const std::unique_ptr<Guest>& guest : evicted) Leave(*guest, true);
 }
 
 void LoginRoom::Run() {
@@ -166,6 +204,11 @@ LoginRoom::Next LoginRoom::Serve(Guest& guest) {
     ++guest.nFramesRead;
     guest.nGot = 0;
     guest.payload.clear();
+    // Marked before the handler answers: a peer that has the answer finds its link counted as one that spoke.
+    if (!guest.bHeard) {
+      std::lock_guard guard(m_lock);
+      guest.bHeard = true;
+    }
     const Next next = m_handler(guest, frame);
     if (next != Next::Stay) return next;
   }
@@ -182,11 +225,7 @@ bool LoginRoom::BeginFrame(Guest& guest) {
 void LoginRoom::Leave(Guest& guest, bool bEnded) {
   {
     std::lock_guard guard(m_lock);
-    const auto source = m_bySource.find(guest.strSource);
-    if (source != m_bySource.end()) {
-      source->second.remove(&guest);
-      if (source->second.empty()) m_bySource.erase(source);
-    }
+    Unlist(guest);  // before the socket closes, so the door never shuts a number handed out again
   }
   if (!bEnded) return;  // handed over: the socket is the server's
   // What the peer wrote and was not read would have the close reset the link, and the peer might lose the
@@ -195,7 +234,6 @@ void LoginRoom::Leave(Guest& guest, bool bEnded) {
   for (int reads = 0; reads < kDrainReads && ::recv(guest.socket, unread, sizeof unread, MSG_DONTWAIT) > 0; ++reads) {
   }
   ::shutdown(guest.socket, SHUT_RDWR);
-  guest.ticket.Release();  // before the socket closes, so the door never shuts a number handed out again
   ::close(guest.socket);
 }
 

@@ -22,23 +22,24 @@ TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
     std::string line;
     bool account;
   };
-  const std::string good = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10\t") + kForm;
+  const std::string good = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10000\t") + kForm;
   const Case cases[] = {
       {"an account", good, true},
       {"a field missing", std::string("alice\tU1\t10.0.0.1:8000\t0011\t") + kForm, false},
       {"a field too many", good + "\tx", false},
-      {"odd hex", std::string("alice\tU1\ta:1\t011\t10\t") + kForm, false},
-      {"no salt", std::string("alice\tU1\ta:1\t\t10\t") + kForm, false},
-      {"a short stored key", "alice\tU1\ta:1\t0011\t10\tstored-key:0001", false},
-      {"a stored key untagged", std::string("alice\tU1\ta:1\t0011\t10\t") + kEarlierForm, false},
+      {"odd hex", std::string("alice\tU1\ta:1\t011\t10000\t") + kForm, false},
+      {"no salt", std::string("alice\tU1\ta:1\t\t10000\t") + kForm, false},
+      {"a short stored key", "alice\tU1\ta:1\t0011\t10000\tstored-key:0001", false},
+      {"a stored key untagged", std::string("alice\tU1\ta:1\t0011\t10000\t") + kEarlierForm, false},
       {"no iterations", std::string("alice\tU1\ta:1\t0011\t0\t") + kForm, false},
+      {"fewer iterations than a line is made with", std::string("alice\tU1\ta:1\t0011\t9999\t") + kForm, false},
       {"too many iterations", std::string("alice\tU1\ta:1\t0011\t1000001\t") + kForm, false},
-      {"a number with more", std::string("alice\tU1\ta:1\t0011\t10x\t") + kForm, false},
-      {"an empty account", std::string("\tU1\ta:1\t0011\t10\t") + kForm, false},
-      {"a user id too long", std::string("alice\tU1234567890123456\ta:1\t0011\t10\t") + kForm, false},
-      {"a control character", std::string("al\x01ice\tU1\ta:1\t0011\t10\t") + kForm, false},
-      {"no address", std::string("alice\tU1\t\t0011\t10\t") + kForm, false},
-      {"an address too long", "alice\tU1\t" + std::string(256, 'a') + "\t0011\t10\t" + kForm, false},
+      {"a number with more", std::string("alice\tU1\ta:1\t0011\t10000x\t") + kForm, false},
+      {"an empty account", std::string("\tU1\ta:1\t0011\t10000\t") + kForm, false},
+      {"a user id too long", std::string("alice\tU1234567890123456\ta:1\t0011\t10000\t") + kForm, false},
+      {"a control character", std::string("al\x01ice\tU1\ta:1\t0011\t10000\t") + kForm, false},
+      {"no address", std::string("alice\tU1\t\t0011\t10000\t") + kForm, false},
+      {"an address too long", "alice\tU1\t" + std::string(256, 'a') + "\t0011\t10000\t" + kForm, false},
   };
   for (const Case& c : cases) EXPECT_EQ(kivserver::ParseAccountLine(c.line).has_value(), c.account) << c.what;
 }
@@ -49,8 +50,8 @@ constexpr char kEarlierFormWhy[] =
 
 // A file is read whole or refused at its first bad line, saying why: every account owns one net address.
 TEST(AccountFileTest, AFileIsRefusedAtItsFirstBadLine) {
-  const std::string alice = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10\t") + kForm;
-  const std::string bob = std::string("bob\tU2\t10.0.0.2:8000\t0011\t10\t") + kForm;
+  const std::string alice = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10000\t") + kForm;
+  const std::string bob = std::string("bob\tU2\t10.0.0.2:8000\t0011\t10000\t") + kForm;
   struct Case {
     const char* what;
     std::string text;
@@ -60,13 +61,13 @@ TEST(AccountFileTest, AFileIsRefusedAtItsFirstBadLine) {
   const Case cases[] = {
       {"comments, empty lines and CRLF", "# accounts\n\n" + alice + "\r\n" + bob + "\n", 0, ""},
       {"a line that is no account", alice + "\nnot an account\n", 2, "is no account"},
-      {"a line of the first form, without an address", std::string("alice\tU1\t0011\t10\t") + kEarlierForm, 1,
+      {"a line of the first form, without an address", std::string("alice\tU1\t0011\t10000\t") + kEarlierForm, 1,
        kEarlierFormWhy},
-      {"a line keeping the salted password", std::string("alice\tU1\ta:1\t0011\t10\t") + kEarlierForm, 1,
+      {"a line keeping the salted password", std::string("alice\tU1\ta:1\t0011\t10000\t") + kEarlierForm, 1,
        kEarlierFormWhy},
-      {"an account given twice", alice + "\n" + std::string("alice\tU2\t10.0.0.2:8000\t0011\t10\t") + kForm, 2,
+      {"an account given twice", alice + "\n" + std::string("alice\tU2\t10.0.0.2:8000\t0011\t10000\t") + kForm, 2,
        "names an account a line before it named"},
-      {"an address given twice", alice + "\n" + std::string("bob\tU2\t10.0.0.1:8000\t0011\t10\t") + kForm, 2,
+      {"an address given twice", alice + "\n" + std::string("bob\tU2\t10.0.0.1:8000\t0011\t10000\t") + kForm, 2,
        "gives a net address another account owns"},
   };
   for (const Case& c : cases) {
@@ -91,6 +92,23 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
   EXPECT_EQ(read->strStoredKey, kivnet::StoredKeyOf(kivnet::SaltedPassword("secret", made.strSalt, made.nIterations)));
   EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
       << "a fresh salt each time";
+  EXPECT_EQ(made.nIterations, kivnet::kProofIterations) << "unless asked for more";
+}
+
+// An account made with more iterations keeps its count in its line, and its user proves himself with it.
+TEST(AccountFileTest, AnAccountOfAHigherIterationCountReadsBackAndLogsIn) {
+  constexpr std::uint32_t kIterations = 4 * kivnet::kProofIterations;
+  const kivserver::Account made = kivserver::MakeAccount("bob", "U2", "bob:1", "secret", kIterations);
+  const auto read = kivserver::ParseAccountLine(kivserver::AccountLine(made));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->nIterations, kIterations);
+  const std::string nonce = kivnet::RandomBytes(kivnet::kNonceSize);
+  const std::string proof =
+      kivnet::ProofOfUser(kivnet::SaltedPassword("secret", read->strSalt, kIterations), nonce, "bob", "bob:1");
+  EXPECT_TRUE(kivnet::ProofMatches(read->strStoredKey, proof, nonce, "bob", "bob:1"));
+  const std::string atTheOldCount = kivnet::ProofOfUser(
+      kivnet::SaltedPassword("secret", read->strSalt, kivnet::kProofIterations), nonce, "bob", "bob:1");
+  EXPECT_FALSE(kivnet::ProofMatches(read->strStoredKey, atTheOldCount, nonce, "bob", "bob:1"));
 }
 
 // The file holds what logins are checked against: one that other users may read or change is refused.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,7 +109,10 @@ class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
 
-  static void SetUpTestSuite() { server_ = StartServer({kAlice, kBob, kCarol, kDave}).release(); }
+  // No receiver left behind is dropped while a test runs, however slowly (KivServerBehindTest shows the drop).
+  static void SetUpTestSuite() {
+    server_ = StartServer({kAlice, kBob, kCarol, kDave}, {.behindDeadline = std::chrono::hours(1)}).release();
+  }
   static void TearDownTestSuite() {
     kivnet::UseMessagingServer(std::nullopt);
     delete server_;
@@ -121,13 +125,15 @@ class KivServerTest : public zyltest::TempRootTest {
     ASSERT_TRUE(bob.ConnectServer(bobWindow.Handle())) << static_cast<int>(bob.GetLastSendResult());
   }
 
-  // Connects bob again, his link's waits set so for this test.
-  void ReconnectBob(const kivnet::ServerLinkTimings& timings) {
+  // Connects the session again, its link's waits set so for this test.
+  static void Reconnect(CRecordingSession& session, CollectingWindow& window,
+                        const kivnet::ServerLinkTimings& timings) {
     kivnet::SetServerLinkTimings(timings);
-    const bool connected = bob.ConnectServer(bobWindow.Handle());
+    const bool connected = session.ConnectServer(window.Handle());
     kivnet::SetServerLinkTimings({});
     ASSERT_TRUE(connected);
   }
+  void ReconnectBob(const kivnet::ServerLinkTimings& timings) { Reconnect(bob, bobWindow, timings); }
 
   // Sends the line again while the server answers ReceiverBusy (the receiver catches up on what it was sent
   // before): the last send's result.
@@ -469,7 +475,16 @@ class RawLink {
     }
     EXPECT_EQ(SockConnectHost(m_socket, "127.0.0.1", port, 5000), 0);
   }
-  ~RawLink() { SockClose(m_socket, true); }
+  ~RawLink() {
+    if (m_socket != INVALID_SOCKET) SockClose(m_socket, true);
+  }
+  // Ends the link at once with a reset, as a program that aborts it does.
+  void Reset() {
+    const linger abort{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(m_socket);
+    m_socket = INVALID_SOCKET;
+  }
   void Write(const std::string& bytes) { SockSendAll(m_socket, bytes, 5000); }
   // Writes the link's next frame; false when the server did not take it all within the time.
   bool Send(const kivnet::FrameWriter& frame, DWORD timeoutMs = 5000) {
@@ -627,13 +642,13 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
   EXPECT_EQ(bob.WaitFor(1).size(), 1u);
 }
 
-// Links that have not proved their user, on a server of the test's own that takes two at a time and gives each
-// a short while to prove it.
+// Links that have not proved their user, on a server of the test's own that keeps two at a time (a third ends
+// the oldest) and gives each a short while to prove it.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
        kivserver::MakeAccount(kBob.account, kBob.userID, kBob.address, kBob.password)},
-      {.door = {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)}});
+      {.maxUnproved = 2, .loginDeadline = std::chrono::seconds(1)});
   ASSERT_TRUE(server.Start());
   for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
   kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
@@ -645,12 +660,9 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   RawLink halfHello(server.Port());
   halfHello.Write(Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1")).substr(0, 20));
   RawLink beyond(server.Port());
-  const std::string refusal = Frame(kivnet::FrameWriter(kivnet::FrameKind::Welcome)
-                                        .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
-                                        .Text(""));
-  EXPECT_EQ(beyond.ReadUntilClosed(), refusal);
-  EXPECT_TRUE(silent.ClosedByServer()) << "at its deadline";
+  EXPECT_EQ(silent.ReadUntilClosed(), "") << "the oldest made room, told nothing";
   EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
+  EXPECT_TRUE(beyond.ClosedByServer()) << "at its deadline";
 
   EXPECT_TRUE(server.IsConnected(kAlice.address)) << "a proved session stays";
   CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
@@ -686,7 +698,7 @@ TEST(KivServerFrontDoorTest, ALoginSucceedsWhileAProgramHoldsManyLinksNotProved)
 // oldest, so a user of that address (here a program's, as on loopback most are) still logs in.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
   std::unique_ptr<kivserver::CKivServer> server =
-      StartServer({kAlice, kBob}, {.door = {.maxUnproved = 8}, .maxUnprovedPerSource = 3});
+      StartServer({kAlice, kBob}, {.maxUnproved = 8, .maxUnprovedPerSource = 3});
   std::vector<std::unique_ptr<RawLink>> held;
   for (int link = 0; link < 4; ++link) held.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
   EXPECT_TRUE(held.front()->ClosedByServer()) << "the oldest made room";
@@ -694,6 +706,106 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedPerSourceAddress) {
   EXPECT_TRUE(user.LogIn(kAlice));
   CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
   EXPECT_TRUE(bob.ConnectServer(nullptr)) << "from another address";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// Any program binds a loopback address of its choice: links held silent from five of them fill the places of
+// links not proved, and a user still logs in, from yet another address or from one of theirs.
+TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.maxUnproved = 6, .maxUnprovedPerSource = 4});
+  std::vector<std::unique_ptr<RawLink>> crowd;
+  for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}) {
+    for (int link = 0; link < 3; ++link) crowd.push_back(std::make_unique<RawLink>(server->Port(), from));
+  }
+  RawLink user(server->Port(), "127.0.0.7");
+  EXPECT_TRUE(user.LogIn(kAlice));
+  crowd.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.2"));
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+  EXPECT_TRUE(bob.ConnectServer(nullptr)) << static_cast<int>(bob.GetLastSendResult());
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A user's link has said hello and works out its proof when a crowd of silent links comes, from his own address
+// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.
+TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> crowdFrom;  // a silent link from each, in turn
+    std::size_t ended;                   // the crowd's oldest links that make room
+  };
+  const Case cases[] = {
+      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 5},
+      {"from five other addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
+                                     "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
+                                     "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server =
+        StartServer({kAlice, kBob}, {.maxUnproved = 6, .maxUnprovedPerSource = 4});
+    RawLink user(server->Port(), "127.0.0.8");
+    const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+    ASSERT_TRUE(challenge);
+    std::vector<std::unique_ptr<RawLink>> crowd;
+    for (const char* from : c.crowdFrom) crowd.push_back(std::make_unique<RawLink>(server->Port(), from));
+    for (std::size_t oldest = 0; oldest < c.ended; ++oldest) EXPECT_TRUE(crowd[oldest]->ClosedByServer()) << oldest;
+    const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+    EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
+// The link that makes room may end the only other link of its own address, by either cap: the room's books of
+// that address start again, and a user logs in.
+TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBooks) {
+  struct Case {
+    const char* what;
+    kivserver::ServerLimits limits;
+    std::vector<const char*> from;  // a silent link from each, in turn
+  };
+  const Case cases[] = {
+      {"by the cap of all",
+       {.maxUnproved = 3, .maxUnprovedPerSource = 2},
+       {"127.0.0.10", "127.0.0.11", "127.0.0.11", "127.0.0.10"}},
+      {"by the cap of an address", {.maxUnproved = 8, .maxUnprovedPerSource = 1}, {"127.0.0.12", "127.0.0.12"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server = StartServer({kAlice, kBob}, c.limits);
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (const char* from : c.from) links.push_back(std::make_unique<RawLink>(server->Port(), from));
+    EXPECT_TRUE(links.front()->ClosedByServer()) << "the oldest made room";
+    RawLink user(server->Port(), "127.0.0.13");
+    EXPECT_TRUE(user.LogIn(kAlice));
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
+// The descriptors this process holds open.
+std::size_t DescriptorCount() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& open : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// Bursts of links from one address, each evicting older ones, some of them reset by their peer as they are
+// evicted: once they are all gone the server holds no descriptor of theirs, and a user logs in.
+TEST(KivServerFrontDoorTest, EvictedLinksLeaveNoDescriptorBehind) {
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.maxUnproved = 64, .maxUnprovedPerSource = 2});
+  const std::size_t before = DescriptorCount();
+  for (int burst = 0; burst < 40; ++burst) {
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (int link = 0; link < 8; ++link) {
+      links.push_back(std::make_unique<RawLink>(server->Port(), "127.0.0.9"));
+      if (link % 3 == 1) links.back()->Reset();
+    }
+  }
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return DescriptorCount() == before; }))
+      << DescriptorCount() << " descriptors open, " << before << " before";
+  RawLink user(server->Port(), "127.0.0.9");
+  EXPECT_TRUE(user.LogIn(kAlice));
   kivnet::UseMessagingServer(std::nullopt);
 }
 
@@ -1008,7 +1120,8 @@ TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
 // it, never answering it.
 class ServerGoneBeforeItsAnswer {
  public:
-  ServerGoneBeforeItsAnswer() {
+  // Its challenge asks for the iteration count given.
+  explicit ServerGoneBeforeItsAnswer(std::uint32_t iterations = kivnet::kProofIterations) : m_iterations(iterations) {
     m_listener = nettest::ListenOnFreePort();
     m_port = nettest::BoundPort(m_listener);
     m_acceptor = std::thread([this] {
@@ -1025,24 +1138,41 @@ class ServerGoneBeforeItsAnswer {
     if (m_link) m_link->Join();
   }
   WORD Port() const { return m_port; }
+  int Proofs() const { return m_proofs; }
 
  private:
   void Answer(const kivnet::Frame& frame) {
     using kivnet::FrameKind;
     if (frame.kind == FrameKind::Hello) {
-      m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(1));
+      m_link->Write(
+          kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(m_iterations));
     } else if (frame.kind == FrameKind::Proof) {
+      ++m_proofs;
       m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID));
     } else {
       m_link->Close();
     }
   }
 
+  const std::uint32_t m_iterations;
+  std::atomic<int> m_proofs{0};
   int m_listener = -1;
   WORD m_port = 0;
   std::thread m_acceptor;
   std::unique_ptr<kivnet::FramedLink> m_link;
 };
+
+// Whoever answers at the server's address may ask for a proof of fewer iterations than any account line holds,
+// which would make the proof cheap to guess the password from: the session gives none, and does not connect.
+TEST(KivServerGoneTest, AChallengeCheaperThanAnyAccountsGetsNoProof) {
+  ServerGoneBeforeItsAnswer server(kivnet::kProofIterations - 1);
+  kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(server.Proofs(), 0);
+  kivnet::UseMessagingServer(std::nullopt);
+}
 
 // The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
 // and nothing else tells of it again.
@@ -1239,6 +1369,139 @@ TEST(KivServerScaleTest, FiftySessionsWithChurnShowEachLineOnceAndLoseNoneUntold
   EXPECT_EQ(lost, 0) << "of " << lines << " lines";
   sessions.clear();
   kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program offers bob a large file and feeds it a byte at a time, as slowly as the chunk deadline lets it: the
+// lines and the file alice sends bob meanwhile reach him while the transfer still waits for its next byte.
+TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
+  ReconnectBob({.chunkWait = std::chrono::minutes(10)});
+  bob.SetReceiveFolder("C:\\In");
+  RawLink trickler(server_->Port());
+  ASSERT_TRUE(trickler.LogIn(kCarol));
+  ASSERT_TRUE(trickler.OfferFile(bobAt, "C:\\Out\\Trickle.bin", 1000000));
+  constexpr std::uint32_t kOffer = 3;  // the link's third frame, after its hello and proof
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileGo));
+  ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("x")));
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress));
+
+  for (int line = 1; line <= 3; ++line) ASSERT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, line), CKivNet_Send::kSendOk);
+  EXPECT_EQ(bob.WaitFor(4).size(), 4u) << "the offer and alice's three lines, the transfer still running";
+  const std::string path = "C:\\Out\\Beside.bin";
+  WriteFile(path, Pattern(2 * kChunk));
+  ASSERT_EQ(alice.sendFile(bobAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+  const std::vector<TakenFileEvent> taken = EventsUntil(bobWindow, kFileEventReceiveComplete);
+  ASSERT_FALSE(taken.empty());
+  EXPECT_EQ(taken.back().event->strFilePath, path.c_str()) << "alice's file arrives whole beside the trickle";
+  ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("y")));
+  EXPECT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the transfer goes on";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// Offers come unasked: one larger than a session takes is refused before its session is asked, so no account
+// has another's program hold or write gigabytes; one within the bound is taken, its buffer growing as bytes come.
+TEST_F(KivServerTest, AnOfferLargerThanASessionTakesIsRefusedBeforeItIsAsked) {
+  bob.SetReceiveFolder("C:\\In");
+  RawLink offerer(server_->Port());
+  ASSERT_TRUE(offerer.LogIn(kCarol));
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Huge.bin", INT_MAX - 1));
+  EXPECT_TRUE(offerer.ReadUntil([](const kivnet::Frame& frame) {
+    EXPECT_NE(frame.kind, kivnet::FrameKind::FileGo);
+    return frame.kind == kivnet::FrameKind::ReceiverStopped;
+  }));
+  const std::uint32_t within = kivnet::ServerLinkTimings{}.maxOfferBytes;
+  ASSERT_TRUE(offerer.OfferFile(bobAt, "C:\\Out\\Large.bin", within));
+  EXPECT_TRUE(offerer.Hears(kivnet::FrameKind::FileGo));
+  const std::vector<Received> asked = bob.WaitFor(1);
+  ASSERT_EQ(asked.size(), 1u) << "bob's session was asked of the offer within the bound only";
+  EXPECT_EQ(asked[0].path, "C:\\Out\\Large.bin");
+  EXPECT_FALSE(std::filesystem::exists(win::MapPath("C:\\In\\Huge.bin")));
+}
+
+// What a file's sender is told when its receiver's account logs in again (the receiver's old link ends) depends
+// on how far the transfer came: a file whose last chunk the receiver said it took is delivered, one whose last
+// chunk it had without saying so is not confirmed, and only an offer never answered was refused.
+TEST_F(KivServerTest, ASenderIsToldHowFarItsFileCameWhenTheReceiversLinkEnds) {
+  const std::string path = "C:\\Out\\Small.bin";
+  constexpr std::uint32_t kSize = 1000;
+  WriteFile(path, Pattern(kSize));
+  const std::string daveAt = kDave.address;
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  struct Case {
+    const char* what;
+    bool answer;
+    bool takeWhole;
+    std::vector<int> told;  // alice's file events after her progress
+  };
+  const Case cases[] = {
+      {"the receiver took it whole", true, true, {}},
+      {"the receiver had the last chunk without saying so", true, false, {kFileEventUnconfirmed, kFileEventPeerGone}},
+      {"the receiver never answered the offer", false, false, {kFileEventReceiverGone, kFileEventPeerGone}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawLink receiver(server_->Port());
+    ASSERT_TRUE(receiver.LogIn(kDave));
+    ASSERT_EQ(alice.sendFile(daveAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+    if (c.answer) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+      ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+    }
+    if (c.takeWhole) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::ChunkTaken).Number(kDelivery).Number(kSize)));
+      EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, kFileEventSendProgress)), std::vector<int>{kFileEventSendProgress});
+    }
+    RawLink again(server_->Port());
+    ASSERT_TRUE(again.LogIn(kDave));
+    // Answered after what the old link's end told her; taken, so the next case hears nothing of it.
+    ASSERT_EQ(alice.sendqqcmd(daveAt.c_str(), 259, 1), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(again.Hears(kivnet::FrameKind::Deliver));
+    ASSERT_TRUE(again.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(kDelivery)));
+    std::vector<TakenFileEvent> told;
+    zyltest::WaitUntil([&] {
+      for (TakenFileEvent& taken : aliceWindow.TakeFileEvents()) told.push_back(std::move(taken));
+      return told.size() >= c.told.size();
+    });
+    EXPECT_EQ(KindsOf(told), c.told);
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  }
+}
+
+// A receiver that never answers a file offer, or never says it took a chunk: its sender waits no longer than its
+// own deadline, the transfer ends on both sides, and the sender is told how far the file came.
+TEST_F(KivServerTest, ASenderWaitsForASilentReceiverNoLongerThanItsDeadline) {
+  // The receiver's answer and the chunk before the wait under test must come within it too, on however loaded a
+  // machine: the wait is set long for that, and short beside the protocol's.
+  Reconnect(alice, aliceWindow, {.receiptWait = std::chrono::seconds(2)});
+  const std::string path = "C:\\Out\\Unanswered.bin";
+  const std::string daveAt = kDave.address;
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  struct Case {
+    const char* what;
+    int size;
+    bool answer;
+    int told;
+  };
+  const Case cases[] = {
+      {"the offer never answered", 1000, false, kFileEventReceiverAborted},
+      {"a chunk before the last never taken", 3 * kChunk, true, kFileEventReceiverAborted},
+      {"the last chunk never taken", 1000, true, kFileEventUnconfirmed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, Pattern(static_cast<std::size_t>(c.size)));
+    RawLink receiver(server_->Port());
+    ASSERT_TRUE(receiver.LogIn(kDave));
+    ASSERT_EQ(alice.sendFile(daveAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+    if (c.answer) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+      ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+    }
+    EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, c.told)), std::vector<int>{c.told});
+    EXPECT_TRUE(receiver.Hears(kivnet::FrameKind::FileEnded)) << "the receiver hears the transfer ended";
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+  }
 }
 
 }  // namespace

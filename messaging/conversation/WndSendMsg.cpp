@@ -445,7 +445,7 @@ void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& ne
     MSG_RECORD& record = m_offlineQueue[static_cast<std::size_t>(line)];
     const murmelo::MessageSent sent = SendLine(session, netAddress, m_strPeer, kTypeMessage, record.nTime, record.strText);
     if (sent == murmelo::MessageSent::Refused) std::swap(m_offlineQueue[static_cast<std::size_t>(kept++)], record);
-    if (sent == murmelo::MessageSent::Unconfirmed) NoteUnconfirmedLine(record.nTime);
+    if (sent == murmelo::MessageSent::Unconfirmed) NoteUnconfirmedLine(record.nTime, record.strText);
   }
   std::fill(m_offlineQueue.begin() + kept, m_offlineQueue.end(), MSG_RECORD{});
   m_nOfflineLines = kept;
@@ -453,17 +453,19 @@ void CZylWndSendMsg::SendOfflineQueue(CKivNetSession& session, const CString& ne
 
 void CZylWndSendMsg::TakeBackRefusedLine(int time, const CString& text) {
   QueueOfflineLine(time, text);
-  AddOwnNote(time, kRefusedLineNote);
+  AddOwnNote(time, PageText(kRefusedLineNote));
 }
 
-void CZylWndSendMsg::NoteUnconfirmedLine(int time) { AddOwnNote(time, kUnconfirmedLineNote); }
+void CZylWndSendMsg::NoteUnconfirmedLine(int time, const CString& text) {
+  AddOwnNote(time, text + PageText(kUnconfirmedLineNote));
+}
 
-void CZylWndSendMsg::AddOwnNote(int time, const char* note) {
+void CZylWndSendMsg::AddOwnNote(int time, const CString& pageText) {
   auto* conversation = static_cast<CZylChatView*>(FindParentOfClass(this, RUNTIME_CLASS(CZylChatView)));
   CQQDisplayLock lock;
   const CKivNetSession* session = lock.Session();
   if (!conversation || !session) return;
-  conversation->AddMessage(OwnMessage(session->m_myInfo, murmelo::kMessageNotice, time, PageText(note)), 1);
+  conversation->AddMessage(OwnMessage(session->m_myInfo, murmelo::kMessageNotice, time, pageText), 1);
 }
 
 std::span<const MSG_RECORD> CZylWndSendMsg::GetOfflineQueue() const {

@@ -114,8 +114,9 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   // queue, and the conversation tells the user so.  Display lock held.
   void TakeBackRefusedLine(int time, const CString& text);
   // A line the network took whose taking was never confirmed (the link ended, or the session logged off,
-  // first): the conversation tells the user so.  It is not queued: the peer may have it.  Display lock held.
-  void NoteUnconfirmedLine(int time);
+  // first): the conversation shows the line again with the note, so the user knows which one to send again if
+  // need be.  It is not queued: the peer may have it.  Display lock held.
+  void NoteUnconfirmedLine(int time, const CString& text);
 
   // The editor; null until the pane has its window.
   CTSHtmlEditCtrl* GetEditor() const;
@@ -149,8 +150,8 @@ class CZylWndSendMsg : public CTicklonWndSendMsg {
   // One chat line to the peer at netAddress.
   static murmelo::MessageSent SendLine(CKivNetSession& session, const CString& netAddress, const CString& peerId,
                                        int type, int time, const CString& text);
-  // The conversation shows the own note at the time.
-  void AddOwnNote(int time, const char* note);
+  // The conversation shows the own note (page text) at the time.
+  void AddOwnNote(int time, const CString& pageText);
   // A message with the editor's pictures: as a bundle to an online peer, or queued with notes instead of the
   // pictures, which the own text then tells of.  Display lock held.
   void SendWithPictures(CKivNetSession& session, const FRIEND_INFO& peer, const CString& peerId, int time,

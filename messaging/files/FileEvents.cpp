@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "conversation/ChatView.h"
 #include "conversation/WndSendMsg.h"
@@ -41,6 +43,21 @@ constexpr char kLineNotTakenNotice[] = "没有收到您刚发的消息：对方�
 // Told, without an open conversation, of a line whose taking was never confirmed, and of a picture message.
 constexpr char kLineUnconfirmedNotice[] = "可能没有收到您刚发的消息：未能确认对方收到";
 constexpr char kPicturesUnconfirmedNotice[] = "可能没有收到您刚发的图片消息：未能确认对方收到";
+
+// A line as a notice quotes it: its text without the page's tags, in quotes.  (GBK's second bytes are never '<'
+// or '>', so the tags are found byte by byte.)
+CString QuotedLine(const CString& html) {
+  std::string text;
+  bool inTag = false;
+  for (const char byte : std::string_view(html.GetString(), static_cast<std::size_t>(html.GetLength()))) {
+    if (byte == '<' || byte == '>') {
+      inTag = byte == '<';
+    } else if (!inTag) {
+      text += byte;
+    }
+  }
+  return CString("：“") + text.c_str() + "”";
+}
 
 // A percentage as a row keeps it: 0 to 100 (a list file with any other value is refused when read back).
 float RowProgress(float progress) { return std::isfinite(progress) ? std::clamp(progress, 0.0F, kComplete) : 0.0F; }
@@ -225,9 +242,10 @@ void CKivCtrlView::OnChatLineBack(const FILE_EVENT& event, bool refused) {
   if (conversation && refused)
     conversation->GetSendPane().TakeBackRefusedLine(line->time, line->text);
   else if (conversation)
-    conversation->GetSendPane().NoteUnconfirmedLine(line->time);
+    conversation->GetSendPane().NoteUnconfirmedLine(line->time, line->text);
   else
-    AddNotice((contact->strNickname + (refused ? kLineNotTakenNotice : kLineUnconfirmedNotice)).GetString());
+    AddNotice((contact->strNickname + (refused ? kLineNotTakenNotice : kLineUnconfirmedNotice) + QuotedLine(line->text))
+                  .GetString());
 }
 
 // The file is written where the row says this user keeps it.

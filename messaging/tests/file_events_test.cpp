@@ -266,6 +266,7 @@ TEST_F(FileEventsTest, ALineRefusedWithoutAnOpenConversationIsToldAsANotice) {
 
   ASSERT_EQ(panel_->m_lstNotices.size(), 1u);
   EXPECT_NE(panel_->m_lstNotices.back().Find("没有收到您刚发的消息"), -1);
+  EXPECT_NE(panel_->m_lstNotices.back().Find("“在吗”"), -1) << "the line, so the user knows what to send again";
 }
 
 // What the network could not confirm (its link ended, or the session logged off, first) is told, not sent again.
@@ -283,7 +284,18 @@ TEST_F(FileEventsTest, WhatTheNetworkCouldNotConfirmIsTold) {
 
   ASSERT_EQ(panel_->m_lstNotices.size(), 2u);
   EXPECT_NE(panel_->m_lstNotices[0].Find("可能没有收到您刚发的消息"), -1);
+  EXPECT_NE(panel_->m_lstNotices[0].Find("“在吗”"), -1) << "the line, so the user knows what to send again";
   EXPECT_NE(panel_->m_lstNotices[1].Find("可能没有收到您刚发的图片消息"), -1);
+}
+
+// In an open conversation the note that a line was not confirmed shows the line again beside it.
+TEST_F(FileEventsTest, AnUnconfirmedLineIsNotedWithTheLineInItsConversation) {
+  CZylWndViewMsg& conversation = ConversationShowing(kSentFile);
+  Post(kFileEventUnconfirmed, DataEvent(kSenderAddress, "", SentLine()));
+  const std::string page = conversation.GetHtmlView()->GetHtmlStr().GetString();
+  const std::size_t note = page.find("未能确认对方收到该消息");
+  ASSERT_NE(note, std::string::npos) << page;
+  EXPECT_NE(page.rfind("在吗", note), std::string::npos) << "the line, before its note: " << page;
 }
 
 TEST_F(FileEventsTest, AnAbortWithoutARowStillTellsTheConversation) {

@@ -1,6 +1,7 @@
 // The messaging server's accounts: one line per account, fields separated by tabs,
 //
 //   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> "stored-key:" stored key (hex)
+// (iterations from kivnet::kProofIterations to kivnet::kMaxProofIterations, as sessions derive their proofs)
 //
 // (ticklonnet/UserProof.h says what the stored key is: nothing a login can be made from).  The net address is
 // the account's own: its sessions log in there and nowhere else, and no other account may use it.  Empty lines
@@ -12,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ticklonnet/UserProof.h"
 
 namespace kivserver {
 
@@ -47,9 +50,10 @@ std::optional<std::vector<Account>> ParseAccounts(std::string_view text, Account
 // its text is refused (the line's number and why).
 std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, std::string& why);
 
-// An account with a fresh salt and the stored key of the password, and its line.
+// An account with a fresh salt and the stored key of the password derived with the iteration count (from
+// kivnet::kProofIterations to kivnet::kMaxProofIterations; the line keeps it), and its line.
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
-                    std::string_view password);
+                    std::string_view password, std::uint32_t iterations = kivnet::kProofIterations);
 std::string AccountLine(const Account& account);
 
 }  // namespace kivserver

@@ -11,17 +11,19 @@
 // frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take, or a file offer beyond
 // the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
 // session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
-// the whole file arrived) the sender hears Delivered.  What the receiver's session gives back untaken comes
-// back as Refused; what it held when its link ended (it went, or the server ended it) as Unconfirmed, since it
-// may have been taken with the receipt lost; a file offered to it as Refused.  A receiver that refuses a file
+// it took the last of the bytes passed on) the sender hears Delivered.  What the receiver's session gives back
+// untaken comes back as Refused; what it held when its link ended (it went, or the server ended it) as
+// Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose last chunk it had;
+// a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a file
 // or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
 // the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
 // so hears PeerGone.
 //
 // What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
 // (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved;
-// beyond, a link hears a Welcome of NoNetwork and is closed) and of one source address (maxUnprovedPerSource;
-// beyond, the oldest of that address ends).
+// beyond, the oldest ends) and of one source address (maxUnprovedPerSource; beyond, the oldest of that address
+// ends), so a link that comes to log in always has its place.  A link the front door still refuses (it holds one
+// more than the login room) hears a Welcome of NoNetwork.
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
 // session's framed link.  A frame is routed on the thread that read it, under one lock that guards all routing
@@ -55,14 +57,20 @@ class LoginRoom;
 struct Guest;
 
 struct ServerLimits {
-  net::FrontDoorLimits door{.maxUnproved = 4096};
-  // Links not proved yet from one source address at once: one more ends the oldest.
+  // Links not proved yet at once (beyond, a new one ends the oldest), and from one source address (beyond, a new
+  // one ends the oldest of that address); how long a link may take to prove its user.
+  std::size_t maxUnproved = 4096;
   std::size_t maxUnprovedPerSource = 1024;
+  std::chrono::milliseconds loginDeadline{10000};
   // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
   std::chrono::milliseconds behindDeadline{30000};
   // File offers waiting for their receiver's answer or bytes, from one session and from it to one receiver.
   std::size_t maxOffersPerSender = 16;
   std::size_t maxOffersPerPair = 4;
+
+  // The bounds for a process that may open `descriptors` descriptors: the links not proved take a quarter of
+  // what is left beside the process's own, at most the defaults, the rest is for the proved sessions.
+  static ServerLimits ForDescriptorLimit(std::uint64_t descriptors);
 };
 
 class CKivServer {
@@ -124,6 +132,8 @@ class CKivServer {
   // Why the send can't go to the receiver now (ReceiverBusy), or Ok.  Under the lock.
   KivNetResult RoomFor(Session& sender, const SessionPtr& receiver, const kivnet::Frame& frame) const;
   After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
+  // The delivery to the receiver at `place` is over, and its sender is told so.  Under the lock.
+  void Settle(Session& receiver, std::map<std::uint32_t, Route>::iterator place, kivnet::FrameKind told);
   // The server ends the session's link at once, and it ends as below.
   void Drop(const SessionPtr& session, const std::string& why);
   // The session ended (its link broke or the server dropped it): what it had not taken goes back, the other
@@ -154,8 +164,9 @@ class CKivServer {
   std::map<std::string, SessionPtr> m_byAddress;     // proved sessions
   std::vector<SessionPtr> m_ended;                   // links to join and free
   std::vector<SessionPtr> m_posted;                  // sessions given frames under the lock, to flush after it
-  // Transfers running: by the sending session and its offer, the receiver and the delivery.
-  std::map<std::pair<Session*, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
+  std::uint64_t m_nextSerial = 1;                    // the next session's number (never used again)
+  // Transfers running: by the sending session's number and its offer, the receiver and the delivery.
+  std::map<std::pair<std::uint64_t, std::uint32_t>, std::pair<std::weak_ptr<Session>, std::uint32_t>> m_transfers;
   Routed m_routed;
 };
 

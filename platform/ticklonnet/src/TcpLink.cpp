@@ -236,6 +236,7 @@ void TcpLink::GiveBack(const Frame& delivery) {
 
 void TcpLink::CloseLink() {
   m_framed.Close();
+  AbandonIncoming();
   TellUnconfirmed();
   ReportDown();
 }
@@ -309,12 +310,13 @@ KivNetResult TcpLink::SendFile(const std::string& to, std::string path, SourceFi
                                 .Number(static_cast<std::uint32_t>(file.Time()));
   return SendAndAwait(frame, [&](std::uint32_t send) {
     m_pending[send] = Pending{to, {}, {}, path};
-    m_outgoing.try_emplace(send, Outgoing{to, path, std::move(file)});
+    AwaitReceipt(m_outgoing.try_emplace(send, Outgoing{to, path, std::move(file)}).first->second);
   });
 }
 
 std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_view file) {
   std::vector<StoppedTransfer> stopped;
+  std::vector<std::string> unclaimed;  // the paths claimed for files stopped
   {
     std::lock_guard guard(m_lock);
     if (bSender) {
@@ -329,18 +331,27 @@ std::vector<StoppedTransfer> TcpLink::StopTransfers(bool bSender, std::string_vi
         place = m_outgoing.erase(place);
       }
     } else {
-      for (auto& [delivery, incoming] : m_incoming) {
+      for (auto place = m_incoming.begin(); place != m_incoming.end();) {
+        Incoming& incoming = place->second;
         const bool named = NamesFile(incoming.strPath, file) ||
                            (!incoming.strLocalPath.empty() && NamesFile(incoming.strLocalPath, file));
-        if (incoming.bStopped || incoming.endedBySender || !named) continue;
-        incoming.bStopped = true;
-        Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
+        if (incoming.bStopped || incoming.endedBySender || !named) {
+          ++place;
+          continue;
+        }
+        Write(FrameWriter(FrameKind::ReceiveStop).Number(place->first));
         stopped.push_back({incoming.strFrom, incoming.strPath});
+        if (!incoming.bTaking) {  // the slot asking for consent sees it
+          incoming.bStopped = true;
+          ++place;
+          continue;
+        }
+        if (incoming.bClaimed) unclaimed.push_back(incoming.strLocalPath);
+        place = m_incoming.erase(place);
       }
     }
   }
-  m_framed.WakeAsideReads();  // a file being taken within a slot
-  m_turn.notify_all();
+  for (const std::string& path : unclaimed) ReleaseReceivePath(path);
   return stopped;
 }
 
@@ -410,6 +421,11 @@ void TcpLink::OnFrame(Frame& frame) {
         Break("the messaging server asks a proof too dear to give");
         return;
       }
+      // No account's line holds fewer: a proof that cheap would make the password cheap to guess from it.
+      if (n[0] < kProofIterations) {
+        Break("the messaging server asks a proof cheaper than any account's");
+        return;
+      }
       const std::string salted = SaltedPassword(PasswordOf(m_account), t[1], n[0]);
       Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(salted, t[0], m_account, m_address)));
       return;
@@ -440,7 +456,14 @@ void TcpLink::OnFrame(Frame& frame) {
         GiveBack(frame);
         return;
       }
-      if (frame.kind == FrameKind::DeliverFile) m_incoming[n[0]] = Incoming{t[0], t[1], {}, {}, {}, false};
+      if (frame.kind == FrameKind::DeliverFile) {
+        Incoming& incoming = m_incoming[n[0]];
+        incoming.strFrom = t[0];
+        incoming.strPath = t[1];
+        incoming.nSize = n[1];
+        incoming.nDate = n[2];
+        incoming.nTime = n[3];
+      }
       Hold(HeldSize(frame));
       m_deliveries.push_back(std::move(frame));
       if (m_inSlot || !m_framed.OnReaderThread()) return;  // read within a slot, or for it: taken after it
@@ -448,18 +471,19 @@ void TcpLink::OnFrame(Frame& frame) {
       TakeDeliveries();
       return;
     }
-    case FrameKind::FileData: {  // for the slot taking the file: it reads them itself, or hears of the read
-      std::lock_guard guard(m_lock);
+    case FrameKind::FileData:
+      TakeChunk(n[0], t[0]);
+      return;
+    case FrameKind::FileEnded: {
+      std::unique_lock guard(m_lock);
       const auto incoming = m_incoming.find(n[0]);
       if (incoming == m_incoming.end()) return;
-      Hold(t[0].size());
-      incoming->second.chunks.push_back(t[0]);
-      return;
-    }
-    case FrameKind::FileEnded: {
-      std::lock_guard guard(m_lock);
-      const auto incoming = m_incoming.find(n[0]);
-      if (incoming != m_incoming.end()) incoming->second.endedBySender = n[1];
+      if (!incoming->second.bTaking) {
+        incoming->second.endedBySender = n[1];  // the slot asking for consent sees it
+        return;
+      }
+      // The sender stopped on purpose (its head command tells), or went, or could not read on.
+      EndIncoming(guard, incoming, n[1] != kStopCancelled ? std::optional(kFileEventSenderAborted) : std::nullopt);
       return;
     }
     case FrameKind::Delivered: {
@@ -579,7 +603,9 @@ std::unique_ptr<FILE_EVENT> TcpLink::EventOf(Pending sent) {
 void TcpLink::OnFileGo(std::uint32_t send) {
   std::lock_guard guard(m_lock);
   const auto place = m_outgoing.find(send);
-  if (place != m_outgoing.end()) SendNextChunk(send, place->second);
+  if (place == m_outgoing.end()) return;
+  place->second.bGoing = true;
+  SendNextChunk(send, place->second);
 }
 
 // The receiver took `taken` bytes of the file: the sender's progress, and the next chunk unless held.
@@ -595,12 +621,18 @@ void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
   progress->nLength = size;
   progress->fProgress = Percent(taken, static_cast<std::uint32_t>(size));
   PostFileEvent(m_window, kFileEventSendProgress, std::move(progress));
+  outgoing.receiptBy.reset();
   if (outgoing.nSent == size) return;  // all sent; Delivered ends it
   if (held) {
     outgoing.bWaiting = true;
     return;
   }
   SendNextChunk(send, outgoing);
+}
+
+void TcpLink::AwaitReceipt(Outgoing& outgoing) {
+  outgoing.receiptBy = Clock::now() + m_timings.receiptWait;
+  m_slotStarted.notify_one();  // the stand-in may sleep with no time set, or a later one
 }
 
 void TcpLink::SendNextChunk(std::uint32_t send, Outgoing& outgoing) {
@@ -615,6 +647,7 @@ void TcpLink::SendNextChunk(std::uint32_t send, Outgoing& outgoing) {
   }
   outgoing.nSent += chunk;
   Write(FrameWriter(FrameKind::FileChunk).Number(send).Text(bytes));
+  AwaitReceipt(outgoing);
 }
 
 void TcpLink::Break(const std::string& why) {
@@ -655,6 +688,7 @@ void TcpLink::OnEnded(const std::string& why) {
   m_turn.notify_all();
   m_slotStarted.notify_all();
   LogLink(m_address, "the link to the messaging server ended: " + why);
+  AbandonIncoming();
   TellUnconfirmed();
   ReportDown();
 }
@@ -708,14 +742,19 @@ void TcpLink::StandIn() {
   // time, and then leaves the link to the slot again.
   bool readOn = false;
   // While the session leaves, a slot still running keeps the link read, so what arrives goes back at once.
-  while (!m_ended && (!m_stopping || m_inSlot)) {
+  // It also ends the files whose next chunk is overdue.  Ending one releases the lock for a while, so the end
+  // of the link or the session's leaving is looked at only after that: a wake-up posted meanwhile is not waited
+  // for again.
+  for (;;) {
+    const std::optional<Clock::time_point> chunkDue = EndStalledTransfers(guard);
+    if (m_ended || (m_stopping && !m_inSlot)) break;
     if (m_inSlot && !m_reading && (readOn || Clock::now() >= m_unreadSince + m_timings.standIn)) {
-      const FramedLink::Deadline until =
-          readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : std::nullopt;
+      FramedLink::Deadline until = readOn ? FramedLink::Deadline(Clock::now() + m_timings.standIn) : chunkDue;
+      if (readOn && chunkDue) until = std::min(*until, *chunkDue);
       readOn = ReadAside(guard, until) == FramedLink::AsideRead::Frame;
     } else {
       readOn = false;
-      AwaitSlot(guard);
+      AwaitSlot(guard, chunkDue);
     }
   }
   // This thread holds the link until the slot in progress returns: it may disconnect the session.
@@ -727,17 +766,22 @@ void TcpLink::StandIn() {
   }
 }
 
-void TcpLink::AwaitSlot(std::unique_lock<std::mutex>& guard) {
+void TcpLink::AwaitSlot(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> chunkDue) {
   const auto now = Clock::now();
   const auto standIn = m_timings.standIn;
+  auto By = [&](Clock::time_point time) { return chunkDue ? std::min(time, *chunkDue) : time; };
   if (m_inSlot) {
     // While another thread reads, it looks again in a while.
-    m_slotStarted.wait_until(guard, m_reading ? now + standIn : m_unreadSince + standIn);
+    m_slotStarted.wait_until(guard, By(m_reading ? now + standIn : m_unreadSince + standIn));
   } else if (now < m_slotStart + standIn) {
-    m_slotStarted.wait_until(guard, now + standIn);
+    m_slotStarted.wait_until(guard, By(now + standIn));
   } else {
     m_standInIdle = true;
-    m_slotStarted.wait(guard);
+    if (chunkDue) {
+      m_slotStarted.wait_until(guard, *chunkDue);
+    } else {
+      m_slotStarted.wait(guard);
+    }
     m_standInIdle = false;
   }
 }
@@ -750,11 +794,10 @@ void TcpLink::Deliver(const Frame& frame) {
   const std::uint32_t delivery = frame.numbers[0];
   const std::string& from = frame.texts[0];
   if (frame.kind == FrameKind::DeliverFile) {
-    if (!ReceiveFile(frame)) {
-      Write(FrameWriter(FrameKind::Untaken).Number(delivery));
-      return;
-    }
-  } else if (frame.kind == FrameKind::DeliverPackage) {
+    ReceiveFile(frame);  // its receipt goes once it arrived whole
+    return;
+  }
+  if (frame.kind == FrameKind::DeliverPackage) {
     const std::uint32_t kind = frame.numbers[1];
     const std::string& bytes = frame.texts[2];
     if (IsPackageKind(kind) && bytes.size() < INT_MAX) {
@@ -771,81 +814,161 @@ void TcpLink::Deliver(const Frame& frame) {
   m_framed.QueueLazily(FrameWriter(FrameKind::Taken).Number(delivery));
 }
 
-bool TcpLink::ReceiveFile(const Frame& offer) {
+void TcpLink::ReceiveFile(const Frame& offer) {
   const std::uint32_t delivery = offer.numbers[0];
   const std::string& from = offer.texts[0];
   const std::string& path = offer.texts[1];
   const std::uint32_t size = offer.numbers[1];
   std::optional<CKivNet_Send::ReceiveTarget> target;
-  if (size < INT_MAX && win::IsPlainFileName(BareNameOf(path))) target = m_session->TakeReceiveTarget(from, path);
+  if (size > m_timings.maxOfferBytes || size >= INT_MAX) {
+    LogLink(m_address, "a file of " + std::to_string(size) + " bytes offered by " + from + " refused: larger than " +
+                           std::to_string(m_timings.maxOfferBytes) + " bytes are taken");
+  } else if (win::IsPlainFileName(BareNameOf(path))) {
+    target = m_session->TakeReceiveTarget(from, path);
+  }
+  auto StillOffered = [&] {
+    const auto incoming = m_incoming.find(delivery);
+    return !m_stopping && !m_ended && incoming != m_incoming.end() && !incoming->second.endedBySender &&
+           !incoming->second.bStopped;
+  };
   bool consent = false;
   if (target) {
     {
       std::lock_guard guard(m_lock);
-      const auto incoming = m_incoming.find(delivery);
-      consent = incoming != m_incoming.end() && !incoming->second.endedBySender && !incoming->second.bStopped;
-      if (consent) incoming->second.strLocalPath = target->strPath;
+      consent = StillOffered();
+      if (consent) m_incoming[delivery].strLocalPath = target->strPath;
     }
     consent = consent && m_session->OnReceiveFile(from.c_str(), path.c_str(), target->strPath.c_str()) != 0;
   }
+  std::unique_lock guard(m_lock);
+  consent = consent && StillOffered();
   Write(FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(consent ? 1 : 0));
-  const bool received = consent && TakeBytes(delivery, size, offer);
-  if (target && !received && target->bClaimed) ReleaseReceivePath(target->strPath);
-  std::lock_guard guard(m_lock);
-  if (const auto incoming = m_incoming.find(delivery); incoming != m_incoming.end()) {
-    for (const std::string& chunk : incoming->second.chunks) Release(chunk.size());
-    m_incoming.erase(incoming);
+  if (consent) {
+    Incoming& incoming = m_incoming[delivery];
+    incoming.bTaking = true;
+    incoming.bClaimed = target->bClaimed;
+    incoming.nextChunkBy = Clock::now() + m_timings.chunkWait;
+    return;
   }
-  return !consent || received || !m_stopping;
+  m_incoming.erase(delivery);
+  guard.unlock();
+  if (target && target->bClaimed) ReleaseReceivePath(target->strPath);
 }
 
-bool TcpLink::TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer) {
-  const std::string& from = offer.texts[0];
-  const std::string& path = offer.texts[1];
+void TcpLink::TakeChunk(std::uint32_t delivery, const std::string& chunk) {
+  std::unique_lock guard(m_lock);
+  const auto place = m_incoming.find(delivery);
+  if (place == m_incoming.end() || !place->second.bTaking) return;
+  Incoming& incoming = place->second;
+  if (chunk.size() > incoming.nSize - incoming.nDone) {  // more than it offered
+    Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
+    EndIncoming(guard, place, kFileEventSenderAborted);
+    return;
+  }
+  const std::uint32_t done = incoming.nDone + static_cast<std::uint32_t>(chunk.size());
+  if (done > incoming.nCapacity) {
+    // Grown with the bytes that came, by doubling, to the size offered at most.
+    constexpr std::uint32_t kLeast = 64 * 1024;
+    const std::uint32_t doubled = incoming.nCapacity > UINT32_MAX / 2 ? UINT32_MAX : 2 * incoming.nCapacity;
+    const std::uint32_t capacity = std::min(incoming.nSize, std::max({done, kLeast, doubled}));
+    auto grown = std::make_unique_for_overwrite<BYTE[]>(capacity);
+    if (incoming.nDone != 0) std::memcpy(grown.get(), incoming.bytes.get(), incoming.nDone);
+    incoming.bytes = std::move(grown);
+    incoming.nCapacity = capacity;
+  }
+  if (!chunk.empty()) std::memcpy(incoming.bytes.get() + incoming.nDone, chunk.data(), chunk.size());
+  incoming.nDone = done;
+  incoming.nextChunkBy = Clock::now() + m_timings.chunkWait;
   auto NewEvent = [&](float progress) {
-    std::unique_ptr<FILE_EVENT> event = NewFileEvent(from, path);
-    event->nLength = static_cast<int>(size);
+    std::unique_ptr<FILE_EVENT> event = NewFileEvent(incoming.strFrom, incoming.strPath);
+    event->nLength = static_cast<int>(incoming.nSize);
     event->fProgress = progress;
     return event;
   };
-  auto bytes = std::make_unique_for_overwrite<BYTE[]>(size);
-  for (std::uint32_t done = 0;;) {
-    std::string chunk;
-    {
-      std::unique_lock guard(m_lock);
-      Incoming& incoming = m_incoming[delivery];
-      ReadWithinSlot(
-          guard, [&] { return incoming.bStopped || incoming.endedBySender || !incoming.chunks.empty(); },
-          Clock::now() + m_timings.chunkWait);
-      if (m_stopping || m_ended || incoming.bStopped) return false;
-      if (incoming.chunks.empty()) {
-        // No chunk came in time: the transfer ends as given up by the sender, who hears the receiver stopped.
-        if (!incoming.endedBySender) Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
-        // The sender stopped on purpose (its head command tells), or went, or could not read on.
-        if (incoming.endedBySender != kStopCancelled) PostFileEvent(m_window, kFileEventSenderAborted, NewEvent(0));
-        return false;
-      }
-      if (incoming.chunks.front().size() > size - done) {  // more than it offered
-        PostFileEvent(m_window, kFileEventSenderAborted, NewEvent(0));
-        Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
-        return false;
-      }
-      chunk = std::move(incoming.chunks.front());
-      incoming.chunks.pop_front();
-      Release(chunk.size());
+  PostFileEvent(m_window, kFileEventReceiveProgress, NewEvent(Percent(done, incoming.nSize)));
+  const bool whole = done == incoming.nSize;
+  if (whole) {
+    std::unique_ptr<FILE_EVENT> arrived = NewEvent(100.0f);
+    arrived->pData = incoming.bytes.release();
+    arrived->nNumber1 = static_cast<int>(incoming.nDate);
+    arrived->nNumber2 = static_cast<int>(incoming.nTime);
+    PostFileEvent(m_window, kFileEventReceiveComplete, std::move(arrived));
+    m_incoming.erase(place);
+  }
+  guard.unlock();
+  Write(FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(done));
+  // The sender hears of it soon enough with whatever this session writes next.
+  if (whole) m_framed.QueueLazily(FrameWriter(FrameKind::Taken).Number(delivery));
+}
+
+void TcpLink::EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,
+                          std::optional<int> event) {
+  const Incoming ended = std::move(place->second);
+  m_incoming.erase(place);
+  guard.unlock();
+  if (ended.bClaimed) ReleaseReceivePath(ended.strLocalPath);  // before the window hears it ended
+  if (event) {
+    std::unique_ptr<FILE_EVENT> told = NewFileEvent(ended.strFrom, ended.strPath);
+    told->nLength = static_cast<int>(ended.nSize);
+    told->fProgress = 0;
+    PostFileEvent(m_window, *event, std::move(told));
+  }
+}
+
+std::optional<TcpLink::Clock::time_point> TcpLink::EndStalledTransfers(std::unique_lock<std::mutex>& guard) {
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    const auto stalled = std::ranges::find_if(m_incoming, [&](const auto& place) {
+      return place.second.bTaking && place.second.nextChunkBy <= now;
+    });
+    if (stalled == m_incoming.end()) break;
+    // No chunk came in time: the transfer ends as given up by the sender, who hears the receiver stopped.
+    Write(FrameWriter(FrameKind::ReceiveStop).Number(stalled->first));
+    EndIncoming(guard, stalled, kFileEventSenderAborted);
+    guard.lock();
+  }
+  // The next deadlines are taken from here on under the lock, held until the caller waits for the earliest.
+  std::optional<Clock::time_point> next = EndUnansweredTransfers();
+  for (const auto& [delivery, incoming] : m_incoming) {
+    if (incoming.bTaking && (!next || incoming.nextChunkBy < *next)) next = incoming.nextChunkBy;
+  }
+  return next;
+}
+
+std::optional<TcpLink::Clock::time_point> TcpLink::EndUnansweredTransfers() {
+  const Clock::time_point now = Clock::now();
+  std::optional<Clock::time_point> next;
+  for (auto place = m_outgoing.begin(); place != m_outgoing.end();) {
+    const Outgoing& outgoing = place->second;
+    if (!outgoing.receiptBy || *outgoing.receiptBy > now) {
+      if (outgoing.receiptBy && (!next || *outgoing.receiptBy < *next)) next = outgoing.receiptBy;
+      ++place;
+      continue;
     }
-    std::memcpy(bytes.get() + done, chunk.data(), chunk.size());
-    done += static_cast<std::uint32_t>(chunk.size());
-    PostFileEvent(m_window, kFileEventReceiveProgress, NewEvent(Percent(done, size)));
-    if (done == size) {
-      std::unique_ptr<FILE_EVENT> whole = NewEvent(100.0f);
-      whole->pData = bytes.release();
-      whole->nNumber1 = static_cast<int>(offer.numbers[2]);
-      whole->nNumber2 = static_cast<int>(offer.numbers[3]);
-      PostFileEvent(m_window, kFileEventReceiveComplete, std::move(whole));
+    // The receiver said nothing in time: the transfer ends as given up by it, and the receiver hears the sender
+    // could not go on.  Past the last chunk the file may have arrived: it is not confirmed.
+    Write(FrameWriter(FrameKind::FileStop).Number(place->first).Number(kStopFailed));
+    const bool allSent = outgoing.bGoing && outgoing.nSent == outgoing.source.Size();
+    const auto pending = m_pending.find(place->first);
+    if (pending != m_pending.end()) {
+      PostFileEvent(m_window, allSent ? kFileEventUnconfirmed : kFileEventReceiverAborted,
+                    EventOf(std::move(pending->second)));
+      m_pending.erase(pending);
     }
-    Write(FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(done));
-    if (done == size) return true;
+    place = m_outgoing.erase(place);
+  }
+  return next;
+}
+
+// The link ended: the files on their way will not arrive, and the paths claimed for them are given back.
+void TcpLink::AbandonIncoming() {
+  std::map<std::uint32_t, Incoming> abandoned;
+  {
+    std::lock_guard guard(m_lock);
+    abandoned.swap(m_incoming);
+  }
+  for (const auto& [delivery, incoming] : abandoned) {
+    if (incoming.bTaking && incoming.bClaimed) ReleaseReceivePath(incoming.strLocalPath);
   }
 }
 

@@ -3,13 +3,19 @@
 //
 // Threads: the framed link's reader thread takes the server's frames (answers, deliveries, file chunks,
 // notices) and takes the deliveries itself, one at a time and in order, calling the session's slots.  While a
-// slot runs, what it waits for from the server (its send's answer, a file's bytes) it reads itself, aside
+// slot runs, what it waits for from the server (its send's answer) it reads itself, aside
 // (FramedLink::ReadAside); a delivery read meanwhile waits for the slot to return.  A slot that waits for
 // anything else would leave the link unread, so a stand-in thread reads it once no slot has read it for the
 // stand-in time, and reads on while frames keep coming.  What is held read ahead while a slot runs is bounded
 // (kMaxReadAheadBytes): beyond it a delivery is given back at once (its sender hears it refused), so the link is
-// always read and the server never waits on this session.  A file's chunks each come within
-// ServerLinkTimings::chunkWait or the transfer ends as given up by its sender.
+// always read and the server never waits on this session.
+//
+// A file offer takes a slot only for the session's consent; its bytes are taken beside the deliveries, by
+// whichever thread reads them, so a file that comes slowly holds no line behind it.  The buffer grows with the
+// bytes that came (never more than offered, at most ServerLinkTimings::maxOfferBytes), and each chunk comes
+// within ServerLinkTimings::chunkWait or the stand-in thread ends the transfer as given up by its sender.  A file
+// sent is ended by the stand-in thread likewise when its receiver's answer to the offer or its receipt of a chunk
+// does not come within ServerLinkTimings::receiptWait.
 // The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
 // stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
@@ -75,17 +81,28 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
     std::string strTo;
     std::string strPath;
     SourceFile source;
+    bool bGoing = false;   // the receiver let the bytes come
     int nSent = 0;         // bytes sent
     bool bWaiting = false; // held after a chunk the receiver took
+    // While the receiver's answer to the offer or its receipt of the chunk sent is awaited: when it is due.
+    std::optional<Clock::time_point> receiptBy = std::nullopt;
   };
-  // A file this session receives, by delivery.
+  // A file this session receives, by delivery: offered, then once the session consented, taking its bytes.
   struct Incoming {
     std::string strFrom;
     std::string strPath;
+    std::uint32_t nSize = 0;
+    std::uint32_t nDate = 0;
+    std::uint32_t nTime = 0;
     std::string strLocalPath;  // once named
-    std::deque<std::string> chunks;
-    std::optional<std::uint32_t> endedBySender;  // the reason the sender gave
-    bool bStopped = false;     // this side stopped it
+    bool bClaimed = false;     // the local path was claimed for it, and is given back unless it arrives
+    std::optional<std::uint32_t> endedBySender;  // the reason the sender gave, before the consent
+    bool bStopped = false;     // this side stopped it before the consent
+    bool bTaking = false;      // consented: its bytes come
+    std::unique_ptr<BYTE[]> bytes;  // what came, in a buffer grown as it came
+    std::uint32_t nCapacity = 0;
+    std::uint32_t nDone = 0;
+    Clock::time_point nextChunkBy;  // while taking
   };
 
   TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket);
@@ -120,6 +137,11 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // and reports it down.
   void CloseLink();
   void SendNextChunk(std::uint32_t send, Outgoing& outgoing);  // under the lock
+  // The receiver's answer or receipt is awaited from now on, for ServerLinkTimings::receiptWait.  Under the lock.
+  void AwaitReceipt(Outgoing& outgoing);
+  // Ends the files sent whose receiver's answer or receipt is overdue; the time the next one is due, if any.
+  // Under the lock.
+  std::optional<Clock::time_point> EndUnansweredTransfers();
   void PostPeerGone(const std::string& address) const;
   void PostNotice(const std::string& userId) const;
 
@@ -133,7 +155,7 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // holds under the lock, the deadline passes, the link ended or the session leaves.
   template <class Done>
   void ReadWithinSlot(std::unique_lock<std::mutex>& guard, Done done, Clock::time_point deadline);
-  // What is read ahead while a slot runs (deliveries, file chunks) is held until taken.  Under the lock.
+  // What is read ahead while a slot runs (deliveries) is held until taken.  Under the lock.
   void Hold(std::size_t bytes);
   void Release(std::size_t bytes);
 
@@ -141,17 +163,28 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void TakeDeliveries();
   void StartSlot();  // under the lock
   void Deliver(const Frame& frame);
-  // False when the file was cut off by this session leaving: the sender hears the receiver went.
-  bool ReceiveFile(const Frame& offer);
-  // The bytes of the file into one buffer, with the events; false when it did not arrive whole.
-  bool TakeBytes(std::uint32_t delivery, std::uint32_t size, const Frame& offer);
+  // Asks the session to take the offered file, answers the offer and, consented, lets its bytes come.
+  void ReceiveFile(const Frame& offer);
+  // A chunk of a file being taken: into its buffer, with the events and the receipt.
+  void TakeChunk(std::uint32_t delivery, const std::string& chunk);
+  // Ends the file's transfer before it arrived whole: the event, if any, is posted and a claimed path given back.
+  // Under the lock, which it releases.
+  void EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,
+                   std::optional<int> event);
+  // Ends the transfers whose next chunk, or (files sent) whose receiver's answer or receipt, is overdue; the time
+  // the next one is due, if any, taken after the lock was last released.  Under the lock, which it may release
+  // for a while.
+  std::optional<Clock::time_point> EndStalledTransfers(std::unique_lock<std::mutex>& guard);
+  // The link ended: no file on its way arrives.
+  void AbandonIncoming();
 
   // Stand-in thread.
   void StandIn();
   // Sleeps until the slot in progress has left the link unread for the stand-in time (ServerLinkTimings), or
   // the session leaves; while another thread reads it looks again after that time; while slots keep starting
   // it looks within that time, and once none started for as long it sleeps until one does.
-  void AwaitSlot(std::unique_lock<std::mutex>& guard);
+  // Wakes by `chunkDue` at the latest, for the transfers' chunk deadlines.
+  void AwaitSlot(std::unique_lock<std::mutex>& guard, std::optional<Clock::time_point> chunkDue);
 
   CKivNet_Send* const m_session;
   const std::string m_address;
@@ -164,14 +197,15 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // Each wakes only its own waiters: a frame read wakes no thread it means nothing to.
   std::condition_variable m_answered;  // the login's or a send's answer, the end: for the threads that send
   std::condition_variable m_turn;      // a slot returned, an aside read ended, a transfer stopped, the end
-  std::condition_variable m_slotStarted;  // a slot started, the session leaves, the end: for the stand-in
+  // A slot started, a file sent awaits its receiver, the session leaves, the end: for the stand-in.
+  std::condition_variable m_slotStarted;
   std::optional<KivNetResult> m_login;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;
   std::map<std::uint32_t, Outgoing> m_outgoing;
   std::map<std::uint32_t, Incoming> m_incoming;
   std::deque<Frame> m_deliveries;
-  std::size_t m_heldBytes = 0;  // of the deliveries and file chunks read and not yet taken
+  std::size_t m_heldBytes = 0;  // of the deliveries read and not yet taken
   bool m_up = false;        // logged in and reported up
   bool m_ended = false;     // the link to the server ended unasked
   bool m_stopping = false;  // the session disconnects

@@ -42,17 +42,24 @@ void SetAccountPassword(std::string_view account, std::string_view password);
 // released or stopped (tests see a transfer midway).  Not held at first.
 void HoldServerTransfers(bool held);
 
-// The waits of a session's link to the server; a link takes them when it connects.  Tests shorten or lengthen
-// them to see what happens at their end.
+// The waits and bounds of a session's link to the server; a link takes them when it connects.  Tests shorten or
+// lengthen them to see what happens at their end.
 struct ServerLinkTimings {
   // How long a receiver waits for a file's next chunk: then the transfer ends as given up by its sender.
   std::chrono::milliseconds chunkWait{30000};
+  // How long a sender waits for its receiver's answer to a file offer and for its receipt of each chunk: then the
+  // transfer ends as given up by the receiver (or, past the last chunk, as not confirmed).
+  std::chrono::milliseconds receiptWait{30000};
   // How long a slot may leave the link unread before a stand-in thread reads it in the slot's place.
   std::chrono::milliseconds standIn{5};
+  // The largest file offer a session takes (offers come unasked): a larger one is refused before its session is
+  // asked, so no peer has this process hold or write more for one offer.  As large as the messaging module lets
+  // a user request.
+  std::uint32_t maxOfferBytes = 512 * 1024 * 1024;
 };
 void SetServerLinkTimings(const ServerLinkTimings& timings);
 
-// While a slot runs, a session reads ahead (deliveries, file chunks) and holds them until it holds this many
+// While a slot runs, a session reads ahead (deliveries) and holds them until it holds this many
 // bytes, the frame that passes the mark included; a delivery beyond it is given back at once (its sender hears it
 // refused), so the link is read on whatever a slot does.
 constexpr std::size_t kMaxReadAheadBytes = 16 * 1024 * 1024;
