@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ordwin/OrdwinRoad.h"
+#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
@@ -150,8 +151,24 @@ LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     SetRequestStatus(kStatusFailed, requestCode, LateAnswerText(requestCode).c_str());
     return 1;
   }
-  PostProcessor(kProcessorAnswer, lParam);
+  if (!ShowKeptOrder(lParam)) PostProcessor(kProcessorAnswer, lParam);
   return 1;
+}
+
+void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds) {
+  if (orders.empty()) return;
+  m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), timeOutSeconds);
+  for (const ordwin::AwaitedRequest& order : orders) m_keptOrders.Keep(order);
+}
+
+bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
+  const ordwin::AwaitedRequest order = m_keptOrders.Answered(announcement);
+  if (!order) return false;
+  const OrderAnswer answer = ReadOrderAnswer(*this, order.connectId, order.accountIndex, order.number);
+  if (!answer.accepted) return true;  // the refusal's message is shown
+  SetRequestStatus(kStatusDone, tradectrl::kOrder, (Lng(kOrderPlacedText) + ":" + answer.contract).c_str());
+  if (m_pCurSession) MarkQueriesStale(*m_pCurSession, order.accountIndex);
+  return true;
 }
 
 LRESULT CKestro_FunView::OnStatusText(WPARAM wParam, LPARAM lParam) {

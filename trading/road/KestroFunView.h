@@ -18,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/KestroTradeCtrl.h"
 #include "ordwin/AwaitedRequests.h"
@@ -49,6 +50,8 @@ std::string Lng(const char* text);
 CString LngText(const char* text);
 inline constexpr char kBannerText[] = "股市有风险 入市需谨慎";
 inline constexpr char kSendFailedText[] = "发送失败...";
+// What an accepted order shows in the status line before its contract number (after a ':').
+inline constexpr char kOrderPlacedText[] = "委托请求已发，合同号";
 
 // Commands of the function view's toolbar (resource kFunViewToolBarId, "Tool_normal").
 inline constexpr UINT kFunViewToolBarId = 7001;
@@ -114,6 +117,12 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   // Sets the current session's status and posts kProcessorStatusChanged; 0, with nothing posted, without a
   // current session.  A null text shows the banner, or for state 0 the request's sending text.
   int SetRequestStatus(int state, int requestCode, LPCSTR text);
+
+  // Orders whose window went while they were in flight (ordwin::OrderRun::HandOver): the view reads their
+  // answers itself and shows each one's fate in the status line (its contract number, or the refusal's message),
+  // and an accepted one marks the account's cached order queries stale, so the user hears of every order that
+  // went out.  Kept orders unanswered past timeOutSeconds are given up when more come: their answers come late.
+  void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds);
 
   // Handlers of tradectrl::kAnswerMessage and kMsgStatusText; both answer 1.
   LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
@@ -202,10 +211,13 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void TellPreOrderHostView();
   // The connections view's new-connection rule for button 32780.
   bool MayModifyConnection() const;
+  // The announcement names a kept order (KeepOrders): its fate is shown.
+  bool ShowKeptOrder(LPARAM announcement);
 
   CRuntimeClass* m_pNewsWndClass = nullptr;
   UUID m_Identity{};
   int m_nToolbarState = 0;  // saved-data id 1
   CRect m_rcLoginButton;
   bool m_bLoginHover = false;
+  ordwin::AwaitedRequests m_keptOrders;
 };

@@ -181,14 +181,15 @@ void CZylWnd_ChanageInfo::SendQuery() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1005> request;
   FillCustomerQuery(*account, request.value);
-  m_nQueryNumber = SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
-                                    tradectrl::kCustomerDataQuery, &request.value, sizeof request.value);
+  m_query = ordwin::RequestKey::Of(
+      account->nConnectID, SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
+                                            tradectrl::kCustomerDataQuery, &request.value, sizeof request.value));
 }
 
 void CZylWnd_ChanageInfo::ShowAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (request.number != m_nQueryNumber || !view || !m_form) return;  // an account chosen before
-  m_nQueryNumber = 0;
+  if (request.Key() != m_query || !view || !m_form) return;  // an account chosen before
+  m_query = {};
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   tagTradeAnsHead head{};
   const int read = ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof m_customer.value, &m_customer.value, 1);

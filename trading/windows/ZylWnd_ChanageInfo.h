@@ -105,5 +105,5 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   int m_nLoadedAccount = -1;
   ordwin::AwaitedRequests m_awaited;
   // The number of the chosen account's query while it is awaited.
-  short m_nQueryNumber = 0;
+  ordwin::RequestKey m_query;
 };

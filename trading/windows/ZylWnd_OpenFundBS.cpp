@@ -392,7 +392,7 @@ void CZylWnd_OpenFundBS::QueryFundInfo() {
   if (!account || !view || IsFundInfoPending()) return;
   const auto index = static_cast<short>(m_nAccountIndex);
   if (CachedCompanyCount(*view, *account, index) > 0) return;
-  m_nFundInfoNumber = SendFundInfoQuery(*view, m_awaited, *account, index);
+  m_fundInfo = ordwin::RequestKey::Of(account->nConnectID, SendFundInfoQuery(*view, m_awaited, *account, index));
   m_info = {};
   m_companyFunds.clear();
   SetRowText(kRowCompany, "");
@@ -451,7 +451,7 @@ void CZylWnd_OpenFundBS::ShowNetValue() {
 }
 
 void CZylWnd_OpenFundBS::ForgetQuote() {
-  m_nQuoteNumber = 0;
+  m_quote = {};
   m_bQuoteRead = false;
   m_cRiskMatch = '2';
   SetRowText(kRowAvailable, "");
@@ -473,8 +473,8 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  m_nQuoteNumber =
-      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
+  m_quote = ordwin::RequestKey::Of(account->nConnectID, SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote,
+                                                                        &request.value, sizeof request.value));
 }
 
 void CZylWnd_OpenFundBS::ReadQuote(const ordwin::AwaitedRequest& request) {
@@ -498,7 +498,7 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
 }
 
 void CZylWnd_OpenFundBS::OnAccountChanged() {
-  m_nFundInfoNumber = 0;  // the answer for the account before is read no more
+  m_fundInfo = {};  // the answer for the account before is read no more
   ForgetQuote();  // another account's funds: no quote of them yet
   QueryFundInfo();
   ReadFundInfo();
@@ -618,14 +618,15 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  m_nOrderNumber = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
+  m_orderRequest = ordwin::RequestKey::Of(choice.holder->nConnectID, SendTradeRequest(*view, m_awaited, *choice.holder, 0,
+                                                                               function->request, record.value, size));
 }
 
 void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (request.number != m_nFundInfoNumber || !view) return;  // an account chosen before
+  if (request.Key() != m_fundInfo || !view) return;  // an account chosen before
   Status(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
-  m_nFundInfoNumber = 0;
+  m_fundInfo = {};
   m_nCompanyIndex = m_nFundIndex = 0;
   m_info = fund::ReadFundInfo(*view, request);
   FillCompanyRow();
@@ -635,14 +636,14 @@ void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request)
 }
 
 void CZylWnd_OpenFundBS::OnQuoteAnswer(const ordwin::AwaitedRequest& request) {
-  if (request.number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
+  if (request.Key() != m_quote) return;  // the quote of a fund no longer chosen
   Status(kStatusDone, tradectrl::kFundQuote, nullptr);
   ReadQuote(request);
 }
 
 void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function, const ordwin::AwaitedRequest& request) {
   Status(kStatusDone, function.request, nullptr);
-  if (request.number == m_nOrderNumber) m_nOrderNumber = 0;
+  if (request.Key() == m_orderRequest) m_orderRequest = {};
   CKestro_FunView* view = GetFunView();
   if (!view) return;
   const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),

@@ -139,8 +139,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   ZylCtrlGroup_Item* Title() const { return m_title; }
   const std::vector<tagAns_Fun1079_Company>& Companies() const { return m_info.companies; }
   const std::vector<tagAns_Fun1079_Fund>& CompanyFunds() const { return m_companyFunds; }
-  bool IsFundInfoPending() const { return m_awaited.IsAwaited(m_nFundInfoNumber); }
-  bool IsOrderPending() const { return m_awaited.IsAwaited(m_nOrderNumber); }
+  bool IsFundInfoPending() const { return m_awaited.IsAwaited(m_fundInfo); }
+  bool IsOrderPending() const { return m_awaited.IsAwaited(m_orderRequest); }
   char RiskMatch() const { return m_cRiskMatch; }
   bool HasQuote() const { return m_bQuoteRead; }
 
@@ -203,11 +203,11 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   std::vector<tagAns_Fun1079_Fund> m_companyFunds;
   ordwin::AwaitedRequests m_awaited;
   // The numbers of the chosen account's fund information query and of the order, while they are awaited.
-  short m_nFundInfoNumber = 0;
-  short m_nOrderNumber = 0;
+  ordwin::RequestKey m_fundInfo;
+  ordwin::RequestKey m_orderRequest;
   char m_cRiskMatch = '2';
   // The risk match and the two figures are the chosen fund's quote's.
   bool m_bQuoteRead = false;
   // The request number of the chosen fund's quote while it is awaited, else 0.
-  short m_nQuoteNumber = 0;
+  ordwin::RequestKey m_quote;
 };

@@ -167,12 +167,6 @@ BOOL CZylWnd_SuperBathExBS::PreTranslateMessage(MSG* pMsg) {
   return TRUE;
 }
 
-const tagAns_Fun1020_Ext* CZylWnd_SuperBathExBS::SessionHolder(int index) const {
-  const CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || index < 0 || index >= session->m_nHolderCount) return nullptr;
-  return &session->m_pHolders[index];
-}
-
 void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session || !GetFunView()) return;
@@ -192,19 +186,12 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   m_list.SetRows(std::move(rows), std::move(holders));
 }
 
-int CZylWnd_SuperBathExBS::AnswerConnectId(short accountIndex) const {
-  const tagAns_Fun1020_Ext* holder = SessionHolder(accountIndex);
-  return holder ? holder->nConnectID : -1;
-}
-
-void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
-  const auto index = static_cast<short>(LOWORD(param));
-  const tagAns_Fun1020_Ext* holder = SessionHolder(index);
+void CZylWnd_SuperBathExBS::OnAvailableAnswer(const ordwin::AwaitedRequest& request) {
   tagAns_Fun1015 answer{};
-  if (!holder || holder->cAccountKind == '2' ||
-      !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, tradectrl::AnnouncedNumber(param), answer))
+  if (!GetFunView() ||
+      !ReadAvailableAnswer(*GetFunView(), request.connectId, request.accountIndex, request.number, answer))
     return;
-  m_list.SetAvailable(index, answer.nShares, answer.dAvailable);
+  m_list.SetAvailable(request.accountIndex, answer.nShares, answer.dAvailable);
 }
 
 void CZylWnd_SuperBathExBS::Allocate() {
@@ -217,7 +204,7 @@ void CZylWnd_SuperBathExBS::Allocate() {
 
 void CZylWnd_SuperBathExBS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || !GetFunView()) return;
+  if (!session || !GetFunView() || SaysBusy()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
   Allocate();
   if (!TakeTypedCode()) return;
@@ -251,7 +238,7 @@ void CZylWnd_SuperBathExBS::Confirm() {
                 money ? m_dValueA : static_cast<double>(AllocatedShares(rows)), BatchText("委托笔数").c_str(), count,
                 BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
   if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-  if (!BeginOrSayBusy()) return;
+  if (!m_run.Begin()) return;
   const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
   const std::vector<RoundRow> round = m_list.RoundRows();

@@ -118,6 +118,7 @@ int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylWnd_SuperResource0BS::OnDestroy() {
   EndSubscriptions();
+  if (CKestro_FunView* view = GetFunView()) view->KeepOrders(m_run.HandOver(), CurrentSettings().m_nTimeOut);
   OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
 }
@@ -284,9 +285,9 @@ void CZylWnd_SuperResource0BS::SendHoldingsRequest() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1023> request;
   CopyAccountBlock(*account, request.value.account);
-  m_nHoldingsNumber =
-      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value);
-  if (m_nHoldingsNumber) m_pending.Sent(tradectrl::kHoldingsQuery);
+  m_holdings = ordwin::RequestKey::Of(account->nConnectID, SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery,
+                                                                           &request.value, sizeof request.value));
+  if (m_holdings) m_pending.Sent(tradectrl::kHoldingsQuery);
 }
 
 template <class Record>
@@ -465,8 +466,8 @@ void CZylWnd_SuperResource0BS::Notice(const std::string& text, UINT focusId) {
 
 void CZylWnd_SuperResource0BS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || m_run.IsActive()) return;
-  if (m_run.IsAwaiting()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+  if (!session) return;
+  if (m_run.IsBusy()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
   m_form.UpdateData(TRUE);
   ComputeQuantities();
   const bool buy = IsBuy();
@@ -592,16 +593,16 @@ void CZylWnd_SuperResource0BS::OnOrderAnswer(const ordwin::AwaitedRequest& reque
 void CZylWnd_SuperResource0BS::EndBatch() {
   m_run.Stop();
   PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
-  const bool wasPending = m_awaited.IsAwaited(m_nHoldingsNumber);
+  const bool wasPending = m_awaited.IsAwaited(m_holdings);
   SendHoldingsRequest();
-  if (!wasPending && m_awaited.IsAwaited(m_nHoldingsNumber)) m_bNoRebuild = true;
+  if (!wasPending && m_awaited.IsAwaited(m_holdings)) m_bNoRebuild = true;
   CZylResource::ZylMessageBox(this, RunSummary(m_run, BatchText("本次批量委托完成").c_str()).c_str(),
                               BatchText("委托信息").c_str(), MB_ICONINFORMATION);
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
 }
 
 void CZylWnd_SuperResource0BS::OnHoldingsAnswer(const ordwin::AwaitedRequest& request) {
-  m_nHoldingsNumber = 0;
+  m_holdings = {};
   const int index = request.accountIndex;
   if (!m_bNoRebuild) BuildRows(index, request.number);
   m_bNoRebuild = false;
@@ -703,8 +704,15 @@ void CZylWnd_SuperResource0BS::StopBatch() {
 void CZylWnd_SuperResource0BS::CheckTimeOuts() {
   const int timeOut = CurrentSettings().m_nTimeOut;
   for (const int code : m_pending.Expire(timeOut)) Status(kStatusFailed, code, BatchText(kTimeOutText).c_str());
-  // A running batch waits for its answer; a stopped one's order is given up, so the next batch may begin.
-  if (!m_run.IsActive() && GetFunView()) m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut);
+  // A running batch waits for its answer; a stopped one's order is given up, so the next batch may begin, and its
+  // row says it timed out.
+  if (m_run.IsActive() || !GetFunView()) return;
+  for (const ordwin::AwaitedRequest& givenUp : m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut)) {
+    const int index = m_run.IndexOf(givenUp);
+    if (tagMultiStockRow* row = index >= 0 ? RowOf(m_run.Orders()[static_cast<std::size_t>(index)].record) : nullptr)
+      SetStatusText(*row, kTimeOutText);
+    PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
+  }
 }
 
 void CZylWnd_SuperResource0BS::OnTimer(UINT_PTR id) {
@@ -747,7 +755,7 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
       if (!request) return 0;  // another window's
       m_pending.Answered(request.requestCode);
       Status(kStatusDone, request.requestCode, nullptr);
-      if (request.number == m_nHoldingsNumber)
+      if (request.Key() == m_holdings)
         OnHoldingsAnswer(request);
       return 1;
     }

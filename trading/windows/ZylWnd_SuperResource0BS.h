@@ -148,7 +148,7 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   kestro::BatchRun m_run;
   // The holdings query, known by its number while it is awaited; it is not given up.
   ordwin::AwaitedRequests m_awaited;
-  short m_nHoldingsNumber = 0;
+  ordwin::RequestKey m_holdings;
   kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
   std::string m_strCategory;
   std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};

@@ -83,6 +83,13 @@ class OrderRun {
   // rejected, and stops the run when any was: what became of it is not known.  The orders given up.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
+  // The run's window goes: the run sends nothing more and hands over its orders in flight, which it awaits no
+  // more, for another to read their answers and show what became of them.
+  std::vector<AwaitedRequest> HandOver() {
+    Stop();
+    return m_awaited.TakeAll();
+  }
+
   // Every order sent has its outcome: taken ones their answer, refused and given-up ones at once.
   bool AllAnswered() const { return m_nSent > 0 && m_nAccepted + m_nRejected >= m_nSent; }
   int Sent() const { return m_nSent; }
@@ -101,7 +108,7 @@ class OrderRun {
   int m_nAccepted = 0;
   int m_nRejected = 0;
   AwaitedRequests m_awaited;
-  std::map<std::pair<int, short>, int> m_indexes;  // by connection and number: the order's index
+  std::map<RequestKey, int> m_indexes;  // the order's index
 };
 
 }  // namespace ordwin

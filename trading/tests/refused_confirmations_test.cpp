@@ -1,0 +1,239 @@
+// Every window that starts a run of orders, against the trading server: while the run's first order is held, the
+// user changes the form and confirms, then confirms the same once more; both are refused, and when the answers
+// come exactly the accepted confirmation's orders have gone out, each once.  Beside it, what the screen says of
+// a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose batch window
+// went with Esc.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/OrderRunTest.h"
+#include "windows/ZylWnd_SuperBathBS.h"
+#include "windows/ZylWnd_SuperBathExBS.h"
+#include "windows/ZylWnd_SuperResourceBS.h"
+
+namespace {
+namespace refused {  // beside the other window tests in one unit
+
+using namespace kestrotest;
+
+constexpr int kWndTypeSingleBatch = 15;
+constexpr int kWndTypeLadder = 24;
+constexpr int kWndTypeMultiBatch = 27;
+constexpr int kCountBuy = 1501;  // value A the quantity of each order, value B the number of orders
+constexpr int kLadderBuy = 1602;
+constexpr int kEqualSplit = 2200;
+constexpr char kPendingText[] = "上一笔委托尚未应答,请稍候...";
+
+class RefusedConfirmationTest : public OrderRunTest {
+ protected:
+  // A batch window of the type for the function, the stock entered and its available amount answered.
+  template <class Wnd>
+  Wnd& ShowBatch(int wndType, int function, const char* stock) {
+    road_->Session().m_strStockCode = stock;
+    Wnd& wnd = Show<Wnd>(wndType, function);
+    EXPECT_TRUE(road_->AwaitAnswer(kAvailable));
+    road_->HandleReady();
+    return wnd;
+  }
+  // Another stock typed in a batch window's code entry, its available amount answered.
+  void TypeStock(CKestro_BatchOrderWnd& wnd, const char* stock) {
+    wnd.CodeEntry().SetWindowText(stock);
+    wnd.EnterStock();
+    ASSERT_TRUE(road_->AwaitAnswer(kAvailable));
+    road_->HandleReady();
+  }
+  // The form's three values set and the place button pressed, Yes to the question.
+  template <class Wnd>
+  static void Place(Wnd& wnd, double Wnd::*first, double a, double Wnd::*second, double b, double Wnd::*third,
+                    double c) {
+    wnd.*first = a;
+    wnd.*second = b;
+    wnd.*third = c;
+    wnd.Form().UpdateData(FALSE);
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    wnd.Confirm();
+  }
+  static void PlaceBatch(CZylWnd_SuperBathBS& wnd, double quantity, double orders, double price) {
+    using W = CZylWnd_SuperBathBS;
+    Place(wnd, &W::m_dValueA, quantity, &W::m_dValueB, orders, &W::m_dPrice, price);
+  }
+  static void PlaceLadder(CZylWnd_SuperResourceBS& wnd, double quantity, double startPrice) {
+    using W = CZylWnd_SuperResourceBS;
+    Place(wnd, &W::m_dQuantity, quantity, &W::m_dStartPrice, startPrice, &W::m_dStep, 1);
+  }
+  static void PlaceRound(CZylWnd_SuperBathExBS& wnd, double total, double most, double price) {
+    using W = CZylWnd_SuperBathExBS;
+    Place(wnd, &W::m_dValueA, total, &W::m_dValueB, most, &W::m_dPrice, price);
+  }
+};
+
+// One window of the table: the confirmation accepted (its first order held), the orders it has in flight then,
+// the form changed and confirmed, the status a refused confirmation shows (none: the window says it in a box),
+// and the orders the server must get.
+struct RefusalCase {
+  const char* name;
+  std::function<void()> confirm;
+  std::size_t inFlight;
+  std::function<void()> changeAndConfirm;
+  const char* refusal;
+  std::vector<Expected> orders;
+};
+
+TEST_F(RefusedConfirmationTest, ARefusedConfirmationSendsNothingAndTheAcceptedOneGoesOutOnce) {
+  CZylWnd_SuperBathBS* batch = nullptr;
+  CZylWnd_SuperResourceBS* ladder = nullptr;
+  CZylWnd_SuperBathExBS* round = nullptr;
+  CZylWnd_SuperResource0BS* multi = nullptr;
+  CZylWnd_ETFBS* basket = nullptr;
+  CZylWnd_CreateBS* split = nullptr;
+  const auto basketOf = [&](CZylWnd_ETFBS& form) {
+    basket = &form;
+    ASSERT_NO_FATAL_FAILURE(AskBasket(form));
+    HoldOrders();
+    form.SendBasketOrder();
+  };
+  const auto basketAgain = [&] {
+    basket->SelectAccount(kOtherFundRecord);
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    basket->SendBasketOrder();
+  };
+  const std::vector<Expected> basketOrders = {{kShanghaiHolder, "600000", 10000}, {kShanghaiHolder, "600036", 2000}};
+  const RefusalCase cases[] = {
+      {"single-account batch",
+       [&] {
+         batch = &ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+         HoldOrders();
+         PlaceBatch(*batch, 100, 3, 10.00);
+       },
+       1,
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(TypeStock(*batch, "600036"));
+         PlaceBatch(*batch, 1000, 2, 35.50);
+       },
+       kPendingText, std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 100, 100000})},
+      {"ladder",
+       [&] {
+         ladder = &ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000");
+         HoldOrders();
+         PlaceLadder(*ladder, 100, 10.00);
+       },
+       1,
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(TypeStock(*ladder, "600036"));
+         PlaceLadder(*ladder, 1000, 35.00);
+       },
+       kPendingText, std::vector<Expected>(5, Expected{kShanghaiHolder, "600000", 100})},
+      {"multi-account batch",
+       [&] {
+         round = &ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000");
+         HoldOrders();
+         PlaceRound(*round, 1000, 300, 10.01);
+       },
+       4, [&] { PlaceRound(*round, 500, 100, 10.01); }, kPendingText,
+       {{kShanghaiHolder, "600000", 300, 100100},
+        {kShanghaiHolder, "600000", 300, 100100},
+        {kShanghaiHolder, "600000", 300, 100100},
+        {kShanghaiHolder, "600000", 100, 100100}}},
+      {"multi-stock",
+       [&] {
+         multi = &ShowMultiStock(1600);
+         HoldOrders();
+         ConfirmBuy(*multi);
+       },
+       1,
+       [&] {
+         win::UiDriver::Instance().ExpectMessageBox(IDYES);
+         multi->m_dTotal = 9000;
+         multi->Form().UpdateData(FALSE);
+         multi->Confirm();
+       },
+       kPendingText,
+       {{kShanghaiHolder, "600000", 300, 100100},
+        {kShanghaiHolder, "600036", 300, 355200},
+        {"0123456789", "000001", 300, 123100}}},
+      {"ETF basket", [&] { basketOf(Show<CZylWndVip_ETFBS>(kWndTypeEtfBasket, 2500).Form()); }, 1, basketAgain,
+       nullptr, basketOrders},
+      {"combination", [&] { basketOf(Show<CZylWndVip_CombBS>(kWndTypeComb, 2300).Form()); }, 1, basketAgain, nullptr,
+       basketOrders},
+      {"ETF calculator", [&] { basketOf(Show<CZylWndVip_ETFCal>(kWndTypeEtfCalculator, 2507).Form()); }, 1,
+       basketAgain, nullptr, basketOrders},
+      {"split order",
+       [&] {
+         split = &ShowSplitBuy();
+         ASSERT_NO_FATAL_FAILURE(TypeOrder(*split, "600000", "3000"));
+         HoldOrders();
+         ConfirmOrder(*split);
+       },
+       1,
+       [&] {
+         ASSERT_NO_FATAL_FAILURE(TypeOrder(*split, "000001", "100"));
+         win::UiDriver::Instance().ExpectMessageBox(IDOK);  // "上一笔委托尚未应答,请稍候..."
+         split->OnOrderCommand();
+       },
+       nullptr, std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 1000, 100000})},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.confirm());
+    ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == c.inFlight; }));
+    for (const char* confirmation : {"changed", "the same again"}) {
+      SCOPED_TRACE(confirmation);
+      ASSERT_NO_FATAL_FAILURE(c.changeAndConfirm());
+      road_->HandleReady();
+      win::UiDriver::Instance().Reset();  // the questions of refused confirmations are not asked
+      ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+      EXPECT_EQ(SentOrders().size(), c.inFlight) << "nothing more while the first is held";
+      if (c.refusal) {
+        EXPECT_EQ(Status(), c.refusal);
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size() - c.inFlight + 1));
+    for (std::size_t answered = 1; answered < c.inFlight; ++answered) {
+      ASSERT_TRUE(road_->AwaitAnswer(kOrder)) << answered;
+      road_->HandleReady();
+    }
+    ExpectOrders(c.orders);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
+// A stopped multi-stock batch whose order is given up at its time-out: the order's row says it timed out.
+TEST_F(RefusedConfirmationTest, AStoppedMultiStockOrderGivenUpAtItsTimeOutSaysSoInItsRow) {
+  CZylWnd_SuperResource0BS& wnd = ShowMultiStock(1600);
+  road_->Server().Script(kOrder, {tradesvc::ScriptedFate::Unanswered, "", ""});
+  ConfirmBuy(wnd);
+  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+  Esc(wnd);
+  ASSERT_FALSE(wnd.IsSending());
+  clock_->Advance((kTimeOutSeconds + 1) * 1000);
+  wnd.CheckTimeOuts();
+  EXPECT_FALSE(wnd.Run().IsAwaiting()) << "given up";
+  EXPECT_EQ(win::FieldText(Row(0).szStatus), "请求响应超时...");
+}
+
+// Esc leaves the batch window while its first order is held: the order's answer, when it comes, is still shown
+// to the user, and the stopped batch sends nothing more.
+TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseBatchWindowWentIsShownInTheStatusLine) {
+  auto& wnd = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+  HoldOrders();
+  PlaceBatch(wnd, 100, 3, 10.00);
+  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+  MSG esc{};
+  esc.hwnd = wnd.GetSafeHwnd();
+  esc.message = WM_KEYDOWN;
+  esc.wParam = VK_ESCAPE;
+  wnd.PreTranslateMessage(&esc);
+  road_->HandleReady();
+  ASSERT_EQ(road_->DockedWnd<CZylWnd_SuperBathBS>(), nullptr) << "the window went";
+  road_->Server().Script(kOrder, {});
+  road_->Server().ReleaseHeld();
+  EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind("委托请求已发，合同号:C", 0) == 0; })) << Status();
+  ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+  EXPECT_EQ(SentOrders().size(), 1u) << "the batch sends nothing more";
+}
+
+}  // namespace refused
+}  // namespace
