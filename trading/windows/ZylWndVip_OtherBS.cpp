@@ -267,10 +267,10 @@ void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
     return;
   }
   const short accountIndex = static_cast<short>(LOWORD(lParam));
-  const short number = m_road.Answered(lParam);
-  if (!number) return;
-  const tagAns_Fun1020_Ext* account = m_form.CurrentAccount();
-  const int connectId = account ? account->nConnectID : 0;
+  const ordwin::AwaitedRequest request = m_road.Answered(lParam);
+  if (!request) return;
+  const int connectId = request.connectId;
+  const short number = request.number;
   tagTradeAnsHead head{};
   const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0,
                                 number);

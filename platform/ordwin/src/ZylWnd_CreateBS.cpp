@@ -437,11 +437,9 @@ void CZylWnd_CreateBS::ReadOrderAnswer(const AwaitedRequest& request) {
   SendNextPart();
 }
 
-void CZylWnd_CreateBS::ReadAvailableAnswer(int accountIndex, short number) {
-  const tagAns_Fun1020_Ext* account = CurrentAccount();
+void CZylWnd_CreateBS::ReadAvailableAnswer(const AwaitedRequest& request) {
   tagAns_Fun1015 answer{};
-  if (account && m_road.Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kAvailable, 0,
-                             nullptr, sizeof answer, &answer, 1, number) >= 1)
+  if (ReadAnswerOf(TradeCtrlChannel(), request, 0, nullptr, sizeof answer, &answer, 1) >= 1)
     m_Available = answer;
   m_road.Status(kStatusAnswered, "");
   OnGetHoldInfo();
@@ -454,7 +452,6 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
   }
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);
-  const int accountIndex = static_cast<short>(LOWORD(param));
   if (requestCode == OrderRequestCode()) {
     const AwaitedRequest order = m_run.TakeAnswer(param);
     if (!order) return 0;
@@ -462,9 +459,9 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
     return 1;
   }
   if (requestCode != tradectrl::kAvailable) return 0;
-  const short number = m_road.Answered(param);
-  if (!number) return 0;
-  ReadAvailableAnswer(accountIndex, number);
+  const AwaitedRequest available = m_road.Answered(param);
+  if (!available) return 0;
+  ReadAvailableAnswer(available);
   return 1;
 }
 

@@ -163,7 +163,7 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
                                            std::int32_t quantity) const;
   void SendNextPart();
   void ReadOrderAnswer(const ordwin::AwaitedRequest& request);
-  void ReadAvailableAnswer(int accountIndex, short number);
+  void ReadAvailableAnswer(const ordwin::AwaitedRequest& request);
   void FillAccountList();
   void ChooseAccountOfBoard(int board);
   void Refuse(LPCSTR text);

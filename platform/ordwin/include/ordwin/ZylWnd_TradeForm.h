@@ -127,7 +127,7 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   CZylCtrlGroup m_group;
 
  private:
-  short m_answering = 0;  // the number of the request whose answer OnAnswer handles
+  ordwin::AwaitedRequest m_answering;  // the request whose answer OnAnswer handles
 
   void FillAccountChoice();
 
