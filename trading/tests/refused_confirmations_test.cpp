@@ -2,7 +2,7 @@
 // user changes the form and confirms, then confirms the same once more; both are refused, and when the answers
 // come exactly the accepted confirmation's orders have gone out, each once.  Beside it, what the screen says of
 // a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose batch window
-// went with Esc.
+// went with Esc; and one request number on two connections.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -233,6 +233,40 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseBatchWindowWentIsShownInT
   EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind("委托请求已发，合同号:C", 0) == 0; })) << Status();
   ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
   EXPECT_EQ(SentOrders().size(), 1u) << "the batch sends nothing more";
+}
+
+// The customer logged in on a second connection beside the first, each holding its own shareholder records, and
+// both connections brought to the same next request number: the multi-account round's orders of the two
+// Shanghai records get one number on two connections, and each is counted and answered as its own.
+TEST_F(RefusedConfirmationTest, OneNumberOnTwoConnectionsIsTwoOrdersEachWithItsOwnAnswer) {
+  const int first = road_->Session().GetConnectID();
+  const int second = road_->LogIn();
+  ASSERT_GT(second, first);
+  auto& wnd = ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000");
+  ASSERT_TRUE(road_->AwaitAnswer(kAvailable)) << "the second record's available amount";
+  road_->HandleReady();
+  ASSERT_EQ(wnd.List().Rows().size(), 2u) << "the Shanghai record of each connection";
+  // A request without a reply window takes the connection's next number; the one after it is the result.
+  const auto nextNumber = [&](int connectId) {
+    tagTradeSendReq block = kestro::MakeSendBlock(connectId, 0, kAfterLogin, "", 0, 0, kAnswerMessage, nullptr);
+    EXPECT_EQ(road_->Control().Send(&block, nullptr), 1);
+    return block.nOut + 1;
+  };
+  int onFirst = nextNumber(first);
+  int onSecond = nextNumber(second);
+  while (onFirst != onSecond) {
+    if (onFirst < onSecond)
+      onFirst = nextNumber(first);
+    else
+      onSecond = nextNumber(second);
+  }
+  PlaceRound(wnd, 200, 1000000, 10.00);
+  EXPECT_EQ(wnd.Run().Sent(), 2);
+  EXPECT_EQ(wnd.Run().Rejected(), 0) << "the second order " << onSecond << " is no repeat of the first";
+  AwaitOrders(2);
+  road_->HandleReady();
+  EXPECT_EQ(wnd.Run().Accepted(), 2);
+  EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
 }
 
 }  // namespace refused
