@@ -429,8 +429,9 @@ LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
   const int request = HIWORD(param);
   if (const ordwin::AwaitedRequest order = m_run.TakeAnswer(param)) {
     m_pending.Answered(request);
+    CKestro_FunView* view = GetFunView();
     const OrderAnswer answer =
-        GetFunView() ? ReadOrderAnswer(*GetFunView(), order.connectId, order.accountIndex, order.number) : OrderAnswer{};
+        view ? ReadOrderAnswer(*view, order.connectId, order.accountIndex, order.number) : OrderAnswer{};
     if (answer.accepted && ShowsContract())
       Status(kStatusDone, request, (BatchText(kOrderPlacedText) + ":" + answer.contract).c_str());
     m_run.CountAnswer(answer.accepted);

@@ -182,7 +182,7 @@ void CZylList_OpenFundInfo::Query() {
     FillRows();
     return;
   }
-  m_query = ordwin::RequestKey::Of(account->nConnectID, SendFundInfoQuery(*view, m_awaited, *account, index));
+  m_query = SendFundInfoQuery(*view, m_awaited, *account, index);
   m_bQuerySent = static_cast<bool>(m_query);
 }
 

@@ -204,8 +204,8 @@ void CZylList_OpenFundPactWH::Query() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1084> request;
   pact::FillPactQuery(*account, request.value);
-  m_query = ordwin::RequestKey::Of(account->nConnectID, SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundPactQuery,
-                                                                        &request.value, sizeof request.value));
+  m_query =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundPactQuery, &request.value, sizeof request.value);
 }
 
 void CZylList_OpenFundPactWH::FillRows() {

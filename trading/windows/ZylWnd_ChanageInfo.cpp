@@ -181,9 +181,8 @@ void CZylWnd_ChanageInfo::SendQuery() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1005> request;
   FillCustomerQuery(*account, request.value);
-  m_query = ordwin::RequestKey::Of(
-      account->nConnectID, SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
-                                            tradectrl::kCustomerDataQuery, &request.value, sizeof request.value));
+  m_query = SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
+                             tradectrl::kCustomerDataQuery, &request.value, sizeof request.value);
 }
 
 void CZylWnd_ChanageInfo::ShowAnswer(const ordwin::AwaitedRequest& request) {

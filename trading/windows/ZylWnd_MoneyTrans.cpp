@@ -261,7 +261,7 @@ bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ex
     return false;
   CKestro_FunView* view = GetFunView();
   const bool sent =
-      view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size) != 0;
+      view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size);
   WipePasswords();
   return sent;
 }

@@ -281,9 +281,8 @@ void CZylWnd_OpenFunAccount::PlaceOpening() {
   if (IsRiskCheckPending() || !holder || !view) return;
   WipedRecord<tagReq_Fun1087> request;
   CopyAccountBlock(*holder, request.value.account);
-  m_riskCheck = ordwin::RequestKey::Of(holder->nConnectID,
-                                       SendTradeRequest(*view, m_awaited, *holder, kAccountIndex,
-                                                        tradectrl::kFundRiskCheck, &request.value, sizeof request.value));
+  m_riskCheck = SendTradeRequest(*view, m_awaited, *holder, kAccountIndex, tradectrl::kFundRiskCheck, &request.value,
+                                 sizeof request.value);
 }
 
 void CZylWnd_OpenFunAccount::OnRiskAnswer(const ordwin::AwaitedRequest& request) {

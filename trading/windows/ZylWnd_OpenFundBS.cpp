@@ -392,7 +392,7 @@ void CZylWnd_OpenFundBS::QueryFundInfo() {
   if (!account || !view || IsFundInfoPending()) return;
   const auto index = static_cast<short>(m_nAccountIndex);
   if (CachedCompanyCount(*view, *account, index) > 0) return;
-  m_fundInfo = ordwin::RequestKey::Of(account->nConnectID, SendFundInfoQuery(*view, m_awaited, *account, index));
+  m_fundInfo = SendFundInfoQuery(*view, m_awaited, *account, index);
   m_info = {};
   m_companyFunds.clear();
   SetRowText(kRowCompany, "");
@@ -473,8 +473,8 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  m_quote = ordwin::RequestKey::Of(account->nConnectID, SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote,
-                                                                        &request.value, sizeof request.value));
+  m_quote =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
 }
 
 void CZylWnd_OpenFundBS::ReadQuote(const ordwin::AwaitedRequest& request) {
@@ -618,8 +618,7 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  m_orderRequest = ordwin::RequestKey::Of(choice.holder->nConnectID, SendTradeRequest(*view, m_awaited, *choice.holder, 0,
-                                                                               function->request, record.value, size));
+  m_orderRequest = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
 }
 
 void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request) {

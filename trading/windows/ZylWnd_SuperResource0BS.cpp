@@ -285,8 +285,8 @@ void CZylWnd_SuperResource0BS::SendHoldingsRequest() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1023> request;
   CopyAccountBlock(*account, request.value.account);
-  m_holdings = ordwin::RequestKey::Of(account->nConnectID, SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery,
-                                                                           &request.value, sizeof request.value));
+  m_holdings =
+      SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value);
   if (m_holdings) m_pending.Sent(tradectrl::kHoldingsQuery);
 }
 

@@ -310,7 +310,6 @@ std::optional<int> NextConnectionId(int previous, const std::function<bool(int)>
   return std::nullopt;
 }
 
-
 int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
   const std::string address = win::FieldText(record.szServerAddress);
   if (address.empty() || record.nPort <= 0 || record.nPort > 0xFFFF) {

@@ -999,7 +999,8 @@ TEST(ConnectionIdTest, IdsStayWithinWhatAnnouncementsCarryAndNoOpenOneIsHandedOu
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(zylhost::NextConnectionId(c.previous, [&](int id) { return std::ranges::count(c.open, id) > 0; }), c.next);
+    const auto isOpen = [&](int id) { return std::ranges::count(c.open, id) > 0; };
+    EXPECT_EQ(zylhost::NextConnectionId(c.previous, isOpen), c.next);
   }
   EXPECT_EQ(zylhost::NextConnectionId(3, [](int) { return true; }), std::nullopt) << "every id open";
 }
