@@ -5,10 +5,12 @@
 // 1001, and the buttons 40010 (place) and 40011 (reset).  The windows give the form, the checks and what an
 // answer leads to.
 //
-// A run orders for the stock and the account (with its connection and route) that were shown when the user
-// confirmed it (BeginRun): a code typed or an account chosen while it goes on is for the next run.  A run
-// waits for an unanswered order past its time-out; a stopped run's order is given up then, and no new run
-// begins while it is in flight.
+// A run owns its whole plan from the confirmation it accepted (PlanOrders, BeginRun): every order, for the stock
+// and the account (with its connection and route) shown then.  A code typed, an account chosen or values typed
+// while it goes on are for the next run, and a confirmation refused while an order is awaited (SaysBusy) writes
+// nothing the run reads.  A run waits for an unanswered order past its time-out; a stopped run's order is given
+// up then, and no new run begins while it is in flight.  When the window goes, its orders in flight are handed to
+// the function view, which shows their answers (CKestro_FunView::KeepOrders).
 //
 // The stock's quotes: a stock the quotes know, entered with a new code of six characters, is subscribed
 // (0xF666F115, the previous subscription replaced; ended with the window); pushes of the subscription in force

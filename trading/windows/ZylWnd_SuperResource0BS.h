@@ -14,7 +14,8 @@
 // order the control took, and a row passed over (no quote, no price, refused) says why in its status.  The
 // batch ends with the summary box, a new holdings request and the session's cached queries marked stale; Esc
 // while sending stops it after the answer in flight, without a summary.  A running batch waits for a late
-// answer; a stopped batch's order is given up at its time-out, and no new batch begins while it is in flight.
+// answer; a stopped batch's order is given up at its time-out (its row says "请求响应超时..."), and no new batch
+// begins while it is in flight: a confirmation then says "上一笔委托尚未应答,请稍候..." in the status line.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once

@@ -1,9 +1,9 @@
 // A run of orders: what one confirmation of a window sends (a batch, a basket, the parts of a split order, a
-// multi-account round).  The run is fixed at the confirmation: its orders (send block and record: account,
-// connection, stock, side, price and quantity) are copied then, and nothing the user changes afterwards
-// changes what goes out.  The run keeps the numbers of its orders (AwaitedRequests): an answer is the run's only
-// when it names one of them, and each is taken once, so another window's answer, a stopped run's, or one that
-// comes twice never drives the run.
+// multi-account round).  The run is fixed at the confirmation: its whole plan (every order's send block and
+// record: account, connection, stock, side, price and quantity) is copied then, and nothing the user changes or
+// confirms afterwards changes what goes out.  The run keeps its orders by connection and number (AwaitedRequests):
+// an answer is the run's only when it names one of them, and each is taken once, so another window's answer, a
+// stopped run's, or one that comes twice never drives the run.
 //
 // A window either hands the run its orders and sends them through it one at a time (SendNext, the next when
 // the answer to the one before has come), or sends its orders itself and counts each (CountSend).  A stopped
