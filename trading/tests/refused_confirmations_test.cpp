@@ -1,8 +1,8 @@
 // Every window that starts a run of orders, against the trading server: while the run's first order is held, the
 // user changes the form and confirms, then confirms the same once more; both are refused, and when the answers
 // come exactly the accepted confirmation's orders have gone out, each once.  Beside it, what the screen says of
-// a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose batch window
-// went with Esc; and one request number on two connections.
+// a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose window went (Esc
+// in the batch window); and one request number on two connections.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -214,25 +214,58 @@ TEST_F(RefusedConfirmationTest, AStoppedMultiStockOrderGivenUpAtItsTimeOutSaysSo
   EXPECT_EQ(win::FieldText(Row(0).szStatus), "请求响应超时...");
 }
 
-// Esc leaves the batch window while its first order is held: the order's answer, when it comes, is still shown
-// to the user, and the stopped batch sends nothing more.
-TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseBatchWindowWentIsShownInTheStatusLine) {
-  auto& wnd = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
-  HoldOrders();
-  PlaceBatch(wnd, 100, 3, 10.00);
-  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
-  MSG esc{};
-  esc.hwnd = wnd.GetSafeHwnd();
-  esc.message = WM_KEYDOWN;
-  esc.wParam = VK_ESCAPE;
-  wnd.PreTranslateMessage(&esc);
-  road_->HandleReady();
-  ASSERT_EQ(road_->DockedWnd<CZylWnd_SuperBathBS>(), nullptr) << "the window went";
-  road_->Server().Script(kOrder, {});
-  road_->Server().ReleaseHeld();
-  EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind("委托请求已发，合同号:C", 0) == 0; })) << Status();
-  ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
-  EXPECT_EQ(SentOrders().size(), 1u) << "the batch sends nothing more";
+// A window leaves while its run's first order is held (Esc in the batch window; another function shown for the
+// others): the order's answer, when it comes, is still shown to the user in the status line, and the stopped run
+// sends nothing more.
+TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseWindowWentIsShownInTheStatusLine) {
+  constexpr int kMainPanel = 3;
+  const auto showAnotherFunction = [&] { ASSERT_TRUE(road_->Dock(kMainPanel)); };
+  CZylWnd_SuperBathBS* batch = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> confirm;
+    std::function<void()> leave;
+  } cases[] = {
+      {"single-account batch, Esc",
+       [&] {
+         batch = &ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+         PlaceBatch(*batch, 100, 3, 10.00);
+       },
+       [&] {
+         Esc(*batch);
+         road_->HandleReady();
+         ASSERT_EQ(road_->DockedWnd<CZylWnd_SuperBathBS>(), nullptr) << "the window went";
+       }},
+      {"multi-stock", [&] { ConfirmBuy(ShowMultiStock(1600)); }, showAnotherFunction},
+      {"ETF basket",
+       [&] {
+         CZylWnd_ETFBS& form = Show<CZylWndVip_ETFBS>(kWndTypeEtfBasket, 2500).Form();
+         ASSERT_NO_FATAL_FAILURE(AskBasket(form));
+         form.SendBasketOrder();
+       },
+       showAnotherFunction},
+      {"split order",
+       [&] {
+         CZylWnd_CreateBS& form = ShowSplitBuy();
+         ASSERT_NO_FATAL_FAILURE(TypeOrder(form, "600000", "3000"));
+         ConfirmOrder(form);
+       },
+       showAnotherFunction},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HoldOrders();
+    ASSERT_NO_FATAL_FAILURE(c.confirm());
+    ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+    ASSERT_NO_FATAL_FAILURE(c.leave());
+    road_->HandleReady();
+    road_->Server().Script(kOrder, {});
+    road_->Server().ReleaseHeld();
+    EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind("委托请求已发，合同号:C", 0) == 0; })) << Status();
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOrders().size(), 1u) << "the run sends nothing more";
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
 }
 
 // The customer logged in on a second connection beside the first, each holding its own shareholder records, and
