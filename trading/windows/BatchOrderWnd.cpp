@@ -101,7 +101,7 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CKestro_BatchOrderWnd::OnDestroy() {
   EndSubscription();
-  if (CKestro_FunView* view = GetFunView()) view->KeepOrders(m_run.HandOver(), CurrentSettings().m_nTimeOut);
+  KeepOrdersInFlight(GetFunView(), m_run.HandOver());
   if (BatchLists* lists = Lists()) lists->Save(*this);
   CKestro_TradeWnd::OnDestroy();
 }

@@ -109,6 +109,10 @@ void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType)
   view.PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(&session));
 }
 
+void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders) {
+  if (view) view->KeepOrders(std::move(orders), CurrentSettings().m_nTimeOut);
+}
+
 void ApplyAppearance(CZylSelectList& list) {
   const KestroSettings& settings = CurrentSettings();
   list.SetListSet(settings.m_ListFonts, settings.m_ListColors, settings.m_ListSet);

@@ -163,10 +163,16 @@ void CZylWndVip_SGSH::ResetFromSession() {
 IMPLEMENT_DYNAMIC(CKestro_BasketHostWnd, CKestro_HostedWnd)
 
 BEGIN_MESSAGE_MAP(CKestro_BasketHostWnd, CKestro_HostedWnd)
+ON_WM_DESTROY()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 ON_COMMAND(CKestro_BasketHostWnd::kPickComponent, &CKestro_BasketHostWnd::OnPickComponent)
 END_MESSAGE_MAP()
+
+void CKestro_BasketHostWnd::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_rForm.HandOverOrders());
+  CKestro_HostedWnd::OnDestroy();
+}
 
 bool CKestro_BasketHostWnd::Stacks(int width, int height) {
   return (width - kHostedSideMinFormWidth) / 2 < height - kHostedStackedTop;

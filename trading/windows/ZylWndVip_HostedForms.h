@@ -123,6 +123,8 @@ class CKestro_BasketHostWnd : public CKestro_HostedWnd {
   void OnPickComponent();
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
+  // The basket's orders in flight go to the function view, which shows their answers.
+  void OnDestroy();
   void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 

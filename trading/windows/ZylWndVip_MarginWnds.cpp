@@ -159,6 +159,7 @@ void CKestro_MarginHostWnd::OnSetFocus(CWnd*) {
 }
 
 void CKestro_MarginHostWnd::OnDestroy() {
+  if (auto* orders = dynamic_cast<CZylWnd_CreateBS*>(&m_rForm)) KeepOrdersInFlight(GetFunView(), orders->HandOverOrders());
   if (m_bSavedDataRead) {
     m_saved.CollectFromLists();
     SaveRegistSaveDataToFrame(*this, kMarginSaveKind);

@@ -228,6 +228,7 @@ void CKestro_BuySaleListsWnd::ReadSavedData() {
 }
 
 void CKestro_BuySaleListsWnd::OnDestroy() {
+  for (CZylWnd_CreateBS* form : m_forms) KeepOrdersInFlight(GetFunView(), form->HandOverOrders());
   OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
 }

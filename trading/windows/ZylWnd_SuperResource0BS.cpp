@@ -118,7 +118,7 @@ int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylWnd_SuperResource0BS::OnDestroy() {
   EndSubscriptions();
-  if (CKestro_FunView* view = GetFunView()) view->KeepOrders(m_run.HandOver(), CurrentSettings().m_nTimeOut);
+  KeepOrdersInFlight(GetFunView(), m_run.HandOver());
   OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
 }

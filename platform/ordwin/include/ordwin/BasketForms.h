@@ -66,6 +66,9 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   BOOL RequestComponents();
   // The order command: every component at the price type, m_dUnits baskets.  TRUE when the first order went.
   BOOL SendBasketOrder();
+  // The form goes: the orders of its run still in flight, which it awaits no more, for another to show their
+  // answers (ordwin::OrderRun::HandOver).
+  std::vector<ordwin::AwaitedRequest> HandOverOrders() { return m_run.HandOver(); }
   // A component record picked in the list: shown as the form's current component.
   void OnSetPrcNum(const tag_ETFMuster& component);
   const tag_ETFMuster* PickedComponent() const { return m_bPicked ? &m_picked : nullptr; }
