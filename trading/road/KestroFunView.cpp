@@ -164,10 +164,13 @@ void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int
 bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
   const ordwin::AwaitedRequest order = m_keptOrders.Answered(announcement);
   if (!order) return false;
-  const OrderAnswer answer = ReadOrderAnswer(*this, order.connectId, order.accountIndex, order.number);
-  if (!answer.accepted) return true;  // the refusal's message is shown
-  SetRequestStatus(kStatusDone, tradectrl::kOrder, (Lng(kOrderPlacedText) + ":" + answer.contract).c_str());
-  if (m_pCurSession) MarkQueriesStale(*m_pCurSession, order.accountIndex);
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 record{};  // every kind of order (stock, margin) answers with its contract so
+  const int read = ordwin::ReadAnswerOf(*this, order, 0, &head, sizeof record, &record, 1);
+  const OrderAnswer answer = DecodeOrderAnswer(head, record, read);
+  const std::string shown = answer.accepted ? Lng(kOrderPlacedText) + ":" + answer.contract : answer.message;
+  SetRequestStatus(kStatusDone, order.requestCode, shown.c_str());
+  if (answer.accepted && m_pCurSession) MarkQueriesStale(*m_pCurSession, order.accountIndex);
   return true;
 }
 
