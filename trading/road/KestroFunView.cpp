@@ -8,6 +8,7 @@
 #include "ordwin/OrdwinRoad.h"
 #include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -90,6 +91,7 @@ BEGIN_MESSAGE_MAP(CKestro_FunView, CZylView)
   ON_WM_ACTIVATE()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
   ON_COMMAND(kCmdProperties, &CKestro_FunView::ShowOptions)
 END_MESSAGE_MAP()
 
@@ -142,7 +144,9 @@ int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {
 }
 
 LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
-  if (wParam == 0 || !m_pCurSession) return 1;
+  if (wParam == 0) return 1;
+  if (!tradectrl::IsLateAnnouncement(lParam) && ShowKeptOrder(lParam)) return 1;  // of any session
+  if (!m_pCurSession) return 1;
   const int connectId = HighWord(wParam);
   if (!m_pCurSession->HasConnectID(connectId)) return 1;
   const int requestCode = HighWord(static_cast<std::uintptr_t>(lParam));
@@ -151,14 +155,25 @@ LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
     SetRequestStatus(kStatusFailed, requestCode, LateAnswerText(requestCode).c_str());
     return 1;
   }
-  if (!ShowKeptOrder(lParam)) PostProcessor(kProcessorAnswer, lParam);
+  PostProcessor(kProcessorAnswer, lParam);
   return 1;
 }
 
 void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds) {
   if (orders.empty()) return;
-  m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), timeOutSeconds);
   for (const ordwin::AwaitedRequest& order : orders) m_keptOrders.Keep(order);
+  m_nKeptTimeOut = timeOutSeconds;
+  if (GetSafeHwnd()) SetTimer(kKeptOrdersTimer, ordwin::kTimeOutCheckMs, nullptr);
+}
+
+void CKestro_FunView::CheckKeptOrders() {
+  for (const ordwin::AwaitedRequest& order : m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), m_nKeptTimeOut))
+    SetRequestStatus(kStatusFailed, order.requestCode, Lng(ordwin::kTimedOutText).c_str());
+  if (m_keptOrders.IsEmpty() && GetSafeHwnd()) KillTimer(kKeptOrdersTimer);
+}
+
+void CKestro_FunView::OnTimer(UINT_PTR id) {
+  if (id == kKeptOrdersTimer) CheckKeptOrders();
 }
 
 bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
@@ -170,7 +185,11 @@ bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
   const OrderAnswer answer = DecodeOrderAnswer(head, record, read);
   const std::string shown = answer.accepted ? Lng(kOrderPlacedText) + ":" + answer.contract : answer.message;
   SetRequestStatus(kStatusDone, order.requestCode, shown.c_str());
-  if (answer.accepted && m_pCurSession) MarkQueriesStale(*m_pCurSession, order.accountIndex);
+  const int connectId = tradectrl::AnnouncedConnection(announcement);
+  CZylWnd_TreeGroup* session = m_pCurSession && m_pCurSession->HasConnectID(connectId)
+                                   ? m_pCurSession
+                                   : SessionHoldingConnection(connectId);
+  if (answer.accepted && session) MarkQueriesStale(*session, order.accountIndex);
   return true;
 }
 

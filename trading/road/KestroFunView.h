@@ -119,10 +119,14 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   int SetRequestStatus(int state, int requestCode, LPCSTR text);
 
   // Orders whose window went while they were in flight (ordwin::OrderRun::HandOver): the view reads their
-  // answers itself and shows each one's fate in the status line (its contract number, or the refusal's message),
-  // and an accepted one marks the account's cached order queries stale, so the user hears of every order that
-  // went out.  Kept orders unanswered past timeOutSeconds are given up when more come: their answers come late.
+  // answers itself, whichever session is current when they come, and shows each one's fate in the current status
+  // line (its contract number, or the refusal's message); an accepted one marks the cached order queries of the
+  // session holding its connection stale.  So the user hears of every order that went out.  A timer
+  // (CheckKeptOrders) gives up those unanswered past timeOutSeconds with "请求响应超时..."; their answers come late.
   void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds);
+  // The kept orders past their time-out (platform clock) given up, each said in the status line; the timer
+  // stops when none is left.
+  void CheckKeptOrders();
 
   // Handlers of tradectrl::kAnswerMessage and kMsgStatusText; both answer 1.
   LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
@@ -196,6 +200,7 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnTimer(UINT_PTR id);
 
   DECLARE_MESSAGE_MAP()
 
@@ -219,5 +224,7 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   int m_nToolbarState = 0;  // saved-data id 1
   CRect m_rcLoginButton;
   bool m_bLoginHover = false;
+  static constexpr UINT_PTR kKeptOrdersTimer = 1;
   ordwin::AwaitedRequests m_keptOrders;
+  int m_nKeptTimeOut = 0;  // seconds
 };

@@ -268,6 +268,62 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseWindowWentIsShownInTheSta
   }
 }
 
+// The batch window goes (Esc) while its order is at the server.  An order the server never answers is given up at
+// the runs' time-out, and the status line says so; one answered after that shows its late answer.
+TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGivenUpAndSaidSo) {
+  const struct {
+    const char* name;
+    tradesvc::ScriptedFate fate;
+    const char* afterRelease;  // null: nothing to release
+  } cases[] = {
+      {"never answered", tradesvc::ScriptedFate::Unanswered, nullptr},
+      {"answered after the time-out", tradesvc::ScriptedFate::Held, "[1010]请求超时后才获应答,请查询确认结果"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+    road_->Server().Script(kOrder, {c.fate, "", ""});
+    PlaceBatch(batch, 100, 3, 10.00);
+    ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+    Esc(batch);
+    road_->HandleReady();
+    clock_->Advance(kTimeOutSeconds * 1000);
+    road_->HandleReady();
+    EXPECT_NE(Status(), "请求响应超时...") << "not before the time-out";
+    clock_->Advance(2000);
+    road_->HandleReady();
+    EXPECT_EQ(Status(), "请求响应超时...");
+    if (c.afterRelease) {
+      road_->Server().Script(kOrder, {});
+      road_->Server().ReleaseHeld();
+      EXPECT_TRUE(road_->PumpUntil([&] { return Status() == c.afterRelease; })) << Status();
+    }
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOrders().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
+// The batch window goes (Esc) while its order is held, and the user switches to another session's tab: the
+// order's answer is still shown, in the status line the user sees.
+TEST_F(RefusedConfirmationTest, AGoneWindowsOrderAnsweredAfterASessionSwitchIsStillShown) {
+  auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+  HoldOrders();
+  PlaceBatch(batch, 100, 3, 10.00);
+  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+  Esc(batch);
+  road_->HandleReady();
+  CZylWnd_TreeGroup other;
+  other.SetFunView(&road_->View());
+  road_->View().m_pCurSession = &other;
+  road_->Server().Script(kOrder, {});
+  road_->Server().ReleaseHeld();
+  const bool shown = road_->PumpUntil(
+      [&] { return win::FieldText(other.m_Status.szText).rfind("委托请求已发，合同号:C", 0) == 0; });
+  road_->View().m_pCurSession = &road_->Session();
+  EXPECT_TRUE(shown) << win::FieldText(other.m_Status.szText);
+}
+
 // The customer logged in on a second connection beside the first, each holding its own shareholder records, and
 // both connections brought to the same next request number: the multi-account round's orders of the two
 // Shanghai records get one number on two connections, and each is counted and answered as its own.

@@ -30,7 +30,7 @@ constexpr int kWndTypeBuySale = 20;
 constexpr int kWndTypeComb = 70;
 constexpr int kWndTypeEtfBasket = 73;
 constexpr int kWndTypeEtfCalculator = 75;
-constexpr int kTimeOutSeconds = 30;  // the settings' default
+constexpr int kTimeOutSeconds = 20;  // the settings' default
 constexpr char kShanghaiHolder[] = "A123456789";  // F10086's Shanghai record, the first of the session's
 constexpr int kOtherFundRecord = 2;               // F10087's Shenzhen record among the session's
 
