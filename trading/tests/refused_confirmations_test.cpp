@@ -200,6 +200,57 @@ TEST_F(RefusedConfirmationTest, ARefusedConfirmationSendsNothingAndTheAcceptedOn
   }
 }
 
+// The question of a batch window is answered after what the form holds changed under it (another code entered,
+// the ladder's step changed): what goes out is what the question asked, for the stock and account it named.
+TEST_F(RefusedConfirmationTest, AQuestionAnsweredAfterTheFormChangedSendsWhatItAsked) {
+  CKestro_BatchOrderWnd* wnd = nullptr;
+  const auto changeTheForm = [&] {
+    wnd->CodeEntry().SetWindowText("000001");
+    wnd->EnterStock();
+    if (auto* ladder = dynamic_cast<CZylWnd_SuperResourceBS*>(wnd)) ladder->m_dStep = 50;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> place;
+    std::size_t orders;
+    int quantity;
+    int priceStep;  // from one order to the next
+  } cases[] = {
+      {"single-account batch",
+       [&] {
+         auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+         wnd = &batch;
+         PlaceBatch(batch, 100, 3, 10.00);
+       },
+       3, 100, 0},
+      {"ladder",
+       [&] {
+         auto& ladder = ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000");
+         wnd = &ladder;
+         PlaceLadder(ladder, 100, 10.00);
+       },
+       5, 100, 100},
+      {"multi-account batch",
+       [&] {
+         auto& round = ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000");
+         wnd = &round;
+         PlaceRound(round, 200, 1000000, 10.00);
+       },
+       1, 200, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call(changeTheForm), ui::Press(IDYES)});
+    ASSERT_NO_FATAL_FAILURE(c.place());
+    ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == c.orders; })) << SentOrders().size();
+    ExpectOrders(std::vector<Expected>(c.orders, Expected{kShanghaiHolder, "600000", c.quantity}));
+    const std::vector<tagReq_Fun1010> sent = SentOrders();
+    for (std::size_t i = 1; i < sent.size(); ++i)
+      EXPECT_EQ(int{sent[i].nPrice}, int{sent[0].nPrice} + c.priceStep * static_cast<int>(i)) << i;
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
 // A stopped multi-stock batch whose order is given up at its time-out: the order's row says it timed out.
 TEST_F(RefusedConfirmationTest, AStoppedMultiStockOrderGivenUpAtItsTimeOutSaysSoInItsRow) {
   CZylWnd_SuperResource0BS& wnd = ShowMultiStock(1600);

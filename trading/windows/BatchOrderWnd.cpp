@@ -300,6 +300,14 @@ bool CKestro_BatchOrderWnd::BeginRun(std::vector<ordwin::RunOrder> orders) {
   return m_run.Begin(std::move(orders));
 }
 
+bool CKestro_BatchOrderWnd::AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders) {
+  if (::MessageBox(GetSafeHwnd(), question.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) ==
+      IDYES)
+    return BeginRun(std::move(orders));
+  ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
+  return false;
+}
+
 bool CKestro_BatchOrderWnd::SendNext() {
   CKestro_FunView* view = GetFunView();
   if (!view || !m_run.HasNext()) return false;

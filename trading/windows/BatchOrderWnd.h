@@ -151,6 +151,9 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // A confirmed run of these orders begins: from here on it owns them, and nothing the window holds changes
   // what it sends.  False, the orders dropped, while an order of the run before awaits its answer (SaysBusy).
   bool BeginRun(std::vector<ordwin::RunOrder> orders);
+  // The question asked of a run planned before it (PlanOrders), so what goes out is what the question named,
+  // whatever changes while it is up; at Yes the run begins (BeginRun).  False, the orders dropped, at No.
+  bool AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders);
   // The run's next order handed to the control; false when the run has none left or the control refused it
   // (the status says "发送失败...").
   bool SendNext();

@@ -239,8 +239,6 @@ void CZylWnd_SuperBathBS::Confirm() {
   const SingleBatchPlan& plan = std::get<SingleBatchPlan>(planned);
   const std::string text = ConfirmationText(plan, m_nMode, m_dValueA, win::FieldText(account->szHolder), m_strStock,
                                             win::FieldText(m_Quote.szName), limits);
-  if (::MessageBox(GetSafeHwnd(), text.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
-    return;
   const char kinds[] = {'B', 'E', 'F', 'B', 'E'};
   OrderTerms terms{nullptr, Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
   std::vector<OrderTerms> steps;
@@ -249,7 +247,7 @@ void CZylWnd_SuperBathBS::Confirm() {
     terms.quantity = *quantity;
     steps.push_back(terms);
   }
-  if (!BeginRun(PlanOrders(steps))) return;
+  if (!AskThenBegin(text, PlanOrders(steps))) return;
   if (!SendNext()) CannotSend();
 }
 

@@ -1,9 +1,11 @@
 #include "windows/ZylWnd_SuperBathExBS.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "ordwin/OrdwinRoad.h"
@@ -237,11 +239,18 @@ void CZylWnd_SuperBathExBS::Confirm() {
                 session->m_strStockName.GetString(), BatchText("委托数").c_str(),
                 money ? m_dValueA : static_cast<double>(AllocatedShares(rows)), BatchText("委托笔数").c_str(), count,
                 BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
+  // The round as asked: the list may be remade and another code entered while the question is up.
+  const std::string stock = m_strStock;
+  std::vector<RoundRow> round = m_list.RoundRows();
+  std::vector<std::array<char, sizeof tagAns_Fun1020_Ext::szHolder>> holderCodes(round.size());
+  for (std::size_t i = 0; i < round.size(); ++i) {
+    std::strncpy(holderCodes[i].data(), round[i].holderCode, holderCodes[i].size());
+    round[i].holderCode = holderCodes[i].data();
+  }
   if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-  if (!m_run.Begin()) return;
-  const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
+  if (SaysBusy() || !m_run.Begin()) return;
+  const OrderTerms terms{stock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
-  const std::vector<RoundRow> round = m_list.RoundRows();
   if (SendBatchRound(*GetFunView(), *session, round, limit, terms, m_run)) {
     MarkSent(tradectrl::kOrder);
     return;

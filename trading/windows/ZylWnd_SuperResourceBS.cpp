@@ -183,14 +183,13 @@ void CZylWnd_SuperResourceBS::Confirm() {
                 BatchText(Function() == kLadderBuy ? "挂单买入" : "挂单卖出").c_str(), m_strStock.c_str(),
                 session->m_strStockName.GetString(), BatchText("委托数量").c_str(), quantity, BatchText("价格").c_str(),
                 *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule);
-  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
   OrderTerms terms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
   std::vector<OrderTerms> steps;
   for (const int price : LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals)) {
     terms.scaledPrice = price;
     steps.push_back(terms);
   }
-  if (!BeginRun(PlanOrders(steps))) return;
+  if (!AskThenBegin(text, PlanOrders(steps))) return;
   if (!SendNext()) CannotSend();
 }
 
