@@ -251,6 +251,59 @@ TEST_F(RefusedConfirmationTest, AQuestionAnsweredAfterTheFormChangedSendsWhatItA
   }
 }
 
+// Enter pressed twice: the confirmation comes again while its own question is up, and that second question is
+// answered Yes first.  The run of the one answered first goes out whole, one order at a time, and the other
+// question's Yes, now that a run awaits its answer, sends nothing and stops nothing.
+TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOneRunWhole) {
+  const struct {
+    const char* name;
+    std::function<void()> show;
+    std::function<void()> confirm;  // answers the question with the box expected
+    std::vector<Expected> orders;
+  } cases[] = {
+      {"single-account batch",
+       [&] { ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000"); },
+       [&] {
+         auto* batch = road_->DockedWnd<CZylWnd_SuperBathBS>();
+         batch->m_dValueA = 100;
+         batch->m_dValueB = 3;
+         batch->m_dPrice = 10.00;
+         batch->Form().UpdateData(FALSE);
+         batch->Confirm();
+       },
+       std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 100, 100000})},
+      {"split order", [&] { ASSERT_NO_FATAL_FAILURE(TypeOrder(ShowSplitBuy(), "600000", "3000")); },
+       [&] { road_->DockedWnd<CZylWnd_BuySale>()->Form().OnOrderCommand(); },
+       std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 1000, 100000})},
+      {"multi-stock", [&] { ShowMultiStock(1600); },
+       [&] {
+         auto* multi = road_->DockedWnd<CZylWnd_SuperResource0BS>();
+         multi->m_nBuyType = kAverageQuantity;
+         multi->m_dTotal = 900;
+         multi->Form().UpdateData(FALSE);
+         multi->Confirm();
+       },
+       {{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.show());
+    HoldOrders();
+    const auto confirmAgain = [&] {
+      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+      c.confirm();
+    };
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call(confirmAgain), ui::Press(IDYES)});
+    c.confirm();
+    road_->HandleReady();
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOrders().size(), 1u) << "one order at a time";
+    ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size()));
+    ExpectOrders(c.orders);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
 // A stopped multi-stock batch whose order is given up at its time-out: the order's row says it timed out.
 TEST_F(RefusedConfirmationTest, AStoppedMultiStockOrderGivenUpAtItsTimeOutSaysSoInItsRow) {
   CZylWnd_SuperResource0BS& wnd = ShowMultiStock(1600);

@@ -489,6 +489,8 @@ void CZylWnd_SuperResource0BS::Confirm() {
                 static_cast<int>(count));
   if (CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
+  // The batch confirmed again while this question was up may have begun meanwhile: it is left to go on whole.
+  if (m_run.IsBusy()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
   if (m_run.Begin(BatchOrders(buy)) && SendNext()) return;
   m_run.Stop();
   CZylResource::ZylMessageBox(this, BatchText("不能发送委托请求\n请设置合适的股票").c_str(), BatchText("失败").c_str(),

@@ -376,10 +376,22 @@ int CZylWnd_CreateBS::OnOrderCommand() {
   }
   std::int32_t price = 0;
   std::int32_t quantity = 0;
-  if (!CheckEntries(&price, &quantity) || !Confirm(price, quantity)) return 0;
+  if (!CheckEntries(&price, &quantity)) return 0;
+  const tagAns_Fun1020_Ext* account = CurrentAccount();
+  if (!account) return 0;
+  // Planned before the question: what goes out is what it asked, whatever changes while it is up.
+  std::vector<RunOrder> planned = OrderParts(*account, price, quantity);
+  if (!Confirm(price, quantity)) {
+    WipeBytes(planned.data(), planned.size() * sizeof(RunOrder));
+    return 0;
+  }
+  // The order confirmed again while its question was up may have begun a run meanwhile.
+  if (!m_run.Begin(std::move(planned))) {
+    Refuse(kOrderPendingText);
+    return 0;
+  }
   m_dPrice = static_cast<double>(price) / kPriceScale;
   m_nQuantity = quantity;
-  m_run.Begin(OrderParts(*CurrentAccount(), price, quantity));
   const int parts = static_cast<int>(m_run.Orders().size());
   SendNextPart();
   return parts;
