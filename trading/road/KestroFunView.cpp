@@ -1,5 +1,6 @@
 #include "road/KestroFunView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -145,7 +146,7 @@ int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {
 
 LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   if (wParam == 0) return 1;
-  if (!tradectrl::IsLateAnnouncement(lParam) && ShowKeptOrder(lParam)) return 1;  // of any session
+  if (ShowKeptOrder(lParam)) return 1;  // of any session
   if (!m_pCurSession) return 1;
   const int connectId = HighWord(wParam);
   if (!m_pCurSession->HasConnectID(connectId)) return 1;
@@ -167,8 +168,12 @@ void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int
 }
 
 void CKestro_FunView::CheckKeptOrders() {
-  for (const ordwin::AwaitedRequest& order : m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), m_nKeptTimeOut))
+  for (const ordwin::AwaitedRequest& order :
+       m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), m_nKeptTimeOut)) {
     SetRequestStatus(kStatusFailed, order.requestCode, Lng(ordwin::kTimedOutText).c_str());
+    m_givenUpKept.push_back(order.Key());
+    if (m_givenUpKept.size() > kMostGivenUpKept) m_givenUpKept.pop_front();
+  }
   if (m_keptOrders.IsEmpty() && GetSafeHwnd()) KillTimer(kKeptOrdersTimer);
 }
 
@@ -177,6 +182,14 @@ void CKestro_FunView::OnTimer(UINT_PTR id) {
 }
 
 bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
+  if (tradectrl::IsLateAnnouncement(announcement)) {
+    const auto givenUp = std::ranges::find(m_givenUpKept, ordwin::AnnouncedKey(announcement));
+    if (givenUp == m_givenUpKept.end()) return false;
+    m_givenUpKept.erase(givenUp);
+    const int requestCode = HighWord(static_cast<std::uintptr_t>(announcement));
+    SetRequestStatus(kStatusFailed, requestCode, LateAnswerText(requestCode).c_str());
+    return true;
+  }
   const ordwin::AwaitedRequest order = m_keptOrders.Answered(announcement);
   if (!order) return false;
   tagTradeAnsHead head{};

@@ -16,6 +16,7 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,8 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   // answers itself, whichever session is current when they come, and shows each one's fate in the current status
   // line (its contract number, or the refusal's message); an accepted one marks the cached order queries of the
   // session holding its connection stale.  So the user hears of every order that went out.  A timer
-  // (CheckKeptOrders) gives up those unanswered past timeOutSeconds with "请求响应超时..."; their answers come late.
+  // (CheckKeptOrders) gives up those unanswered past timeOutSeconds with "请求响应超时..."; their late answers are
+  // said too, whichever session is current.
   void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds);
   // The kept orders past their time-out (platform clock) given up, each said in the status line; the timer
   // stops when none is left.
@@ -227,4 +229,7 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   static constexpr UINT_PTR kKeptOrdersTimer = 1;
   ordwin::AwaitedRequests m_keptOrders;
   int m_nKeptTimeOut = 0;  // seconds
+  // The kept orders given up, the latest ones, whose late answers are still to be said.
+  static constexpr std::size_t kMostGivenUpKept = 64;
+  std::deque<ordwin::RequestKey> m_givenUpKept;
 };

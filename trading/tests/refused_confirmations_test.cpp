@@ -409,23 +409,40 @@ TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGiven
 }
 
 // The batch window goes (Esc) while its order is held, and the user switches to another session's tab: the
-// order's answer is still shown, in the status line the user sees.
+// order's answer is still shown, in the status line the user sees, and so is its time-out and late answer.
 TEST_F(RefusedConfirmationTest, AGoneWindowsOrderAnsweredAfterASessionSwitchIsStillShown) {
-  auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
-  HoldOrders();
-  PlaceBatch(batch, 100, 3, 10.00);
-  ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
-  Esc(batch);
-  road_->HandleReady();
-  CZylWnd_TreeGroup other;
-  other.SetFunView(&road_->View());
-  road_->View().m_pCurSession = &other;
-  road_->Server().Script(kOrder, {});
-  road_->Server().ReleaseHeld();
-  const bool shown = road_->PumpUntil(
-      [&] { return win::FieldText(other.m_Status.szText).rfind("委托请求已发，合同号:C", 0) == 0; });
-  road_->View().m_pCurSession = &road_->Session();
-  EXPECT_TRUE(shown) << win::FieldText(other.m_Status.szText);
+  const struct {
+    const char* name;
+    bool late;
+    const char* shown;  // how the status line begins
+  } cases[] = {
+      {"answered", false, "委托请求已发，合同号:C"},
+      {"answered after the time-out", true, "[1010]请求超时后才获应答,请查询确认结果"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+    HoldOrders();
+    PlaceBatch(batch, 100, 3, 10.00);
+    ASSERT_NO_FATAL_FAILURE(AwaitFirstOrder());
+    Esc(batch);
+    road_->HandleReady();
+    CZylWnd_TreeGroup other;
+    other.SetFunView(&road_->View());
+    road_->View().m_pCurSession = &other;
+    const auto status = [&] { return win::FieldText(other.m_Status.szText); };
+    if (c.late) {
+      clock_->Advance((kTimeOutSeconds + 2) * 1000);
+      road_->HandleReady();
+      EXPECT_EQ(status(), "请求响应超时...");
+    }
+    road_->Server().Script(kOrder, {});
+    road_->Server().ReleaseHeld();
+    const bool shown = road_->PumpUntil([&] { return status().rfind(c.shown, 0) == 0; });
+    road_->View().m_pCurSession = &road_->Session();
+    EXPECT_TRUE(shown) << status();
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
 }
 
 // The customer logged in on a second connection beside the first, each holding its own shareholder records, and
