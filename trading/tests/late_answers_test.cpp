@@ -238,6 +238,52 @@ TEST_F(LateAnswerTest, AnAnswerAfterItsTimeOutIsToldAsLateAndNeverShownAsTheNext
   }
 }
 
+// Enter pressed twice on a form that takes one request at a time: the request is confirmed again while its own
+// question is up, and that second question is answered Yes first.  One request goes out, and the other question's
+// Yes says the first still awaits its answer.
+TEST_F(LateAnswerTest, AFormConfirmedAgainWhileItsQuestionIsUpSendsOnce) {
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  const struct {
+    FormCase form;
+    std::function<void()> send;  // the form filled and sent, its question still to be answered
+  } cases[] = {
+      {FundPurchase(fund),
+       [&] {
+         Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500");
+         fund->PlaceOrder();
+       }},
+      {Transfer(transfer),
+       [&] {
+         CZylCtrlGroup& form = transfer->Form();
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+         transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    FreshRoad();
+    ASSERT_GT(road_->LogIn(), 0);
+    ASSERT_NO_FATAL_FAILURE(c.form.show());
+    resource_.m_bShowAnswerBox = 1;
+    road_->Server().Script(c.form.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
+    const auto sendAgain = [&] {
+      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+      c.send();
+    };
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call(sendAgain), ui::Press(IDYES)});
+    c.send();
+    ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(c.form.requestCode) >= 1; }));
+    EXPECT_EQ(Status(), "上一笔委托尚未应答,请稍候...");
+    road_->Server().Script(c.form.requestCode, {});
+    road_->Server().ReleaseHeld();
+    ASSERT_TRUE(Answered(c.form.requestCode));
+    EXPECT_EQ(CallsOf(c.form.requestCode), 1);
+    resource_.m_bShowAnswerBox = 0;
+  }
+}
+
 // The control numbers a connection's requests from 1 to 32767 and rounds: A is the last number, B the first
 // again, and each still reads its own answer.
 TEST_F(LateAnswerTest, RequestNumbersThatRoundOnTheConnectionKeepEachAnswerItsOwn) {

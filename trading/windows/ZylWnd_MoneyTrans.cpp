@@ -259,6 +259,12 @@ bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ex
   if (CZylResource::ZylMessageBox(this, question.c_str(), Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) !=
       IDYES)
     return false;
+  // The transfer confirmed again while its question was up may have gone out meanwhile.
+  if (IsPending()) {
+    Status(kStatusFailed, requestCode, kOrderPendingText);
+    WipePasswords();
+    return false;
+  }
   CKestro_FunView* view = GetFunView();
   const bool sent =
       view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size);

@@ -618,6 +618,8 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
+  // The order confirmed again while its question was up may have gone out meanwhile.
+  if (IsOrderPending()) return Status(kStatusFailed, function->request, kOrderPendingText);
   m_orderRequest = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
 }
 
