@@ -372,6 +372,24 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseWindowWentIsShownInTheSta
   }
 }
 
+// The ETF creation window leaves for another function while its request is held: the request's fate (here the
+// server's refusal: the customer holds too few of a component) is still shown in the status line when it comes.
+TEST_F(RefusedConfirmationTest, TheAnswerOfACreationWhoseWindowWentIsShownInTheStatusLine) {
+  constexpr int kWndTypeCreation = 74;
+  constexpr int kMainPanel = 3;
+  CZylWnd_ETFSGSH& form = Show<CZylWndVip_SGSH>(kWndTypeCreation, 2505).Form();
+  road_->Server().Script(kEtfCreation, {tradesvc::ScriptedFate::Held, "", ""});
+  ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_ETFSGSH::kCodeId), "510050");
+  form.GetCtrlGroup().FindItem(CZylWnd_ETFSGSH::kQuantityId)->text = "1";
+  ASSERT_TRUE(form.SendCreationRedemption());
+  ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+  ASSERT_TRUE(road_->Dock(kMainPanel));
+  road_->HandleReady();
+  road_->Server().Script(kEtfCreation, {});
+  road_->Server().ReleaseHeld();
+  EXPECT_TRUE(road_->PumpUntil([&] { return Status() == "成分股不足：600000"; })) << "the server's refusal";
+}
+
 // The batch window goes (Esc) while its order is at the server.  An order the server never answers is given up at
 // the runs' time-out, and the status line says so; one answered after that shows its late answer.
 TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGivenUpAndSaidSo) {

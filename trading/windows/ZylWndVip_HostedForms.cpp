@@ -137,7 +137,13 @@ IMPLEMENT_DYNCREATE(CZylWndVip_SGSH, CKestro_SingleFormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWndVip_SGSH, CKestro_SingleFormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CZylWndVip_SGSH::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_form.HandOverOrders());
+  CKestro_SingleFormWnd::OnDestroy();
+}
 
 BackPath CZylWndVip_SGSH::GetBackPath(int, bool) const { return {kEtfPanel, kEtfGroup}; }
 

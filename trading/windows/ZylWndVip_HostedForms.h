@@ -92,6 +92,8 @@ class CZylWndVip_SGSH : public CKestro_SingleFormWnd {
  protected:
   kestro::BackPath GetBackPath(int function, bool esc) const override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // The form's requests in flight go to the function view, which shows their answers.
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

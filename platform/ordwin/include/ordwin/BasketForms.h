@@ -166,6 +166,9 @@ class CZylWnd_ETFSGSH : public CZylWnd_TradeForm {
   // A new set-up: no quantity, the code entry focused.
   void Init();
   BOOL SendCreationRedemption();
+  // The form goes: its creations and redemptions still in flight, which it awaits no more, for another to show
+  // their answers (their answer is an order's: the contract).
+  std::vector<ordwin::AwaitedRequest> HandOverOrders() { return GetRoad().HandOver(); }
   double m_dQuantity = 0;
 
  protected:

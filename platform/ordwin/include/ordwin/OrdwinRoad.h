@@ -106,6 +106,8 @@ class Road {
   // it (another's, or given up).
   AwaitedRequest Answered(LPARAM announcement) { return m_awaited.Answered(announcement); }
   bool IsWaiting(int requestCode, int accountIndex) const { return m_awaited.IsWaiting(requestCode, accountIndex); }
+  // The road's owner goes: the requests still awaited, which it awaits no more, for another to show their answers.
+  std::vector<AwaitedRequest> HandOver() { return m_awaited.TakeAll(); }
   bool IsWaitingForAny() const { return !m_awaited.IsEmpty(); }
   // The requests past the time-out at nowSeconds (platform clock) are given up (the control is told, so their
   // answers come as late ones) and give "请求响应超时..." with state 2; their number.
