@@ -251,6 +251,18 @@ TEST_F(RefusedConfirmationTest, AQuestionAnsweredAfterTheFormChangedSendsWhatItA
   }
 }
 
+// The multi-stock question is answered after a row was unticked under it: the three orders it counted go out.
+TEST_F(RefusedConfirmationTest, AMultiStockQuestionAnsweredAfterARowChangedSendsWhatItCounted) {
+  CZylWnd_SuperResource0BS& wnd = ShowMultiStock(1600);
+  wnd.m_nBuyType = kAverageQuantity;
+  wnd.m_dTotal = 900;
+  wnd.Form().UpdateData(FALSE);
+  win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] { Row(1).bSelected = 0; }), ui::Press(IDYES)});
+  wnd.Confirm();
+  ASSERT_TRUE(road_->PumpUntil([&] { return SentOrders().size() == 3; })) << SentOrders().size();
+  ExpectOrders({{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}});
+}
+
 // Enter pressed twice: the confirmation comes again while its own question is up, and that second question is
 // answered Yes first.  The run of the one answered first goes out whole, one order at a time, and the other
 // question's Yes, now that a run awaits its answer, sends nothing and stops nothing.

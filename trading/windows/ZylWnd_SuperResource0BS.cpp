@@ -487,17 +487,30 @@ void CZylWnd_SuperResource0BS::Confirm() {
                     : "%s。\n━━━━━━━━━━━━━━━━━\n\t%s\n\t%s\n\t卖出笔数:%d\n━━━━━━━━━━━━━━━━━",
                 BatchText("请确信您的委托").c_str(), BatchText(buy ? "多股买入" : "多股卖出").c_str(), detail.c_str(),
                 static_cast<int>(count));
-  if (CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
-    return;
+  // Planned before the question, on a copy of the rows: what it counted goes out, whatever changes while it is up.
+  std::vector<tagMultiStockRow> planned(rows.begin(), rows.end());
+  std::vector<ordwin::RunOrder> orders = BatchOrders(buy, planned);
+  const auto wipePlan = [&] {
+    ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
+    ordwin::WipeBytes(planned.data(), planned.size() * sizeof(tagMultiStockRow));
+  };
+  const bool yes =
+      CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES;
   // The batch confirmed again while this question was up may have begun meanwhile: it is left to go on whole.
-  if (m_run.IsBusy()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
-  if (m_run.Begin(BatchOrders(buy)) && SendNext()) return;
+  if (!yes || m_run.IsBusy()) {
+    wipePlan();
+    if (yes) ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+    return;
+  }
+  MarkRows(planned);
+  ordwin::WipeBytes(planned.data(), planned.size() * sizeof(tagMultiStockRow));
+  if (m_run.Begin(std::move(orders)) && SendNext()) return;
   m_run.Stop();
   CZylResource::ZylMessageBox(this, BatchText("不能发送委托请求\n请设置合适的股票").c_str(), BatchText("失败").c_str(),
                               MB_ICONERROR);
 }
 
-std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
+std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy, std::span<tagMultiStockRow> rows) const {
   CKestro_FunView* view = GetFunView();
   if (!view) return {};
   tagReq_Fun1010 terms{};
@@ -509,7 +522,7 @@ std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
   const int level = m_nPriceLevel < 0 ? kLastPriceLevel : m_nPriceLevel;
   auto quote = std::make_unique<VandQuote>();
   std::vector<ordwin::RunOrder> orders;
-  for (tagMultiStockRow& row : Rows()) {
+  for (tagMultiStockRow& row : rows) {
     row.szStatus[0] = 0;
     row.szContract[0] = 0;
     if (!row.bSelected || row.nOrderQuantity <= 0 || !row.szHolder[0]) continue;
@@ -540,6 +553,17 @@ std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
   }
   ordwin::WipeBytes(&terms, sizeof terms);
   return orders;
+}
+
+void CZylWnd_SuperResource0BS::MarkRows(std::span<const tagMultiStockRow> planned) const {
+  for (const tagMultiStockRow& mark : planned)
+    for (tagMultiStockRow& row : Rows())
+      if (row.cBoard == mark.cBoard && std::memcmp(row.szStock, mark.szStock, sizeof row.szStock) == 0 &&
+          std::memcmp(row.szHolder, mark.szHolder, sizeof row.szHolder) == 0) {
+        std::memcpy(row.szStatus, mark.szStatus, sizeof row.szStatus);
+        std::memcpy(row.szContract, mark.szContract, sizeof row.szContract);
+        row.fPrice = mark.fPrice;
+      }
 }
 
 tagMultiStockRow* CZylWnd_SuperResource0BS::RowOf(const tagReq_Fun1010& order) const {

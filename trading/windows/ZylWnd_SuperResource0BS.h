@@ -116,8 +116,11 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   void EndSubscriptions();
   // The batch's orders from the rows as they are at the confirmation: one per row that is ticked, has an account
   // and a quantity, at most the single-order limit, at the chosen level's price of a fresh quote.  A row without
-  // a quantity or a price says why and orders nothing.
-  std::vector<ordwin::RunOrder> BatchOrders(bool buy);
+  // a quantity or a price says why and orders nothing.  The rows given are marked so (statuses cleared, the price
+  // taken, the reason): the confirmation plans on a copy of the window's rows before its question.
+  std::vector<ordwin::RunOrder> BatchOrders(bool buy, std::span<tagMultiStockRow> rows) const;
+  // The marks of a plan's rows (BatchOrders) put on the window's rows of the same stock, board and holder.
+  void MarkRows(std::span<const tagMultiStockRow> planned) const;
   // The row of an order of the batch (its stock, board and shareholder code), or null when the rows were built
   // again without it.
   tagMultiStockRow* RowOf(const tagReq_Fun1010& order) const;
