@@ -76,6 +76,18 @@ CString SendingText(int requestCode) {
   return CString(FillPlaceholder(format.GetString(), "%d", std::to_string(requestCode)).c_str());
 }
 
+KeptAnswer ReadKeptOrder(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 record{};  // every kind of order (stock, margin) answers with its contract so
+  const int read = ordwin::ReadAnswerOf(channel, request, 0, &head, sizeof record, &record, 1);
+  const OrderAnswer answer = DecodeOrderAnswer(head, record, read);
+  return {answer.accepted, answer.accepted ? Lng(kOrderPlacedText) + ":" + answer.contract : answer.message};
+}
+
+const KeptKind kKeptOrder{nullptr, ReadKeptOrder, [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request) {
+                            MarkQueriesStale(session, request.accountIndex);
+                          }};
+
 }  // namespace kestro
 
 using namespace kestro;
@@ -160,9 +172,14 @@ LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds) {
+void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds,
+                                 const KeptKind& kind) {
+  std::erase_if(orders, [&](const ordwin::AwaitedRequest& order) { return kind.covers && !kind.covers(order.requestCode); });
   if (orders.empty()) return;
-  for (const ordwin::AwaitedRequest& order : orders) m_keptOrders.Keep(order);
+  for (const ordwin::AwaitedRequest& order : orders) {
+    m_keptOrders.Keep(order);
+    m_keptKinds[order.Key()] = &kind;
+  }
   m_nKeptTimeOut = timeOutSeconds;
   if (GetSafeHwnd()) SetTimer(kKeptOrdersTimer, ordwin::kTimeOutCheckMs, nullptr);
 }
@@ -171,6 +188,7 @@ void CKestro_FunView::CheckKeptOrders() {
   for (const ordwin::AwaitedRequest& order :
        m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), m_nKeptTimeOut)) {
     SetRequestStatus(kStatusFailed, order.requestCode, Lng(ordwin::kTimedOutText).c_str());
+    m_keptKinds.erase(order.Key());
     m_givenUpKept.push_back(order.Key());
     if (m_givenUpKept.size() > kMostGivenUpKept) m_givenUpKept.pop_front();
   }
@@ -192,17 +210,15 @@ bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
   }
   const ordwin::AwaitedRequest order = m_keptOrders.Answered(announcement);
   if (!order) return false;
-  tagTradeAnsHead head{};
-  tagAns_Fun1010 record{};  // every kind of order (stock, margin) answers with its contract so
-  const int read = ordwin::ReadAnswerOf(*this, order, 0, &head, sizeof record, &record, 1);
-  const OrderAnswer answer = DecodeOrderAnswer(head, record, read);
-  const std::string shown = answer.accepted ? Lng(kOrderPlacedText) + ":" + answer.contract : answer.message;
-  SetRequestStatus(kStatusDone, order.requestCode, shown.c_str());
+  const auto kept = m_keptKinds.extract(order.Key());
+  const KeptKind& kind = kept ? *kept.mapped() : kKeptOrder;
+  const KeptAnswer answer = kind.read(*this, order);
+  SetRequestStatus(kStatusDone, order.requestCode, answer.text.c_str());
   const int connectId = tradectrl::AnnouncedConnection(announcement);
   CZylWnd_TreeGroup* session = m_pCurSession && m_pCurSession->HasConnectID(connectId)
                                    ? m_pCurSession
                                    : SessionHoldingConnection(connectId);
-  if (answer.accepted && session) MarkQueriesStale(*session, order.accountIndex);
+  if (answer.accepted && session && kind.accepted) kind.accepted(*session, order);
   return true;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,27 @@ CString SendingText(int requestCode);
 // The status line's text when the answer to a request of the code came after its caller gave up on it.
 std::string LateAnswerText(int requestCode);
 
+// What an answer says to the user: its text for the status line, and whether the request was carried out.
+struct KeptAnswer {
+  bool accepted = false;
+  std::string text;
+};
+
+// How the function view shows the answer of a request it keeps for a window that went (CKestro_FunView::
+// KeepOrders): each kind of request lays its answer out its own way.  covers, when given, tells the kind's
+// request codes (a window's other requests, its queries, are not kept); read reads the answer of the request;
+// accepted, when given, is what follows an accepted one in the session holding the request's connection.
+struct KeptKind {
+  bool (*covers)(int requestCode);
+  KeptAnswer (*read)(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+  void (*accepted)(CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request);
+};
+
+// Orders (stock, margin, other orders, ETF creation): their contract, or the refusal's message; an accepted
+// one marks the account's cached order queries stale.
+KeptAnswer ReadKeptOrder(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+extern const KeptKind kKeptOrder;
+
 }  // namespace kestro
 
 // The view is also the windows' way to the control (ordwin::RequestChannel): the windows keep their requests in
@@ -125,7 +147,9 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   // session holding its connection stale.  So the user hears of every order that went out.  A timer
   // (CheckKeptOrders) gives up those unanswered past timeOutSeconds with "请求响应超时..."; their late answers are
   // said too, whichever session is current.
-  void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds);
+  // kind: how their answers are read; those of orders the kind does not cover are not kept.
+  void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds,
+                  const kestro::KeptKind& kind = kestro::kKeptOrder);
   // The kept orders past their time-out (platform clock) given up, each said in the status line; the timer
   // stops when none is left.
   void CheckKeptOrders();
@@ -228,6 +252,7 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   bool m_bLoginHover = false;
   static constexpr UINT_PTR kKeptOrdersTimer = 1;
   ordwin::AwaitedRequests m_keptOrders;
+  std::map<ordwin::RequestKey, const kestro::KeptKind*> m_keptKinds;  // of each kept order
   int m_nKeptTimeOut = 0;  // seconds
   // The kept orders given up, the latest ones, whose late answers are still to be said.
   static constexpr std::size_t kMostGivenUpKept = 64;

@@ -317,5 +317,48 @@ TEST_F(LateAnswerTest, RequestNumbersThatRoundOnTheConnectionKeepEachAnswerItsOw
   EXPECT_LT(numbers[1], numbers[0]) << "B's number came round";
 }
 
+// A form goes (another function is shown) while its request is at the server: the function view reads the
+// request's answer as the form would have, and shows it in the status line; one never answered is given up at
+// the time-out, and the status line says so.
+TEST_F(LateAnswerTest, TheAnswerOfARequestWhoseFormWentIsShownInTheStatusLine) {
+  constexpr int kMainPanel = 3;
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  CZylWnd_ChanageInfo* customer = nullptr;
+  std::size_t boxesBeforeB = 0;
+  const struct {
+    FormCase form;
+    const char* shown;  // when answered
+  } forms[] = {
+      {FundPurchase(fund), "委托请求已发，合同号:C00000001"},
+      {Transfer(transfer), "委托请求已发，合同号:L00000001"},
+      {CustomerChange(customer, boxesBeforeB), "客户资料修改成功"},
+  };
+  for (const auto& f : forms) {
+    for (const bool answered : {true, false}) {
+      SCOPED_TRACE(std::string(f.form.name) + (answered ? ", answered" : ", never answered"));
+      FreshRoad();
+      ASSERT_GT(road_->LogIn(), 0);
+      ASSERT_NO_FATAL_FAILURE(f.form.show());
+      road_->Server().Script(f.form.requestCode,
+                             {answered ? tradesvc::ScriptedFate::Held : tradesvc::ScriptedFate::Unanswered, "", ""});
+      f.form.send(0);
+      ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(f.form.requestCode) == 1; }));
+      ASSERT_TRUE(road_->Dock(kMainPanel));
+      road_->HandleReady();
+      if (answered) {
+        road_->Server().Script(f.form.requestCode, {});
+        road_->Server().ReleaseHeld();
+        EXPECT_TRUE(road_->PumpUntil([&] { return Status() == f.shown; })) << Status();
+      } else {
+        clock_->Advance((kTimeOutSeconds + 2) * 1000);
+        road_->HandleReady();
+        EXPECT_EQ(Status(), "请求响应超时...");
+      }
+      EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+    }
+  }
+}
+
 }  // namespace late
 }  // namespace

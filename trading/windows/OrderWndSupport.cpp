@@ -109,8 +109,8 @@ void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType)
   view.PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(&session));
 }
 
-void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders) {
-  if (view) view->KeepOrders(std::move(orders), CurrentSettings().m_nTimeOut);
+void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders, const KeptKind& kind) {
+  if (view) view->KeepOrders(std::move(orders), CurrentSettings().m_nTimeOut, kind);
 }
 
 void ApplyAppearance(CZylSelectList& list) {

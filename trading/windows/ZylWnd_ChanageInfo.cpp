@@ -66,10 +66,28 @@ constexpr std::size_t kPostcodeRow = 11;
 
 }  // namespace
 
+namespace kestro::customer {
+
+KeptAnswer ReadChangeAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  char record[tradectrl::kCustomerDataChangeAnswerSize]{};
+  ordwin::ReadAnswerOf(channel, request, 0, &head, sizeof record, record, 1);
+  const bool changed = IsAnswerSucceeded(head);
+  std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
+  if (changed && text.empty()) text = Lng(kChangedText);
+  return {changed, text};
+}
+
+const KeptKind kKeptChange{[](int requestCode) { return requestCode == tradectrl::kCustomerDataChange; },
+                           ReadChangeAnswer, nullptr};
+
+}  // namespace kestro::customer
+
 IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_FormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_ChanageInfo, CKestro_FormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CZylWnd_ChanageInfo::CZylWnd_ChanageInfo() : CKestro_FormWnd(kAssistPanelWndType, {kModifyId, kBackId}) {}
@@ -265,15 +283,15 @@ bool CZylWnd_ChanageInfo::AgreeToCut() {
 void CZylWnd_ChanageInfo::OnChangeAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
   if (!view) return;
-  tagTradeAnsHead head{};
-  char record[tradectrl::kCustomerDataChangeAnswerSize]{};
-  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof record, record, 1);
-  const bool changed = IsAnswerSucceeded(head);
-  std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
-  if (changed && text.empty()) text = Lng(kChangedText);
-  Status(changed ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, text.c_str());
-  CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(),
-                              MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONERROR));
+  const KeptAnswer answer = ReadChangeAnswer(*view, request);
+  Status(answer.accepted ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, answer.text.c_str());
+  CZylResource::ZylMessageBox(this, answer.text.c_str(), Lng("交易信息").c_str(),
+                              MB_OK | (answer.accepted ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+void CZylWnd_ChanageInfo::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll(), kKeptChange);
+  CKestro_FormWnd::OnDestroy();
 }
 
 void CZylWnd_ChanageInfo::CheckTimeOuts() {

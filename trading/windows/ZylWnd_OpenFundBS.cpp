@@ -233,6 +233,23 @@ std::string ConfirmationText(const FundFunction& function, const OrderChoice& ch
   return text;
 }
 
+KeptAnswer ReadOrderAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  const FundFunction* function = FindFundOrder(request.requestCode);
+  const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),
+                                 [&](const AnswerSize& entry) { return entry.request == request.requestCode; });
+  if (!function || size == std::end(kAnswerSizes)) return {};
+  tagTradeAnsHead head{};
+  char answer[kLargestAnswer]{};
+  ordwin::ReadAnswerOf(channel, request, 0, &head, size->size, answer, 1);
+  if (!IsAnswerSucceeded(head)) return {false, win::FieldText(head.szMessage)};
+  return {true, Lng(function->answerText) + ":" + win::FieldText(answer, size->size)};
+}
+
+const KeptKind kKeptFundOrder{[](int requestCode) { return FindFundOrder(requestCode) != nullptr; },
+                              ReadOrderAnswer, [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest&) {
+                                MarkQueriesStale(session, kStaleAfterFundOrders, 0);
+                              }};
+
 }  // namespace kestro::fund
 
 namespace {
@@ -272,6 +289,7 @@ IMPLEMENT_DYNCREATE(CZylWnd_OpenFundBS, CKestro_FormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_OpenFundBS, CKestro_FormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -647,23 +665,22 @@ void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function, const ordwi
   if (request.Key() == m_orderRequest) m_orderRequest = {};
   CKestro_FunView* view = GetFunView();
   if (!view) return;
-  const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),
-                                 [&](const AnswerSize& entry) { return entry.request == function.request; });
-  tagTradeAnsHead head{};
-  char answer[kLargestAnswer]{};
-  ordwin::ReadAnswerOf(*view, request, 0, &head, size->size, answer, 1);
-  const bool accepted = IsAnswerSucceeded(head);
-  const std::string text = accepted ? Lng(function.answerText) + ":" + win::FieldText(answer, size->size)
-                                    : win::FieldText(head.szMessage);
-  Status(kStatusDone, function.request, text.c_str());
+  const KeptAnswer answer = ReadOrderAnswer(*view, request);
+  Status(kStatusDone, function.request, answer.text.c_str());
   if (CurrentSettings().m_bShowAnswerBox)
-    CZylResource::ZylMessageBox(this, text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
+    CZylResource::ZylMessageBox(this, answer.text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!accepted || !session || !m_form) return;
+  if (!answer.accepted || !session || !m_form) return;
   m_dAmount = 0;
   m_form->UpdateData(FALSE);
   m_form->SetFocusItem(m_values[kRowCompany], 1);
-  MarkQueriesStale(*session, kStaleAfterFundOrders, 0);
+  kKeptFundOrder.accepted(*session, request);
+}
+
+void CZylWnd_OpenFundBS::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll(), kKeptFundOrder);
+  m_orderRequest = {};
+  CKestro_FormWnd::OnDestroy();
 }
 
 void CZylWnd_OpenFundBS::CheckTimeOuts() {

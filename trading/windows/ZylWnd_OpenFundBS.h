@@ -32,6 +32,7 @@
 
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
+#include "road/KestroFunView.h"
 #include "windows/FundInfo.h"
 #include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
@@ -107,6 +108,12 @@ void FillFundQuote(const FundFunction& function, const tagAns_Fun1020_Ext& holde
                    const tagAns_Fun1079_Company& company, const tagAns_Fun1079_Fund& fund, tagReq_Fun1082& request);
 // The confirmation of an order.
 std::string ConfirmationText(const FundFunction& function, const OrderChoice& choice);
+// The answer of a fund order (each function's record has its own size; its leading text is the contract):
+// the function's answer text and the contract, or the refusal's message.
+KeptAnswer ReadOrderAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+// Fund orders kept by the function view when their form goes: read by ReadOrderAnswer; an accepted one marks
+// the fund order and share queries stale.
+extern const KeptKind kKeptFundOrder;
 
 }  // namespace kestro::fund
 
@@ -159,6 +166,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The frame's gradient.
   void FillBackground(CDC* dc, const CRect& client) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // An order in flight goes to the function view (kKeptFundOrder), which shows its answer.
+  void OnDestroy();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
