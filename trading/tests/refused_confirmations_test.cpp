@@ -5,11 +5,13 @@
 // in the batch window); and one request number on two connections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "support/OrderRunTest.h"
+#include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
 #include "windows/ZylWnd_SuperResourceBS.h"
@@ -434,6 +436,51 @@ TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGiven
     }
     ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
     EXPECT_EQ(SentOrders().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
+// The other-orders window (1013) goes while its order is at the server: the order's answer, announced through
+// the view, is shown in the status line; one never answered is given up at the time-out, and that is said.
+TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInTheStatusLine) {
+  constexpr int kWndTypeOtherOrders = 22;
+  constexpr int kLofSubscription = 1402;
+  constexpr int kMainPanel = 3;
+  const struct {
+    const char* name;
+    tradesvc::ScriptedFate fate;
+    const char* shown;  // how the status line begins
+  } cases[] = {
+      {"answered", tradesvc::ScriptedFate::Held, "委托请求已发，合同号:C"},
+      {"never answered", tradesvc::ScriptedFate::Unanswered, "请求响应超时..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& wnd = Show<CZylWndVip_OtherBS>(kWndTypeOtherOrders, kLofSubscription);
+    CZylWnd_CreateBS& form = wnd.Form();
+    form.SetCode("600000");
+    win::CopyToField(form.m_Quote.szCode, "600000");
+    win::CopyToField(form.m_Quote.szName, "浦发银行");
+    form.m_Quote.nBoardWord = 1 << 16;
+    form.m_bQuoteValid = 1;
+    form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("300");
+    road_->Server().Script(kOtherOrder, {c.fate, "", ""});
+    win::UiDriver::Instance().ExpectMessageBox(IDYES);
+    ASSERT_TRUE(wnd.SendOtherOrder());
+    ASSERT_TRUE(road_->PumpUntil([&] {
+      const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+      return std::ranges::any_of(calls, [](const tradesvc::TradeCall& call) { return call.requestCode == kOtherOrder; });
+    }));
+    ASSERT_TRUE(road_->Dock(kMainPanel));
+    road_->HandleReady();
+    if (c.fate == tradesvc::ScriptedFate::Held) {
+      road_->Server().Script(kOtherOrder, {});
+      road_->Server().ReleaseHeld();
+    } else {
+      clock_->Advance((kTimeOutSeconds + 2) * 1000);
+      road_->HandleReady();
+    }
+    EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(c.shown, 0) == 0; })) << Status();
     ASSERT_NO_FATAL_FAILURE(FreshRoad());
   }
 }
