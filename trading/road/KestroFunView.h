@@ -89,11 +89,7 @@ CString SendingText(int requestCode);
 // The status line's text when the answer to a request of the code came after its caller gave up on it.
 std::string LateAnswerText(int requestCode);
 
-// What an answer says to the user: its text for the status line, and whether the request was carried out.
-struct KeptAnswer {
-  bool accepted = false;
-  std::string text;
-};
+using KeptAnswer = ordwin::ShownAnswer;
 
 // How the function view shows the answer of a request it keeps for a window that went (CKestro_FunView::
 // KeepOrders): each kind of request lays its answer out its own way.  covers, when given, tells the kind's

@@ -17,6 +17,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylList_OpenFundPactWH.h"
+#include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_MoneyTrans.h"
 #include "windows/ZylWnd_OpenFunAccount.h"
@@ -34,6 +35,8 @@ constexpr int kWndTypeTransfers = 28;
 constexpr int kWndTypeCustomerData = 10;
 constexpr int kWndTypeFundAccountOpening = 67;
 constexpr int kWndTypePacts = 65;
+constexpr int kWndTypeBank = 40;
+constexpr int kWndTypePassword = 4;
 
 // One window of the table: how it is shown, how the user sends a request of the code (attempt 0 is A, 1 is B,
 // 2 a third while B is unanswered), and what it shows of B.
@@ -177,6 +180,36 @@ class LateAnswerTest : public kestrotest::WindowRoadTest {
             [this, &boxesBeforeB] {
               return Boxes() == boxesBeforeB + 1 && LastBox().find("合同号为:C00000002") != std::string::npos;
             }};
+  }
+
+  // The bank form's transfer from the bank (1042), with the bank's password; sent only.
+  FormCase BankTransfer(CZylWndVip_BankZZ*& wnd) {
+    return {"bank transfer", kBankTransfer, false,
+            [this, &wnd] {
+              road_->Session().m_nFunctionCode = 1300;
+              wnd = &Shown<CZylWndVip_BankZZ>(kWndTypeBank);
+              ASSERT_TRUE(Answered(kBanksQuery));
+            },
+            [&wnd](int) {
+              CZylWnd_BankZZ& form = wnd->Form();
+              ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_BankZZ::kBankPasswordId), "135246");
+              form.GetCtrlGroup().FindItem(CZylWnd_BankZZ::kAmountId)->text = "100.00";
+              form.SendBankRequest();
+            },
+            nullptr, nullptr, nullptr};
+  }
+  // The password change (the trading password, changed to the one it was); sent only.
+  FormCase PasswordChange(CZylWndVip_ChangePassWord*& wnd) {
+    return {"password change", kChangePassword, false,
+            [this, &wnd] { wnd = &Shown<CZylWndVip_ChangePassWord>(kWndTypePassword); },
+            [&wnd](int) {
+              CZylWnd_ChangePassword& form = wnd->Form();
+              for (const UINT id : {CZylWnd_ChangePassword::kOldPasswordId, CZylWnd_ChangePassword::kNewPasswordId,
+                                    CZylWnd_ChangePassword::kRepeatPasswordId})
+                ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(id), kestrotest::kRoadPassword);
+              form.SendPasswordChange();
+            },
+            nullptr, nullptr, nullptr};
   }
 
   // A held past its time-out, B sent, A's answer, then B's, as the case's window (shown) sees them.
@@ -325,14 +358,18 @@ TEST_F(LateAnswerTest, TheAnswerOfARequestWhoseFormWentIsShownInTheStatusLine) {
   CZylWnd_OpenFundBS* fund = nullptr;
   CZylWnd_MoneyTrans* transfer = nullptr;
   CZylWnd_ChanageInfo* customer = nullptr;
+  CZylWndVip_BankZZ* bank = nullptr;
+  CZylWndVip_ChangePassWord* password = nullptr;
   std::size_t boxesBeforeB = 0;
   const struct {
     FormCase form;
-    const char* shown;  // when answered
+    const char* shown;  // how the status line begins when answered
   } forms[] = {
       {FundPurchase(fund), "委托请求已发，合同号:C00000001"},
       {Transfer(transfer), "委托请求已发，合同号:L00000001"},
       {CustomerChange(customer, boxesBeforeB), "客户资料修改成功"},
+      {BankTransfer(bank), "转账成功，流水号: T"},
+      {PasswordChange(password), "密码修改成功"},
   };
   for (const auto& f : forms) {
     for (const bool answered : {true, false}) {
@@ -349,7 +386,7 @@ TEST_F(LateAnswerTest, TheAnswerOfARequestWhoseFormWentIsShownInTheStatusLine) {
       if (answered) {
         road_->Server().Script(f.form.requestCode, {});
         road_->Server().ReleaseHeld();
-        EXPECT_TRUE(road_->PumpUntil([&] { return Status() == f.shown; })) << Status();
+        EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(f.shown, 0) == 0; })) << Status();
       } else {
         clock_->Advance((kTimeOutSeconds + 2) * 1000);
         road_->HandleReady();

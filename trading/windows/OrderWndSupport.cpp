@@ -113,6 +113,13 @@ void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedReques
   if (view) view->KeepOrders(std::move(orders), CurrentSettings().m_nTimeOut, kind);
 }
 
+const KeptKind kKeptAccountFormRequest{
+    [](int requestCode) {
+      return requestCode == tradectrl::kBankTransfer || requestCode == tradectrl::kChangePassword ||
+             requestCode == tradectrl::kMarginRepay;
+    },
+    ordwin::ReadAccountFormAnswer, nullptr};
+
 void ApplyAppearance(CZylSelectList& list) {
   const KestroSettings& settings = CurrentSettings();
   list.SetListSet(settings.m_ListFonts, settings.m_ListColors, settings.m_ListSet);

@@ -84,6 +84,9 @@ void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType)
 // kind's (CKestro_FunView::KeepOrders, the settings' time-out).
 void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders,
                         const KeptKind& kind = kKeptOrder);
+// The account service forms' requests that change something (bank transfers, the password change, the direct
+// repayment), read as the forms show them (ordwin::ReadAccountFormAnswer); their queries are not kept.
+extern const KeptKind kKeptAccountFormRequest;
 
 // Quote picks (0x4F01 from the quote board or the chart): the items whose price goes into an order form, and
 // the record's price of an item (byte 192 + 8 * item; 0 outside the record).

@@ -37,7 +37,13 @@ IMPLEMENT_DYNAMIC(CKestro_SingleFormWnd, CKestro_HostedWnd)
 BEGIN_MESSAGE_MAP(CKestro_SingleFormWnd, CKestro_HostedWnd)
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CKestro_SingleFormWnd::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_rForm.GetRoad().HandOver(), kKeptAccountFormRequest);
+  CKestro_HostedWnd::OnDestroy();
+}
 
 bool CKestro_SingleFormWnd::PrepareForm() {
   CKestro_FunView* view = GetFunView();

@@ -37,6 +37,8 @@ class CKestro_SingleFormWnd : public CKestro_HostedWnd {
   bool PrepareForm();
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
+  // The form's requests in flight that change something go to the function view (kKeptAccountFormRequest).
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:

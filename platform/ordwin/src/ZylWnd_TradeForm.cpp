@@ -222,16 +222,15 @@ void CZylWnd_TradeForm::Refuse(LPCSTR text) {
 
 void CZylWnd_TradeForm::ShowAnswer(const tagTradeAnsHead& head, const std::string& success) {
   const bool succeeded = AnswerSucceeded(head);
-  m_strLastMessage = succeeded ? success : win::FieldText(head.szMessage);
+  ShowAnswer({succeeded, succeeded ? success : win::FieldText(head.szMessage)});
+}
+
+void CZylWnd_TradeForm::ShowAnswer(const ShownAnswer& answer) {
+  const bool succeeded = answer.accepted;
+  m_strLastMessage = answer.text;
   m_road.Status(succeeded ? kStatusAnswered : kStatusFailed, m_strLastMessage.c_str());
   CZylResource::ZylMessageBox(this, m_strLastMessage.c_str(), succeeded ? kSuccessCaption : kFailureCaption,
                               MB_OK | (succeeded ? MB_ICONINFORMATION : MB_ICONERROR));
-}
-
-void CZylWnd_TradeForm::ShowHeadAnswer(int requestCode, int accountIndex, const std::string& success) {
-  tagTradeAnsHead head{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, 0, nullptr, 0);
-  ShowAnswer(head, success);
 }
 
 LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
@@ -91,6 +92,12 @@ class AwaitedRequests {
 
  private:
   std::map<RequestKey, AwaitedRequest> m_awaited;
+};
+
+// What an answer says to the user: its text, and whether the request was carried out.
+struct ShownAnswer {
+  bool accepted = false;
+  std::string text;
 };
 
 // The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.
