@@ -397,5 +397,29 @@ TEST_F(LateAnswerTest, TheAnswerOfARequestWhoseFormWentIsShownInTheStatusLine) {
   }
 }
 
+// The form goes (here another function is shown; a forced log-off does the same) while its own confirmation is
+// up, and the question is then answered Yes: nothing is sent, and nothing touches the window that went.
+TEST_F(LateAnswerTest, AFormThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
+  constexpr int kMainPanel = 3;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  const FormCase c = Transfer(transfer);
+  FreshRoad();
+  ASSERT_GT(road_->LogIn(), 0);
+  ASSERT_NO_FATAL_FAILURE(c.show());
+  CZylCtrlGroup& form = transfer->Form();
+  Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+  Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+  const HWND window = transfer->GetSafeHwnd();
+  win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] {
+                                                ASSERT_TRUE(road_->Dock(kMainPanel));
+                                                EXPECT_FALSE(::IsWindow(window)) << "the form went";
+                                              }),
+                                              ui::Press(IDYES)});
+  transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0);
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(c.requestCode), 0);
+  EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+}
+
 }  // namespace late
 }  // namespace

@@ -485,6 +485,69 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInT
   }
 }
 
+// A window goes (another function is shown; a forced log-off or the host's end does the same) while its own
+// confirmation is up, and the question is then answered Yes: no order goes out, and nothing touches the window
+// that went.
+TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
+  constexpr int kMainPanel = 3;
+  constexpr int kWndTypeOtherOrders = 22;
+  const struct {
+    const char* name;
+    int requestCode;
+    std::function<CWnd*()> show;  // the window, ready to confirm
+    std::function<void()> confirm;
+  } cases[] = {
+      {"order form", kOrder,
+       [&]() -> CWnd* {
+         CZylWnd_CreateBS& form = ShowSplitBuy();
+         TypeOrder(form, "600000", "300");
+         return road_->DockedWnd<CZylWnd_BuySale>();
+       },
+       [&] { road_->DockedWnd<CZylWnd_BuySale>()->Form().OnOrderCommand(); }},
+      {"single-account batch", kOrder,
+       [&]() -> CWnd* { return &ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000"); },
+       [&] {
+         auto* batch = road_->DockedWnd<CZylWnd_SuperBathBS>();
+         batch->m_dValueA = 100;
+         batch->m_dValueB = 3;
+         batch->m_dPrice = 10.00;
+         batch->Form().UpdateData(FALSE);
+         batch->Confirm();
+       }},
+      {"other orders", kOtherOrder,
+       [&]() -> CWnd* {
+         auto& wnd = Show<CZylWndVip_OtherBS>(kWndTypeOtherOrders, 1402);
+         CZylWnd_CreateBS& form = wnd.Form();
+         form.SetCode("600000");
+         win::CopyToField(form.m_Quote.szCode, "600000");
+         form.m_Quote.nBoardWord = 1 << 16;
+         form.m_bQuoteValid = 1;
+         form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("300");
+         return &wnd;
+       },
+       [&] { road_->DockedWnd<CZylWndVip_OtherBS>()->SendOtherOrder(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HWND window = c.show()->GetSafeHwnd();
+    const std::size_t callsBefore = road_->Server().Calls().size();
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] {
+                                                  ASSERT_TRUE(road_->Dock(kMainPanel));
+                                                  EXPECT_FALSE(::IsWindow(window)) << "the window went";
+                                                }),
+                                                ui::Press(IDYES)});
+    c.confirm();
+    road_->HandleReady();
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+    EXPECT_EQ(std::count_if(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end(),
+                            [&](const tradesvc::TradeCall& call) { return call.requestCode == c.requestCode; }),
+              0);
+    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
 // The batch window goes (Esc) while its order is held, and the user switches to another session's tab: the
 // order's answer is still shown, in the status line the user sees, and so is its time-out and late answer.
 TEST_F(RefusedConfirmationTest, AGoneWindowsOrderAnsweredAfterASessionSwitchIsStillShown) {

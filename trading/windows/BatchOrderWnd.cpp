@@ -301,7 +301,7 @@ bool CKestro_BatchOrderWnd::BeginRun(std::vector<ordwin::RunOrder> orders) {
 }
 
 bool CKestro_BatchOrderWnd::AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders) {
-  if (::MessageBox(GetSafeHwnd(), question.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) ==
+  if (CZylResource::ZylMessageBox(this, question.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) ==
       IDYES)
     return BeginRun(std::move(orders));
   ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));

@@ -15,6 +15,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 using namespace kestro::batch;
@@ -247,7 +248,8 @@ void CZylWnd_SuperBathExBS::Confirm() {
     std::strncpy(holderCodes[i].data(), round[i].holderCode, holderCodes[i].size());
     round[i].holderCode = holderCodes[i].data();
   }
-  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
+  if (CZylResource::ZylMessageBox(this, text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
   if (SaysBusy() || !m_run.Begin()) return;
   const OrderTerms terms{stock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
