@@ -102,7 +102,10 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CKestro_BatchOrderWnd::OnDestroy() {
   EndSubscription();
   KeepOrdersInFlight(GetFunView(), m_run.HandOver());
-  if (BatchLists* lists = Lists()) lists->Save(*this);
+  if (BatchLists* lists = Lists()) {
+    KeepCancelsInFlight(GetFunView(), lists->Orders());
+    lists->Save(*this);
+  }
   CKestro_TradeWnd::OnDestroy();
 }
 

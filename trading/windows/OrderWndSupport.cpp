@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "road/KestroFunView.h"
+#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -119,6 +120,19 @@ const KeptKind kKeptAccountFormRequest{
              requestCode == tradectrl::kMarginRepay;
     },
     ordwin::ReadAccountFormAnswer, nullptr};
+
+namespace {
+
+const KeptKind kKeptCancel{[](int requestCode) { return requestCode == tradectrl::kCancel; }, ordwin::ReadCancelAnswer,
+                           [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request) {
+                             MarkQueriesStale(session, request.accountIndex);
+                           }};
+
+}  // namespace
+
+void KeepCancelsInFlight(CKestro_FunView* view, CZylList_Order& list) {
+  KeepOrdersInFlight(view, list.GetRoad().HandOver(), kKeptCancel);
+}
 
 void ApplyAppearance(CZylSelectList& list) {
   const KestroSettings& settings = CurrentSettings();

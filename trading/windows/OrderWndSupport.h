@@ -87,6 +87,9 @@ void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedReques
 // The account service forms' requests that change something (bank transfers, the password change, the direct
 // repayment), read as the forms show them (ordwin::ReadAccountFormAnswer); their queries are not kept.
 extern const KeptKind kKeptAccountFormRequest;
+// The window hosting an order list goes: the list's cancels in flight go to the function view, which shows their
+// answers as the list would (ordwin::ReadCancelAnswer) or gives them up at the time-out; its queries are dropped.
+void KeepCancelsInFlight(CKestro_FunView* view, CZylList_Order& list);
 
 // Quote picks (0x4F01 from the quote board or the chart): the items whose price goes into an order form, and
 // the record's price of an item (byte 192 + 8 * item; 0 outside the record).

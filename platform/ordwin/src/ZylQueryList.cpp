@@ -402,14 +402,18 @@ int CZylList_Order::CancelSelected() {
   return sent;
 }
 
+ShownAnswer ordwin::ReadCancelAnswer(RequestChannel& channel, const AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  ReadAnswerOf(channel, request, 0, &head, 0, nullptr, 0);
+  if (!AnswerSucceeded(head)) return {false, win::FieldText(head.szMessage)};
+  return {true, "撤单请求已发"};
+}
+
 int CZylList_Order::OnZylProcessor(int code, LPARAM value) {
   if (code == kProcessorAnswer && HIWORD(value) == tradectrl::kCancel) {
     const AwaitedRequest cancel = GetRoad().Answered(value);
     if (!cancel) return 0;
-    tagTradeAnsHead head{};
-    GetRoad().Read(cancel.connectId, cancel.accountIndex, tradectrl::kCancel, 0, &head, 0, nullptr, 0, cancel.number);
-    const std::string message = win::FieldText(head.szMessage);
-    GetRoad().Status(kStatusAnswered, AnswerSucceeded(head) ? "撤单请求已发" : message.c_str());
+    GetRoad().Status(kStatusAnswered, ReadCancelAnswer(TradeCtrlChannel(), cancel).text.c_str());
     QueryAll();
     return 1;
   }
