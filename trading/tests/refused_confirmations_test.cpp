@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/OrderRunTest.h"
+#include "windows/ZylListWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWnd_SuperBathBS.h"
 #include "windows/ZylWnd_SuperBathExBS.h"
@@ -619,48 +620,63 @@ TEST_F(RefusedConfirmationTest, OneNumberOnTwoConnectionsIsTwoOrdersEachWithItsO
   EXPECT_EQ(MessageBoxTexts().back(), "本次批量委托完成\n共请求:  2\n  成功:  2\n");
 }
 
-// A cancel sent from the buy/sell window's order list is at the server when the window goes (another function
-// is shown): the function view shows its answer in the status line, or gives it up at the time-out and says so.
+// A cancel sent from an order list is at the server when the window hosting the list goes (another function is
+// shown): the function view shows its answer in the status line, or gives it up at the time-out and says so.
 TEST_F(RefusedConfirmationTest, TheAnswerOfACancelWhoseListWentIsShownInTheStatusLine) {
   constexpr int kMainPanel = 3;
+  constexpr int kWndTypeOrderList = 6;
+  constexpr int kCancellableOrdersFunction = 6;
+  const struct {
+    const char* name;
+    std::function<CZylList_Order*(CZylWnd_BuySale&)> list;  // after an open order was placed in the window
+  } windows[] = {
+      {"buy/sell window", [](CZylWnd_BuySale& wnd) { return &wnd.Orders(); }},
+      {"order list", [&](CZylWnd_BuySale&) {
+         auto& host = Show<CKestro_ListHostWnd>(kWndTypeOrderList, kCancellableOrdersFunction);
+         return dynamic_cast<CZylList_Order*>(host.GetList());
+       }},
+  };
   const struct {
     const char* name;
     tradesvc::ScriptedFate fate;
     const char* shown;
-  } cases[] = {
+  } fates[] = {
       {"answered", tradesvc::ScriptedFate::Held, "撤单请求已发"},
       {"never answered", tradesvc::ScriptedFate::Unanswered, "请求响应超时..."},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto& wnd = Show<CZylWnd_BuySale>(kWndTypeBuySale, 4);
-    CZylWnd_CreateBS& form = wnd.Form();
-    TypeOrder(form, "600000", "300");
-    ConfirmOrder(form);
-    ASSERT_TRUE(road_->AwaitAnswer(kOrder));
-    road_->HandleReady();
-    CZylList_Order& list = wnd.Orders();
-    list.QueryAll();
-    ASSERT_TRUE(road_->PumpUntil([&] { return list.GetItemCount() > 0; }));
-    list.SetCursorLine(0);
-    road_->Server().Script(kCancel, {c.fate, "", ""});
-    win::UiDriver::Instance().ExpectMessageBox(IDYES);
-    ASSERT_EQ(list.CancelSelected(), 1);
-    ASSERT_TRUE(road_->PumpUntil([&] {
-      const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
-      return std::ranges::any_of(calls, [](const tradesvc::TradeCall& call) { return call.requestCode == kCancel; });
-    }));
-    ASSERT_TRUE(road_->Dock(kMainPanel));
-    road_->HandleReady();
-    if (c.fate == tradesvc::ScriptedFate::Held) {
-      road_->Server().Script(kCancel, {});
-      road_->Server().ReleaseHeld();
-    } else {
-      clock_->Advance((kTimeOutSeconds + 2) * 1000);
+  for (const auto& w : windows) {
+    for (const auto& c : fates) {
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      auto& wnd = Show<CZylWnd_BuySale>(kWndTypeBuySale, 4);
+      CZylWnd_CreateBS& form = wnd.Form();
+      TypeOrder(form, "600000", "300");
+      ConfirmOrder(form);
+      ASSERT_TRUE(road_->AwaitAnswer(kOrder));
       road_->HandleReady();
+      CZylList_Order* list = w.list(wnd);
+      ASSERT_NE(list, nullptr);
+      list->QueryAll();
+      ASSERT_TRUE(road_->PumpUntil([&] { return list->GetItemCount() > 0; }));
+      list->SetCursorLine(0);
+      road_->Server().Script(kCancel, {c.fate, "", ""});
+      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+      ASSERT_EQ(list->CancelSelected(), 1);
+      ASSERT_TRUE(road_->PumpUntil([&] {
+        const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+        return std::ranges::any_of(calls, [](const tradesvc::TradeCall& call) { return call.requestCode == kCancel; });
+      }));
+      ASSERT_TRUE(road_->Dock(kMainPanel));
+      road_->HandleReady();
+      if (c.fate == tradesvc::ScriptedFate::Held) {
+        road_->Server().Script(kCancel, {});
+        road_->Server().ReleaseHeld();
+      } else {
+        clock_->Advance((kTimeOutSeconds + 2) * 1000);
+        road_->HandleReady();
+      }
+      EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(c.shown, 0) == 0; })) << Status();
+      ASSERT_NO_FATAL_FAILURE(FreshRoad());
     }
-    EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(c.shown, 0) == 0; })) << Status();
-    ASSERT_NO_FATAL_FAILURE(FreshRoad());
   }
 }
 
