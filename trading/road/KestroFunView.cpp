@@ -1,12 +1,15 @@
 #include "road/KestroFunView.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "ordwin/OrdwinRoad.h"
+#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "views/FrameLink.h"
 #include "win/textfield.h"
 #include "zylfclng/ZylFCLng.h"
 
@@ -73,6 +76,18 @@ CString SendingText(int requestCode) {
   return CString(FillPlaceholder(format.GetString(), "%d", std::to_string(requestCode)).c_str());
 }
 
+KeptAnswer ReadKeptOrder(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1010 record{};  // every kind of order (stock, margin) answers with its contract so
+  const int read = ordwin::ReadAnswerOf(channel, request, 0, &head, sizeof record, &record, 1);
+  const OrderAnswer answer = DecodeOrderAnswer(head, record, read);
+  return {answer.accepted, answer.accepted ? Lng(kOrderPlacedText) + ":" + answer.contract : answer.message};
+}
+
+const KeptKind kKeptOrder{nullptr, ReadKeptOrder, [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request) {
+                            MarkQueriesStale(session, request.accountIndex);
+                          }};
+
 }  // namespace kestro
 
 using namespace kestro;
@@ -89,6 +104,7 @@ BEGIN_MESSAGE_MAP(CKestro_FunView, CZylView)
   ON_WM_ACTIVATE()
   ON_WM_MOUSEMOVE()
   ON_WM_LBUTTONUP()
+  ON_WM_TIMER()
   ON_COMMAND(kCmdProperties, &CKestro_FunView::ShowOptions)
 END_MESSAGE_MAP()
 
@@ -141,7 +157,9 @@ int CKestro_FunView::SetRequestStatus(int state, int requestCode, LPCSTR text) {
 }
 
 LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
-  if (wParam == 0 || !m_pCurSession) return 1;
+  if (wParam == 0) return 1;
+  if (ShowKeptOrder(lParam)) return 1;  // of any session
+  if (!m_pCurSession) return 1;
   const int connectId = HighWord(wParam);
   if (!m_pCurSession->HasConnectID(connectId)) return 1;
   const int requestCode = HighWord(static_cast<std::uintptr_t>(lParam));
@@ -152,6 +170,56 @@ LRESULT CKestro_FunView::OnTradeAnswer(WPARAM wParam, LPARAM lParam) {
   }
   PostProcessor(kProcessorAnswer, lParam);
   return 1;
+}
+
+void CKestro_FunView::KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds,
+                                 const KeptKind& kind) {
+  std::erase_if(orders, [&](const ordwin::AwaitedRequest& order) { return kind.covers && !kind.covers(order.requestCode); });
+  if (orders.empty()) return;
+  for (const ordwin::AwaitedRequest& order : orders) {
+    m_keptOrders.Keep(order);
+    m_keptKinds[order.Key()] = &kind;
+  }
+  m_nKeptTimeOut = timeOutSeconds;
+  if (GetSafeHwnd()) SetTimer(kKeptOrdersTimer, ordwin::kTimeOutCheckMs, nullptr);
+}
+
+void CKestro_FunView::CheckKeptOrders() {
+  for (const ordwin::AwaitedRequest& order :
+       m_keptOrders.GiveUpOverdue(*this, ordwin::NowSeconds(), m_nKeptTimeOut)) {
+    SetRequestStatus(kStatusFailed, order.requestCode, Lng(ordwin::kTimedOutText).c_str());
+    m_keptKinds.erase(order.Key());
+    m_givenUpKept.push_back(order.Key());
+    if (m_givenUpKept.size() > kMostGivenUpKept) m_givenUpKept.pop_front();
+  }
+  if (m_keptOrders.IsEmpty() && GetSafeHwnd()) KillTimer(kKeptOrdersTimer);
+}
+
+void CKestro_FunView::OnTimer(UINT_PTR id) {
+  if (id == kKeptOrdersTimer) CheckKeptOrders();
+}
+
+bool CKestro_FunView::ShowKeptOrder(LPARAM announcement) {
+  if (tradectrl::IsLateAnnouncement(announcement)) {
+    const auto givenUp = std::ranges::find(m_givenUpKept, ordwin::AnnouncedKey(announcement));
+    if (givenUp == m_givenUpKept.end()) return false;
+    m_givenUpKept.erase(givenUp);
+    const int requestCode = HighWord(static_cast<std::uintptr_t>(announcement));
+    SetRequestStatus(kStatusFailed, requestCode, LateAnswerText(requestCode).c_str());
+    return true;
+  }
+  const ordwin::AwaitedRequest order = m_keptOrders.Answered(announcement);
+  if (!order) return false;
+  const auto kept = m_keptKinds.extract(order.Key());
+  const KeptKind& kind = kept ? *kept.mapped() : kKeptOrder;
+  const KeptAnswer answer = kind.read(*this, order);
+  SetRequestStatus(kStatusDone, order.requestCode, answer.text.c_str());
+  const int connectId = tradectrl::AnnouncedConnection(announcement);
+  CZylWnd_TreeGroup* session = m_pCurSession && m_pCurSession->HasConnectID(connectId)
+                                   ? m_pCurSession
+                                   : SessionHoldingConnection(connectId);
+  if (answer.accepted && session && kind.accepted) kind.accepted(*session, order);
+  return true;
 }
 
 LRESULT CKestro_FunView::OnStatusText(WPARAM wParam, LPARAM lParam) {

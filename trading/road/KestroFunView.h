@@ -16,8 +16,11 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/KestroTradeCtrl.h"
 #include "ordwin/AwaitedRequests.h"
@@ -49,6 +52,8 @@ std::string Lng(const char* text);
 CString LngText(const char* text);
 inline constexpr char kBannerText[] = "股市有风险 入市需谨慎";
 inline constexpr char kSendFailedText[] = "发送失败...";
+// What an accepted order shows in the status line before its contract number (after a ':').
+inline constexpr char kOrderPlacedText[] = "委托请求已发，合同号";
 
 // Commands of the function view's toolbar (resource kFunViewToolBarId, "Tool_normal").
 inline constexpr UINT kFunViewToolBarId = 7001;
@@ -84,6 +89,23 @@ CString SendingText(int requestCode);
 // The status line's text when the answer to a request of the code came after its caller gave up on it.
 std::string LateAnswerText(int requestCode);
 
+using KeptAnswer = ordwin::ShownAnswer;
+
+// How the function view shows the answer of a request it keeps for a window that went (CKestro_FunView::
+// KeepOrders): each kind of request lays its answer out its own way.  covers, when given, tells the kind's
+// request codes (a window's other requests, its queries, are not kept); read reads the answer of the request;
+// accepted, when given, is what follows an accepted one in the session holding the request's connection.
+struct KeptKind {
+  bool (*covers)(int requestCode);
+  KeptAnswer (*read)(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+  void (*accepted)(CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request);
+};
+
+// Orders (stock, margin, other orders, ETF creation): their contract, or the refusal's message; an accepted
+// one marks the account's cached order queries stale.
+KeptAnswer ReadKeptOrder(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+extern const KeptKind kKeptOrder;
+
 }  // namespace kestro
 
 // The view is also the windows' way to the control (ordwin::RequestChannel): the windows keep their requests in
@@ -114,6 +136,19 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   // Sets the current session's status and posts kProcessorStatusChanged; 0, with nothing posted, without a
   // current session.  A null text shows the banner, or for state 0 the request's sending text.
   int SetRequestStatus(int state, int requestCode, LPCSTR text);
+
+  // Orders whose window went while they were in flight (ordwin::OrderRun::HandOver): the view reads their
+  // answers itself, whichever session is current when they come, and shows each one's fate in the current status
+  // line (its contract number, or the refusal's message); an accepted one marks the cached order queries of the
+  // session holding its connection stale.  So the user hears of every order that went out.  A timer
+  // (CheckKeptOrders) gives up those unanswered past timeOutSeconds with "请求响应超时..."; their late answers are
+  // said too, whichever session is current.
+  // kind: how their answers are read; those of orders the kind does not cover are not kept.
+  void KeepOrders(std::vector<ordwin::AwaitedRequest> orders, int timeOutSeconds,
+                  const kestro::KeptKind& kind = kestro::kKeptOrder);
+  // The kept orders past their time-out (platform clock) given up, each said in the status line; the timer
+  // stops when none is left.
+  void CheckKeptOrders();
 
   // Handlers of tradectrl::kAnswerMessage and kMsgStatusText; both answer 1.
   LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
@@ -187,6 +222,7 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void OnDraw(CDC* pDC) override;
   void OnMouseMove(UINT nFlags, CPoint point);
   void OnLButtonUp(UINT nFlags, CPoint point);
+  void OnTimer(UINT_PTR id);
 
   DECLARE_MESSAGE_MAP()
 
@@ -202,10 +238,19 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void TellPreOrderHostView();
   // The connections view's new-connection rule for button 32780.
   bool MayModifyConnection() const;
+  // The announcement names a kept order (KeepOrders): its fate is shown.
+  bool ShowKeptOrder(LPARAM announcement);
 
   CRuntimeClass* m_pNewsWndClass = nullptr;
   UUID m_Identity{};
   int m_nToolbarState = 0;  // saved-data id 1
   CRect m_rcLoginButton;
   bool m_bLoginHover = false;
+  static constexpr UINT_PTR kKeptOrdersTimer = 1;
+  ordwin::AwaitedRequests m_keptOrders;
+  std::map<ordwin::RequestKey, const kestro::KeptKind*> m_keptKinds;  // of each kept order
+  int m_nKeptTimeOut = 0;  // seconds
+  // The kept orders given up, the latest ones, whose late answers are still to be said.
+  static constexpr std::size_t kMostGivenUpKept = 64;
+  std::deque<ordwin::RequestKey> m_givenUpKept;
 };

@@ -75,21 +75,22 @@ bool IsAnswerSucceeded(const tagTradeAnsHead& head) {
   return std::memcmp(head.szCode, tradectrl::kAnswerSucceeded, sizeof head.szCode) == 0;
 }
 
-short SendTradeRequest(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
-                       short accountIndex, int requestCode, const void* record, int recordSize) {
+ordwin::RequestKey SendTradeRequest(CKestro_FunView& view, ordwin::AwaitedRequests& awaited,
+                                    const tagAns_Fun1020_Ext& holder, short accountIndex, int requestCode,
+                                    const void* record, int recordSize) {
   view.SetRequestStatus(kStatusSending, requestCode, nullptr);
   tagTradeSendReq block = MakeSendBlock(holder.nConnectID, accountIndex, requestCode, RouteOf(holder).c_str(), 1,
                                         recordSize, tradectrl::kAnswerMessage, view.GetSafeHwnd());
   const short number = awaited.Send(view, block, record);
-  if (number) return number;
+  if (number) return ordwin::RequestKey::Of(holder.nConnectID, number);
   view.SetRequestStatus(kStatusFailed, requestCode, GetLngText(kLngGroup, kLngId, kSendFailedText).GetString());
-  return 0;
+  return {};
 }
 
 short SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
                        int requestCode, const void* record, int recordSize) {
   ordwin::AwaitedRequests keptByTheCaller;  // the caller knows the request by the number returned
-  return SendTradeRequest(view, keptByTheCaller, holder, accountIndex, requestCode, record, recordSize);
+  return SendTradeRequest(view, keptByTheCaller, holder, accountIndex, requestCode, record, recordSize).number;
 }
 
 OrderAnswer DecodeOrderAnswer(const tagTradeAnsHead& head, const tagAns_Fun1010& record, int read) {

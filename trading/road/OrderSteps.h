@@ -72,9 +72,10 @@ bool IsAnswerSucceeded(const tagTradeAnsHead& head);
 short SendTradeRequest(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex,
                       int requestCode, const void* record, int recordSize);
 // The same, the request kept in awaited until its answer is announced or it is given up
-// (ordwin/AwaitedRequests.h).
-short SendTradeRequest(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
-                       short accountIndex, int requestCode, const void* record, int recordSize);
+// (ordwin/AwaitedRequests.h): its key (connection and number), empty when the control did not take it.
+ordwin::RequestKey SendTradeRequest(CKestro_FunView& view, ordwin::AwaitedRequests& awaited,
+                                    const tagAns_Fun1020_Ext& holder, short accountIndex, int requestCode,
+                                    const void* record, int recordSize);
 
 // The answer to an order.
 struct OrderAnswer {

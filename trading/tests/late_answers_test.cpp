@@ -17,6 +17,7 @@
 #include "win/textfield.h"
 #include "win/uidriver.h"
 #include "windows/ZylList_OpenFundPactWH.h"
+#include "windows/ZylWndVip_HostedForms.h"
 #include "windows/ZylWnd_ChanageInfo.h"
 #include "windows/ZylWnd_MoneyTrans.h"
 #include "windows/ZylWnd_OpenFunAccount.h"
@@ -34,6 +35,8 @@ constexpr int kWndTypeTransfers = 28;
 constexpr int kWndTypeCustomerData = 10;
 constexpr int kWndTypeFundAccountOpening = 67;
 constexpr int kWndTypePacts = 65;
+constexpr int kWndTypeBank = 40;
+constexpr int kWndTypePassword = 4;
 
 // One window of the table: how it is shown, how the user sends a request of the code (attempt 0 is A, 1 is B,
 // 2 a third while B is unanswered), and what it shows of B.
@@ -179,6 +182,36 @@ class LateAnswerTest : public kestrotest::WindowRoadTest {
             }};
   }
 
+  // The bank form's transfer from the bank (1042), with the bank's password; sent only.
+  FormCase BankTransfer(CZylWndVip_BankZZ*& wnd) {
+    return {"bank transfer", kBankTransfer, false,
+            [this, &wnd] {
+              road_->Session().m_nFunctionCode = 1300;
+              wnd = &Shown<CZylWndVip_BankZZ>(kWndTypeBank);
+              ASSERT_TRUE(Answered(kBanksQuery));
+            },
+            [&wnd](int) {
+              CZylWnd_BankZZ& form = wnd->Form();
+              ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_BankZZ::kBankPasswordId), "135246");
+              form.GetCtrlGroup().FindItem(CZylWnd_BankZZ::kAmountId)->text = "100.00";
+              form.SendBankRequest();
+            },
+            nullptr, nullptr, nullptr};
+  }
+  // The password change (the trading password, changed to the one it was); sent only.
+  FormCase PasswordChange(CZylWndVip_ChangePassWord*& wnd) {
+    return {"password change", kChangePassword, false,
+            [this, &wnd] { wnd = &Shown<CZylWndVip_ChangePassWord>(kWndTypePassword); },
+            [&wnd](int) {
+              CZylWnd_ChangePassword& form = wnd->Form();
+              for (const UINT id : {CZylWnd_ChangePassword::kOldPasswordId, CZylWnd_ChangePassword::kNewPasswordId,
+                                    CZylWnd_ChangePassword::kRepeatPasswordId})
+                ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(id), kestrotest::kRoadPassword);
+              form.SendPasswordChange();
+            },
+            nullptr, nullptr, nullptr};
+  }
+
   // A held past its time-out, B sent, A's answer, then B's, as the case's window (shown) sees them.
   void RunLateAnswer(const FormCase& c, std::size_t& boxesBeforeB) {
     road_->Server().Script(c.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
@@ -238,6 +271,52 @@ TEST_F(LateAnswerTest, AnAnswerAfterItsTimeOutIsToldAsLateAndNeverShownAsTheNext
   }
 }
 
+// Enter pressed twice on a form that takes one request at a time: the request is confirmed again while its own
+// question is up, and that second question is answered Yes first.  One request goes out, and the other question's
+// Yes says the first still awaits its answer.
+TEST_F(LateAnswerTest, AFormConfirmedAgainWhileItsQuestionIsUpSendsOnce) {
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  const struct {
+    FormCase form;
+    std::function<void()> send;  // the form filled and sent, its question still to be answered
+  } cases[] = {
+      {FundPurchase(fund),
+       [&] {
+         Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500");
+         fund->PlaceOrder();
+       }},
+      {Transfer(transfer),
+       [&] {
+         CZylCtrlGroup& form = transfer->Form();
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+         transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    FreshRoad();
+    ASSERT_GT(road_->LogIn(), 0);
+    ASSERT_NO_FATAL_FAILURE(c.form.show());
+    resource_.m_bShowAnswerBox = 1;
+    road_->Server().Script(c.form.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
+    const auto sendAgain = [&] {
+      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+      c.send();
+    };
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call(sendAgain), ui::Press(IDYES)});
+    c.send();
+    ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(c.form.requestCode) >= 1; }));
+    EXPECT_EQ(Status(), "上一笔委托尚未应答,请稍候...");
+    road_->Server().Script(c.form.requestCode, {});
+    road_->Server().ReleaseHeld();
+    ASSERT_TRUE(Answered(c.form.requestCode));
+    EXPECT_EQ(CallsOf(c.form.requestCode), 1);
+    resource_.m_bShowAnswerBox = 0;
+  }
+}
+
 // The control numbers a connection's requests from 1 to 32767 and rounds: A is the last number, B the first
 // again, and each still reads its own answer.
 TEST_F(LateAnswerTest, RequestNumbersThatRoundOnTheConnectionKeepEachAnswerItsOwn) {
@@ -269,6 +348,77 @@ TEST_F(LateAnswerTest, RequestNumbersThatRoundOnTheConnectionKeepEachAnswerItsOw
   ASSERT_EQ(numbers.size(), 2u);
   EXPECT_EQ(numbers[0], kMostRequestNumber);
   EXPECT_LT(numbers[1], numbers[0]) << "B's number came round";
+}
+
+// A form goes (another function is shown) while its request is at the server: the function view reads the
+// request's answer as the form would have, and shows it in the status line; one never answered is given up at
+// the time-out, and the status line says so.
+TEST_F(LateAnswerTest, TheAnswerOfARequestWhoseFormWentIsShownInTheStatusLine) {
+  constexpr int kMainPanel = 3;
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  CZylWnd_ChanageInfo* customer = nullptr;
+  CZylWndVip_BankZZ* bank = nullptr;
+  CZylWndVip_ChangePassWord* password = nullptr;
+  std::size_t boxesBeforeB = 0;
+  const struct {
+    FormCase form;
+    const char* shown;  // how the status line begins when answered
+  } forms[] = {
+      {FundPurchase(fund), "委托请求已发，合同号:C00000001"},
+      {Transfer(transfer), "委托请求已发，合同号:L00000001"},
+      {CustomerChange(customer, boxesBeforeB), "客户资料修改成功"},
+      {BankTransfer(bank), "转账成功，流水号: T"},
+      {PasswordChange(password), "密码修改成功"},
+  };
+  for (const auto& f : forms) {
+    for (const bool answered : {true, false}) {
+      SCOPED_TRACE(std::string(f.form.name) + (answered ? ", answered" : ", never answered"));
+      FreshRoad();
+      ASSERT_GT(road_->LogIn(), 0);
+      ASSERT_NO_FATAL_FAILURE(f.form.show());
+      road_->Server().Script(f.form.requestCode,
+                             {answered ? tradesvc::ScriptedFate::Held : tradesvc::ScriptedFate::Unanswered, "", ""});
+      f.form.send(0);
+      ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(f.form.requestCode) == 1; }));
+      ASSERT_TRUE(road_->Dock(kMainPanel));
+      road_->HandleReady();
+      if (answered) {
+        road_->Server().Script(f.form.requestCode, {});
+        road_->Server().ReleaseHeld();
+        EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(f.shown, 0) == 0; })) << Status();
+      } else {
+        clock_->Advance((kTimeOutSeconds + 2) * 1000);
+        road_->HandleReady();
+        EXPECT_EQ(Status(), "请求响应超时...");
+      }
+      EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+    }
+  }
+}
+
+// The form goes (here another function is shown; a forced log-off does the same) while its own confirmation is
+// up, and the question is then answered Yes: nothing is sent, and nothing touches the window that went.
+TEST_F(LateAnswerTest, AFormThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
+  constexpr int kMainPanel = 3;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  const FormCase c = Transfer(transfer);
+  FreshRoad();
+  ASSERT_GT(road_->LogIn(), 0);
+  ASSERT_NO_FATAL_FAILURE(c.show());
+  CZylCtrlGroup& form = transfer->Form();
+  Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+  Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+  const HWND window = transfer->GetSafeHwnd();
+  win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] {
+                                                ASSERT_TRUE(road_->Dock(kMainPanel));
+                                                EXPECT_FALSE(::IsWindow(window)) << "the form went";
+                                              }),
+                                              ui::Press(IDYES)});
+  transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0);
+  road_->HandleReady();
+  EXPECT_EQ(CallsOf(c.requestCode), 0);
+  EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
 }
 
 }  // namespace late

@@ -113,7 +113,9 @@ TEST_F(OtherOrdersWndTest, EachModeShowsItsFormAndSendsItsRecordStraightToTheCon
     EXPECT_EQ(sent.block.nAccountIndex, 0) << c.name;
     EXPECT_EQ(sent.block.nDataSize, 238) << c.name;
     EXPECT_EQ(sent.block.nReplyMsg, 0x5013) << c.name;
-    EXPECT_EQ(sent.block.nReplyWnd, static_cast<int>(HandleToUlong(wnd.GetSafeHwnd()))) << c.name << ": answered here";
+    ASSERT_NE(wnd.GetFunView(), nullptr);
+    EXPECT_EQ(sent.block.nReplyWnd, static_cast<int>(HandleToUlong(wnd.GetFunView()->GetSafeHwnd())))
+        << c.name << ": announced through the view, which outlives the window";
     EXPECT_EQ(std::string(sent.block.szRoute, 2), "R1") << c.name;
     ASSERT_EQ(sent.record.size(), 238u) << c.name;
     const std::string& record = sent.record;

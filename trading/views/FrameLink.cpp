@@ -16,6 +16,10 @@ bool IsSessionTab(const CWnd* wnd) {
   return false;
 }
 
+CZylWnd_TreeGroup* SessionHoldingConnection(int connectId) {
+  return g_pKestroFrame ? g_pKestroFrame->FindSessionByConnectID(connectId) : nullptr;
+}
+
 const KestroSettings& CurrentSettings() {
   if (g_pKestroResource) return *g_pKestroResource;
   static const KestroSettings defaults(InterfaceLanguage());

@@ -19,6 +19,9 @@ CZylView_Archives* ConnectionsView();
 // the message arrives.
 bool IsSessionTab(const CWnd* wnd);
 
+// The session of the frame's connections view that holds the connection, or null (no frame, or none holds it).
+CZylWnd_TreeGroup* SessionHoldingConnection(int connectId);
+
 // The settings of the resource object, or the defaults of the interface language before there is one.
 const KestroSettings& CurrentSettings();
 

@@ -37,7 +37,6 @@ struct tagQuoteSubscription {
 #pragma pack(pop)
 static_assert(sizeof(tagQuoteSubscription) == 136);
 static_assert(offsetof(tagQuoteSubscription, szMarket) == 76 && offsetof(tagQuoteSubscription, nReserved108) == 108);
-constexpr char kOrderSentText[] = "委托请求已发，合同号";
 const CRect kCodeRect(95, 125, 155, 145);
 constexpr char kStockCodeTemplate[] = "CZylEditStockCode";
 constexpr UINT kPrepareForCode = 32661;
@@ -102,7 +101,11 @@ int CKestro_BatchOrderWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CKestro_BatchOrderWnd::OnDestroy() {
   EndSubscription();
-  if (BatchLists* lists = Lists()) lists->Save(*this);
+  KeepOrdersInFlight(GetFunView(), m_run.HandOver());
+  if (BatchLists* lists = Lists()) {
+    KeepCancelsInFlight(GetFunView(), lists->Orders());
+    lists->Save(*this);
+  }
   CKestro_TradeWnd::OnDestroy();
 }
 
@@ -251,11 +254,9 @@ void CKestro_BatchOrderWnd::OnStockMarket(const batch::MarketBoard& market) {
 void CKestro_BatchOrderWnd::AskAvailable(const tagAns_Fun1020_Ext& holder, short accountIndex) {
   if (!GetFunView()) return;
   FillAvailableRequest(holder, m_strStock.c_str(), m_available.value);
-  const short number = SendTradeRequest(*GetFunView(), holder, accountIndex, tradectrl::kAvailable,
-                                        &m_available.value, sizeof m_available.value);
-  if (!number) return;
-  m_availableAsked.insert(number);
-  m_pending.Sent(tradectrl::kAvailable);
+  if (SendTradeRequest(*GetFunView(), m_availableAsked, holder, accountIndex, tradectrl::kAvailable,
+                       &m_available.value, sizeof m_available.value))
+    m_pending.Sent(tradectrl::kAvailable);
 }
 
 void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
@@ -271,39 +272,56 @@ void CKestro_BatchOrderWnd::ChooseAccount(const batch::MarketBoard& wanted) {
   m_form.UpdateData(FALSE);
 }
 
-bool CKestro_BatchOrderWnd::BeginRun() {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account) return false;
-  m_runAccount.value = *account;
-  m_nRunAccountIndex = static_cast<short>(m_nAccount);
-  m_strRunStock = m_strStock;
-  return BeginOrSayBusy();
+bool CKestro_BatchOrderWnd::SaysBusy() {
+  if (!m_run.IsAwaiting()) return false;
+  ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+  return true;
 }
 
-bool CKestro_BatchOrderWnd::BeginOrSayBusy() {
-  if (m_run.Begin()) return true;
-  ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+std::vector<ordwin::RunOrder> CKestro_BatchOrderWnd::PlanOrders(std::span<const OrderTerms> orders) {
+  const tagAns_Fun1020_Ext* account = ChosenAccount();
+  CKestro_FunView* view = GetFunView();
+  if (!account || !view) return {};
+  const auto accountIndex = static_cast<short>(m_nAccount);
+  const std::string route = win::FieldText(account->szRoute);
+  std::vector<ordwin::RunOrder> planned(orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    OrderTerms terms = orders[i];
+    terms.stock = m_strStock.c_str();
+    FillOrderRequest(*account, terms, planned[i].record);
+    planned[i].block = MakeSendBlock(account->nConnectID, accountIndex, tradectrl::kOrder, route.c_str(), 1,
+                                     sizeof planned[i].record, tradectrl::kAnswerMessage, view->GetSafeHwnd());
+  }
+  return planned;
+}
+
+bool CKestro_BatchOrderWnd::BeginRun(std::vector<ordwin::RunOrder> orders) {
+  if (SaysBusy()) {
+    ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
+    return false;
+  }
+  return m_run.Begin(std::move(orders));
+}
+
+bool CKestro_BatchOrderWnd::AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders) {
+  if (CZylResource::ZylMessageBox(this, question.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) ==
+      IDYES)
+    return BeginRun(std::move(orders));
+  ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
   return false;
 }
 
-bool CKestro_BatchOrderWnd::SendOrder(OrderTerms terms) {
-  if (!m_run.IsActive() || !GetFunView()) return false;
-  const tagAns_Fun1020_Ext& account = m_runAccount.value;
-  terms.stock = m_strRunStock.c_str();
-  FillOrderRequest(account, terms, m_order.value);
-  const short number = SendTradeRequest(*GetFunView(), account, m_nRunAccountIndex, tradectrl::kOrder,
-                                        &m_order.value, sizeof m_order.value);
-  m_run.CountSend(ordwin::OrderSentNow(account.nConnectID, m_nRunAccountIndex, number));
-  if (number) m_pending.Sent(tradectrl::kOrder);
-  return number != 0;
-}
-
-int CKestro_BatchOrderWnd::AnswerConnectId(short /*accountIndex*/) const { return m_runAccount.value.nConnectID; }
-
-OrderAnswer CKestro_BatchOrderWnd::ReadAnswer(LPARAM param) {
-  const auto index = static_cast<short>(LOWORD(param));
-  if (!GetFunView()) return {};
-  return ReadOrderAnswer(*GetFunView(), AnswerConnectId(index), index, tradectrl::AnnouncedNumber(param));
+bool CKestro_BatchOrderWnd::SendNext() {
+  CKestro_FunView* view = GetFunView();
+  if (!view || !m_run.HasNext()) return false;
+  view->SetRequestStatus(kStatusSending, tradectrl::kOrder, nullptr);
+  const std::optional<ordwin::OrderRun::Handed> handed = m_run.SendNext(*view);
+  if (!handed || !handed->request) {
+    view->SetRequestStatus(kStatusFailed, tradectrl::kOrder, BatchText(kSendFailedText).c_str());
+    return false;
+  }
+  m_pending.Sent(tradectrl::kOrder);
+  return true;
 }
 
 void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
@@ -420,20 +438,22 @@ LRESULT CKestro_BatchOrderWnd::OnProcessorMessage(WPARAM wParam, LPARAM lParam) 
 
 LRESULT CKestro_BatchOrderWnd::OnAnswer(UINT code, LPARAM param) {
   const int request = HIWORD(param);
-  if (request == tradectrl::kOrder && m_run.TakeAnswer(param)) {
+  if (const ordwin::AwaitedRequest order = m_run.TakeAnswer(param)) {
     m_pending.Answered(request);
-    const OrderAnswer answer = ReadAnswer(param);
+    CKestro_FunView* view = GetFunView();
+    const OrderAnswer answer =
+        view ? ReadOrderAnswer(*view, order.connectId, order.accountIndex, order.number) : OrderAnswer{};
     if (answer.accepted && ShowsContract())
-      Status(kStatusDone, request, (BatchText(kOrderSentText) + ":" + answer.contract).c_str());
+      Status(kStatusDone, request, (BatchText(kOrderPlacedText) + ":" + answer.contract).c_str());
     m_run.CountAnswer(answer.accepted);
     OnOrderAnswer();
     return 1;
   }
-  if (request != tradectrl::kAvailable || !m_availableAsked.erase(tradectrl::AnnouncedNumber(param)))
-    return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
-  if (m_availableAsked.empty()) m_pending.Answered(request);
+  const ordwin::AwaitedRequest available = m_availableAsked.Answered(param);
+  if (!available) return Lists() ? Lists()->PassAnswer(code, param) : 0;  // the lists' or another window's
+  if (m_availableAsked.IsEmpty()) m_pending.Answered(request);
   Status(kStatusDone, request, nullptr);
-  OnAvailableAnswer(param);
+  OnAvailableAnswer(available);
   return 1;
 }
 

@@ -5,10 +5,12 @@
 // 1001, and the buttons 40010 (place) and 40011 (reset).  The windows give the form, the checks and what an
 // answer leads to.
 //
-// A run orders for the stock and the account (with its connection and route) that were shown when the user
-// confirmed it (BeginRun): a code typed or an account chosen while it goes on is for the next run.  A run
-// waits for an unanswered order past its time-out; a stopped run's order is given up then, and no new run
-// begins while it is in flight.
+// A run owns its whole plan from the confirmation it accepted (PlanOrders, BeginRun): every order, for the stock
+// and the account (with its connection and route) shown then.  A code typed, an account chosen or values typed
+// while it goes on are for the next run, and a confirmation refused while an order is awaited (SaysBusy) writes
+// nothing the run reads.  A run waits for an unanswered order past its time-out; a stopped run's order is given
+// up then, and no new run begins while it is in flight.  When the window goes, its orders in flight are handed to
+// the function view, which shows their answers (CKestro_FunView::KeepOrders).
 //
 // The stock's quotes: a stock the quotes know, entered with a new code of six characters, is subscribed
 // (0xF666F115, the previous subscription replaced; ended with the window); pushes of the subscription in force
@@ -24,8 +26,9 @@
 #pragma once
 
 #include <memory>
-#include <set>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "road/OrderSteps.h"
 #include "windows/BatchLists.h"
@@ -109,10 +112,8 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // The stock's accounts are of this market and board: the default chooses the account and asks its
   // available amount (1015).
   virtual void OnStockMarket(const kestro::batch::MarketBoard& market);
-  // The connection of the account index an order's answer names (the default: the run's account's).
-  virtual int AnswerConnectId(short accountIndex) const;
   // The answer to the available amount (1015) arrived.
-  virtual void OnAvailableAnswer(LPARAM /*param*/) {}
+  virtual void OnAvailableAnswer(const ordwin::AwaitedRequest& /*request*/) {}
   // The answer of the order in flight; the window sends the next or ends the run.
   virtual void OnOrderAnswer() = 0;
   // Whether an accepted order shows "委托请求已发，合同号:" and its contract number in the status (else the status
@@ -142,22 +143,27 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   std::string TypedCode() const;
   // Sets the entry's text as the window's own (no code list opens for it).
   void ShowCode(const char* code);
-  // A confirmed run begins for the stock entered and the chosen account; false (nothing begun) without an
-  // account, or while the run before awaits an answer (the status says so).
-  bool BeginRun();
-  // The run begins (BatchRun::Begin), else the status says the run before still awaits an answer.
-  bool BeginOrSayBusy();
-  // One order of the run's account and stock with these terms; false when none went out.  Counted in the run.
-  bool SendOrder(kestro::OrderTerms terms);
-  // The answer to the run's order that the announcement (param) names.
-  kestro::OrderAnswer ReadAnswer(LPARAM param);
+  // An order of the run before still awaits its answer: the status says so, and no confirmation is taken.
+  bool SaysBusy();
+  // The orders of a run for the stock entered and the chosen account (with its connection and route), one per
+  // terms (their stock is left out): a plan, nothing sent.  None without an account.
+  std::vector<ordwin::RunOrder> PlanOrders(std::span<const kestro::OrderTerms> orders);
+  // A confirmed run of these orders begins: from here on it owns them, and nothing the window holds changes
+  // what it sends.  False, the orders dropped, while an order of the run before awaits its answer (SaysBusy).
+  bool BeginRun(std::vector<ordwin::RunOrder> orders);
+  // The question asked of a run planned before it (PlanOrders), so what goes out is what the question named,
+  // whatever changes while it is up; at Yes the run begins (BeginRun).  False, the orders dropped, at No.
+  bool AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders);
+  // The run's next order handed to the control; false when the run has none left or the control refused it
+  // (the status says "发送失败...").
+  bool SendNext();
   void Refuse(const std::string& text, UINT focusId);
   // A request went out that the window awaits an answer to (1015 or 1010).
   void MarkSent(int requestCode) { m_pending.Sent(requestCode); }
   // Asks the available amount (1015) of the holder's account for the stock entered.  Only the answers of the
-  // requests asked since the last ForgetAvailableAsked are the window's, each known by its number.
+  // requests asked since the last ForgetAvailableAsked are the window's, each known by its connection and number.
   void AskAvailable(const tagAns_Fun1020_Ext& holder, short accountIndex);
-  void ForgetAvailableAsked() { m_availableAsked.clear(); }
+  void ForgetAvailableAsked() { m_availableAsked = {}; }
   // The quote of the stock shown asked again; false when the quotes don't know it.
   bool RefreshQuote();
   // The lists' set-up: the saved data read once, the view as owner, the chosen account, the tab reopened.
@@ -199,13 +205,8 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   int m_nBackWndType;
   std::unique_ptr<kestro::HolderHandOver> m_accounts;
   kestro::login::PendingRequests m_pending{tradectrl::kAvailable, tradectrl::kOrder};
-  std::set<short> m_availableAsked;  // the numbers of the available-amount requests still to be answered
-  kestro::WipedRecord<tagReq_Fun1010> m_order;
+  ordwin::AwaitedRequests m_availableAsked;  // the available-amount requests still to be answered
   kestro::WipedRecord<tagReq_Fun1015> m_available;
-  // What the run in progress orders for, fixed when it began.
-  kestro::WipedRecord<tagAns_Fun1020_Ext> m_runAccount;
-  short m_nRunAccountIndex = 0;
-  std::string m_strRunStock;
   std::string m_strSubscribed;
   LONG m_nSubscription = -1;
 };

@@ -58,8 +58,8 @@ int CachedCompanyCount(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, 
                          sizeof(tagAns_Fun1079_Company), nullptr, 0);
 }
 
-short SendFundInfoQuery(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
-                        short accountIndex) {
+ordwin::RequestKey SendFundInfoQuery(CKestro_FunView& view, ordwin::AwaitedRequests& awaited,
+                                     const tagAns_Fun1020_Ext& holder, short accountIndex) {
   WipedRecord<tagReq_Fun1079> request;
   FillFundInfoRequest(holder, request.value);
   return SendTradeRequest(view, awaited, holder, accountIndex, tradectrl::kFundInfoQuery, &request.value,

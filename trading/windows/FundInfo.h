@@ -54,10 +54,10 @@ std::string AccountEntries(const kestro::HolderHandOver& accounts);
 void FillFundInfoRequest(const tagAns_Fun1020_Ext& holder, tagReq_Fun1079& request);
 // The number of company records of the account's cached answer (the latest the control holds).
 int CachedCompanyCount(CKestro_FunView& view, const tagAns_Fun1020_Ext& holder, short accountIndex);
-// Sends the fund information query of the account (status as SendTradeRequest), kept in awaited: its number, 0
+// Sends the fund information query of the account (status as SendTradeRequest), kept in awaited: its key, empty
 // when it was not taken.
-short SendFundInfoQuery(CKestro_FunView& view, ordwin::AwaitedRequests& awaited, const tagAns_Fun1020_Ext& holder,
-                        short accountIndex);
+ordwin::RequestKey SendFundInfoQuery(CKestro_FunView& view, ordwin::AwaitedRequests& awaited,
+                                     const tagAns_Fun1020_Ext& holder, short accountIndex);
 // The answer of the fund information query request (answered, so taken out of its AwaitedRequests).
 FundInfo ReadFundInfo(CKestro_FunView& view, const ordwin::AwaitedRequest& request);
 // The account's cached answer: the latest the control holds, whoever asked it.

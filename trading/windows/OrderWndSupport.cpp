@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "road/KestroFunView.h"
+#include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
@@ -107,6 +108,30 @@ CKestro_FunView* FunViewOf(const CWnd* window) {
 void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType) {
   session.m_nNextWndType = wndType;
   view.PostProcessor(kProcessorShowSession, reinterpret_cast<LPARAM>(&session));
+}
+
+void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders, const KeptKind& kind) {
+  if (view) view->KeepOrders(std::move(orders), CurrentSettings().m_nTimeOut, kind);
+}
+
+const KeptKind kKeptAccountFormRequest{
+    [](int requestCode) {
+      return requestCode == tradectrl::kBankTransfer || requestCode == tradectrl::kChangePassword ||
+             requestCode == tradectrl::kMarginRepay;
+    },
+    ordwin::ReadAccountFormAnswer, nullptr};
+
+namespace {
+
+const KeptKind kKeptCancel{[](int requestCode) { return requestCode == tradectrl::kCancel; }, ordwin::ReadCancelAnswer,
+                           [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest& request) {
+                             MarkQueriesStale(session, request.accountIndex);
+                           }};
+
+}  // namespace
+
+void KeepCancelsInFlight(CKestro_FunView* view, CZylList_Order& list) {
+  KeepOrdersInFlight(view, list.GetRoad().HandOver(), kKeptCancel);
 }
 
 void ApplyAppearance(CZylSelectList& list) {

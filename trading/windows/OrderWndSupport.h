@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ordwin/ZylQueryList.h"
+#include "road/KestroFunView.h"
 #include "tradectrl/TradeCtrl.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -79,6 +80,16 @@ void SelectFunction(CZylWnd_TreeGroup& session, int functionCode);
 CKestro_FunView* FunViewOf(const CWnd* window);
 // Sets the session's next window type and has the function view show it (processor code 20995, posted).
 void ShowNextWnd(CKestro_FunView& view, CZylWnd_TreeGroup& session, int wndType);
+// A window goes with orders in flight: the function view (when there is one) shows their answers, read as the
+// kind's (CKestro_FunView::KeepOrders, the settings' time-out).
+void KeepOrdersInFlight(CKestro_FunView* view, std::vector<ordwin::AwaitedRequest> orders,
+                        const KeptKind& kind = kKeptOrder);
+// The account service forms' requests that change something (bank transfers, the password change, the direct
+// repayment), read as the forms show them (ordwin::ReadAccountFormAnswer); their queries are not kept.
+extern const KeptKind kKeptAccountFormRequest;
+// The window hosting an order list goes: the list's cancels in flight go to the function view, which shows their
+// answers as the list would (ordwin::ReadCancelAnswer) or gives them up at the time-out; its queries are dropped.
+void KeepCancelsInFlight(CKestro_FunView* view, CZylList_Order& list);
 
 // Quote picks (0x4F01 from the quote board or the chart): the items whose price goes into an order form, and
 // the record's price of an item (byte 192 + 8 * item; 0 outside the record).

@@ -135,6 +135,9 @@ int CombBackType(int function) {
 // ---- The host of a list window -----------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CKestro_ListHostWnd, CKestro_TradeWnd)
+BEGIN_MESSAGE_MAP(CKestro_ListHostWnd, CKestro_TradeWnd)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
 
 CZylList_Query* CKestro_ListHostWnd::GetList() const { return dynamic_cast<CZylList_Query*>(GetZylWndView()); }
 
@@ -145,6 +148,11 @@ void CKestro_ListHostWnd::ResetFromSession() {
 LRESULT CKestro_ListHostWnd::OnZylProcessor(UINT code, LPARAM param) {
   CZylList_Query* list = GetList();
   return list && list->GetSafeHwnd() ? list->SendMessage(ordwin::kProcessorMessage, code, param) : 0;
+}
+
+void CKestro_ListHostWnd::OnDestroy() {
+  if (auto* orders = dynamic_cast<CZylList_Order*>(GetList())) KeepCancelsInFlight(GetFunView(), *orders);
+  CKestro_TradeWnd::OnDestroy();
 }
 
 // ---- Orders ------------------------------------------------------------------------------------------------

@@ -36,6 +36,10 @@ class CKestro_ListHostWnd : public CKestro_TradeWnd {
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
   // The list window of the view, or null.
   CZylList_Query* GetList() const;
+
+ protected:
+  void OnDestroy();
+  DECLARE_MESSAGE_MAP()
 };
 
 class CZylList_OrderQue : public CZylList_Order, public CKestro_ListSetUp {

@@ -182,8 +182,8 @@ void CZylList_OpenFundInfo::Query() {
     FillRows();
     return;
   }
-  m_nQueryNumber = SendFundInfoQuery(*view, m_awaited, *account, index);
-  m_bQuerySent = m_nQueryNumber != 0;
+  m_query = SendFundInfoQuery(*view, m_awaited, *account, index);
+  m_bQuerySent = static_cast<bool>(m_query);
 }
 
 void CZylList_OpenFundInfo::FillRows() {
@@ -209,8 +209,8 @@ void CZylList_OpenFundInfo::OnFundInfoAnswer(LPARAM announcement) {
     return;
   }
   view->SetRequestStatus(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
-  if (request.number != m_nQueryNumber) return;  // an account chosen before
-  m_nQueryNumber = 0;
+  if (request.Key() != m_query) return;  // an account chosen before
+  m_query = {};
   ShowInfo(ReadFundInfo(*view, request));
 }
 

@@ -66,7 +66,7 @@ class CZylList_OpenFundInfo : public CKestro_FundList {
   bool m_bQuerySent = false;
   ordwin::AwaitedRequests m_awaited;
   // The number of the query sent last while it is awaited.
-  short m_nQueryNumber = 0;
+  ordwin::RequestKey m_query;
   ZylLISTCTRL_HEAD m_savedHeads[kColumnCount]{};  // saved-data id 1, in display order
   int m_nSavedValid = 0;                          // id 2: 1 once the table holds the columns
   bool m_bSavedDataRead = false;

@@ -204,7 +204,7 @@ void CZylList_OpenFundPactWH::Query() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1084> request;
   pact::FillPactQuery(*account, request.value);
-  m_nQueryNumber =
+  m_query =
       SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundPactQuery, &request.value, sizeof request.value);
 }
 
@@ -315,8 +315,8 @@ int CZylList_OpenFundPactWH::OnZylProcessor(int code, LPARAM value) {
   if (CKestro_FunView* view = FunViewOf(this)) view->SetRequestStatus(kStatusDone, request.requestCode, nullptr);
   if (request.requestCode == tradectrl::kFundPactEdit) {
     OnEditAnswer(request);
-  } else if (request.number == m_nQueryNumber) {  // not a query sent before it
-    m_nQueryNumber = 0;
+  } else if (request.Key() == m_query) {  // not a query sent before it
+    m_query = {};
     ShowRows(request);
   }
   return 1;

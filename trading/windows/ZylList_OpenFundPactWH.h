@@ -107,7 +107,7 @@ class CZylList_OpenFundPactWH : public CKestro_FundList {
   ZylCtrlGroup_Item* m_buttons[kestro::pact::kOperationCount]{};
   ordwin::AwaitedRequests m_awaited;
   // The number of the query sent last while it is awaited.
-  short m_nQueryNumber = 0;
+  ordwin::RequestKey m_query;
   CDialog_FundPactWH* m_pDialog = nullptr;
 };
 

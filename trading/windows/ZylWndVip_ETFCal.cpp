@@ -92,6 +92,7 @@ IMPLEMENT_DYNCREATE(CZylWndVip_ETFCal, CKestro_HostedWnd)
 
 BEGIN_MESSAGE_MAP(CZylWndVip_ETFCal, CKestro_HostedWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 ON_COMMAND(CZylWndVip_ETFCal::kPickComponent, &CZylWndVip_ETFCal::OnPickComponent)
@@ -102,6 +103,11 @@ CZylWndVip_ETFCal::CZylWndVip_ETFCal() = default;
 CZylWndVip_ETFCal::~CZylWndVip_ETFCal() = default;
 
 BackPath CZylWndVip_ETFCal::GetBackPath(int, bool) const { return {kEtfPanelWndType, kEtfTreeGroup}; }
+
+void CZylWndVip_ETFCal::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_form.HandOverOrders());
+  CKestro_HostedWnd::OnDestroy();
+}
 
 int CZylWndVip_ETFCal::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CKestro_HostedWnd::OnCreate(lpCreateStruct) == -1) return -1;

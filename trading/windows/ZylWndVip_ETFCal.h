@@ -60,6 +60,8 @@ class CZylWndVip_ETFCal : public CKestro_HostedWnd {
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
+  // The basket's orders in flight go to the function view, which shows their answers.
+  void OnDestroy();
   void OnDraw(CDC* pDC) override;
   void OnPickComponent();
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);

@@ -37,7 +37,13 @@ IMPLEMENT_DYNAMIC(CKestro_SingleFormWnd, CKestro_HostedWnd)
 BEGIN_MESSAGE_MAP(CKestro_SingleFormWnd, CKestro_HostedWnd)
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CKestro_SingleFormWnd::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_rForm.GetRoad().HandOver(), kKeptAccountFormRequest);
+  CKestro_HostedWnd::OnDestroy();
+}
 
 bool CKestro_SingleFormWnd::PrepareForm() {
   CKestro_FunView* view = GetFunView();
@@ -137,7 +143,13 @@ IMPLEMENT_DYNCREATE(CZylWndVip_SGSH, CKestro_SingleFormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWndVip_SGSH, CKestro_SingleFormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void CZylWndVip_SGSH::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_form.HandOverOrders());
+  CKestro_SingleFormWnd::OnDestroy();
+}
 
 BackPath CZylWndVip_SGSH::GetBackPath(int, bool) const { return {kEtfPanel, kEtfGroup}; }
 
@@ -163,10 +175,16 @@ void CZylWndVip_SGSH::ResetFromSession() {
 IMPLEMENT_DYNAMIC(CKestro_BasketHostWnd, CKestro_HostedWnd)
 
 BEGIN_MESSAGE_MAP(CKestro_BasketHostWnd, CKestro_HostedWnd)
+ON_WM_DESTROY()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 ON_COMMAND(CKestro_BasketHostWnd::kPickComponent, &CKestro_BasketHostWnd::OnPickComponent)
 END_MESSAGE_MAP()
+
+void CKestro_BasketHostWnd::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_rForm.HandOverOrders());
+  CKestro_HostedWnd::OnDestroy();
+}
 
 bool CKestro_BasketHostWnd::Stacks(int width, int height) {
   return (width - kHostedSideMinFormWidth) / 2 < height - kHostedStackedTop;

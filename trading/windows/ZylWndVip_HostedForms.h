@@ -37,6 +37,8 @@ class CKestro_SingleFormWnd : public CKestro_HostedWnd {
   bool PrepareForm();
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
+  // The form's requests in flight that change something go to the function view (kKeptAccountFormRequest).
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -92,6 +94,8 @@ class CZylWndVip_SGSH : public CKestro_SingleFormWnd {
  protected:
   kestro::BackPath GetBackPath(int function, bool esc) const override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // The form's requests in flight go to the function view, which shows their answers.
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -123,6 +127,8 @@ class CKestro_BasketHostWnd : public CKestro_HostedWnd {
   void OnPickComponent();
   void OnWindowPosChanged(WINDOWPOS* pos);
   void OnSetFocus(CWnd* pOldWnd);
+  // The basket's orders in flight go to the function view, which shows their answers.
+  void OnDestroy();
   void OnDraw(CDC* pDC) override;
   DECLARE_MESSAGE_MAP()
 

@@ -159,6 +159,10 @@ void CKestro_MarginHostWnd::OnSetFocus(CWnd*) {
 }
 
 void CKestro_MarginHostWnd::OnDestroy() {
+  if (auto* orders = dynamic_cast<CZylWnd_CreateBS*>(&m_rForm)) KeepOrdersInFlight(GetFunView(), orders->HandOverOrders());
+  if (auto* repayment = dynamic_cast<CZylWnd_TradeForm*>(&m_rForm))
+    KeepOrdersInFlight(GetFunView(), repayment->GetRoad().HandOver(), kKeptAccountFormRequest);
+  KeepCancelsInFlight(GetFunView(), m_orders);
   if (m_bSavedDataRead) {
     m_saved.CollectFromLists();
     SaveRegistSaveDataToFrame(*this, kMarginSaveKind);

@@ -131,6 +131,7 @@ BEGIN_MESSAGE_MAP(CZylWndVip_OtherBS, CKestro_TradeWnd)
 ON_WM_CREATE()
 ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
+ON_WM_DESTROY()
 ON_MESSAGE(ordwin::kProcessorMessage, &CZylWndVip_OtherBS::OnProcessorMessage)
 ON_MESSAGE(tradectrl::kAnswerMessage, &CZylWndVip_OtherBS::OnAnswerMessage)
 END_MESSAGE_MAP()
@@ -184,6 +185,10 @@ LRESULT CZylWndVip_OtherBS::OnZylProcessor(UINT code, LPARAM param) {
   switch (static_cast<int>(code)) {
     case kProcessorEscBack: Back(false); return 1;
     case ordwin::kProcessorOrderCommand: SendOtherOrder(); return 1;
+    case ordwin::kProcessorAnswer:
+      if (HIWORD(param) != tradectrl::kOtherOrder) return m_form.OnZylProcessor(code, param);
+      ShowOtherOrderAnswer(1, param);  // the view passes only its current session's announcements on
+      return 1;
     case ordwin::kProcessorStockChanged: {
       const std::string stock = win::FieldText(m_form.m_Quote.szCode);
       const std::string market = win::FieldText(m_form.m_Quote.szMarket);
@@ -236,11 +241,24 @@ bool CZylWndVip_OtherBS::SendOtherOrder() {
   }
   EnableOrderButton(false);
   tagReq_Fun1013 request = BuildOtherOrder(m_nMode, *account, m_form.m_Quote, m_form.m_szCode, *quantity, *price);
-  const bool taken = m_road.Send(*account, 0, tradectrl::kOtherOrder, &request, sizeof request);
+  const bool taken = SendToControl(*account, request);
   ordwin::WipeBytes(&request, sizeof request);
   if (!taken) CZylResource::ZylMessageBox(this, kHandOverFailed, kFailedCaption, MB_OK | MB_ICONERROR);
   ReadyForNextOrder();
   return taken;
+}
+
+bool CZylWndVip_OtherBS::SendToControl(const tagAns_Fun1020_Ext& account, const tagReq_Fun1013& request) {
+  CKestro_FunView* view = GetFunView();
+  if (!view) return false;
+  tagTradeSendReq block = m_road.SendBlock(account, 0, tradectrl::kOtherOrder, sizeof request);
+  block.nReplyWnd = static_cast<int>(HandleToUlong(view->GetSafeHwnd()));
+  return m_awaited.Send(ordwin::TradeCtrlChannel(), block, &request) != 0;
+}
+
+void CZylWndVip_OtherBS::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll());
+  CKestro_TradeWnd::OnDestroy();
 }
 
 void CZylWndVip_OtherBS::ReadyForNextOrder() {
@@ -267,10 +285,10 @@ void CZylWndVip_OtherBS::ShowOtherOrderAnswer(WPARAM wParam, LPARAM lParam) {
     return;
   }
   const short accountIndex = static_cast<short>(LOWORD(lParam));
-  const short number = m_road.Answered(lParam);
-  if (!number) return;
-  const tagAns_Fun1020_Ext* account = m_form.CurrentAccount();
-  const int connectId = account ? account->nConnectID : 0;
+  const ordwin::AwaitedRequest request = m_awaited.Answered(lParam);
+  if (!request) return;
+  const int connectId = request.connectId;
+  const short number = request.number;
   tagTradeAnsHead head{};
   const int count = m_road.Read(connectId, accountIndex, tradectrl::kOtherOrder, 0, &head, sizeof(tagAns_Fun1010), nullptr, 0,
                                 number);

@@ -1,8 +1,10 @@
 // The other-orders window (window type 22, template "OtherBS"): warrant exercise, bond conversion, LOF
 // subscription and LOF redemption, functions 1400 to 1403 of tree group 14, mode = function - 1400.  The
 // trading library's order form takes the entries and reports its order command (47009) here; this window
-// builds request 1013 and hands it straight to the trading control with itself as reply window, so the answer
-// (0x5013) comes back here rather than through the function view.  No time-out guards it and no status is set.
+// builds request 1013 and hands it straight to the trading control, with the function view as reply window: the
+// view passes the announcement on (kProcessorAnswer) and this window reads the answer itself.  No time-out guards
+// it and no status is set while the window is up; a 1013 in flight when the window goes is handed to the view
+// (KeepOrdersInFlight), which shows its answer in the status line or gives it up at the time-out.
 //
 // The 1013 record carries the account block with its password: it is wiped once handed over.  Quantity and
 // price are read strictly from the entries; a price is scaled by adding 0.00005 before the truncation to
@@ -72,6 +74,7 @@ class CZylWndVip_OtherBS : public CKestro_TradeWnd {
   void OnDraw(CDC* pDC) override;
   LRESULT OnProcessorMessage(WPARAM wParam, LPARAM lParam);
   LRESULT OnAnswerMessage(WPARAM wParam, LPARAM lParam);
+  void OnDestroy();
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -89,12 +92,15 @@ class CZylWndVip_OtherBS : public CKestro_TradeWnd {
   // The scaled price the mode sends, or none with the refusal shown.
   std::optional<std::int32_t> OrderPrice();
   void EnableOrderButton(bool enable);
+  // The request handed to the control with the view as reply window, and awaited: true when the control took it.
+  bool SendToControl(const tagAns_Fun1020_Ext& account, const tagReq_Fun1013& request);
   void ReadyForNextOrder();
 
   OrderForm m_form;
   CZylWnd_MiniBSKiv m_board;
   CEdit m_ownItem;
   int m_nMode = 0;
-  // Hands 1013 over with this window as reply window; its status lines come back here and are not shown.
+  // Makes the 1013 send block and reads its answer; its status lines come back here and are not shown.
   ordwin::Road m_road;
+  ordwin::AwaitedRequests m_awaited;  // the 1013 requests in flight
 };

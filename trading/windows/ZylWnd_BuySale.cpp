@@ -228,6 +228,8 @@ void CKestro_BuySaleListsWnd::ReadSavedData() {
 }
 
 void CKestro_BuySaleListsWnd::OnDestroy() {
+  for (CZylWnd_CreateBS* form : m_forms) KeepOrdersInFlight(GetFunView(), form->HandOverOrders());
+  KeepCancelsInFlight(GetFunView(), m_orders);
   OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
 }

@@ -66,10 +66,28 @@ constexpr std::size_t kPostcodeRow = 11;
 
 }  // namespace
 
+namespace kestro::customer {
+
+KeptAnswer ReadChangeAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  char record[tradectrl::kCustomerDataChangeAnswerSize]{};
+  ordwin::ReadAnswerOf(channel, request, 0, &head, sizeof record, record, 1);
+  const bool changed = IsAnswerSucceeded(head);
+  std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
+  if (changed && text.empty()) text = Lng(kChangedText);
+  return {changed, text};
+}
+
+const KeptKind kKeptChange{[](int requestCode) { return requestCode == tradectrl::kCustomerDataChange; },
+                           ReadChangeAnswer, nullptr};
+
+}  // namespace kestro::customer
+
 IMPLEMENT_DYNCREATE(CZylWnd_ChanageInfo, CKestro_FormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_ChanageInfo, CKestro_FormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CZylWnd_ChanageInfo::CZylWnd_ChanageInfo() : CKestro_FormWnd(kAssistPanelWndType, {kModifyId, kBackId}) {}
@@ -181,14 +199,14 @@ void CZylWnd_ChanageInfo::SendQuery() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1005> request;
   FillCustomerQuery(*account, request.value);
-  m_nQueryNumber = SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
-                                    tradectrl::kCustomerDataQuery, &request.value, sizeof request.value);
+  m_query = SendTradeRequest(*view, m_awaited, *account, static_cast<short>(m_nAccountIndex),
+                             tradectrl::kCustomerDataQuery, &request.value, sizeof request.value);
 }
 
 void CZylWnd_ChanageInfo::ShowAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (request.number != m_nQueryNumber || !view || !m_form) return;  // an account chosen before
-  m_nQueryNumber = 0;
+  if (request.Key() != m_query || !view || !m_form) return;  // an account chosen before
+  m_query = {};
   explicit_bzero(&m_customer.value, sizeof m_customer.value);
   tagTradeAnsHead head{};
   const int read = ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof m_customer.value, &m_customer.value, 1);
@@ -265,15 +283,15 @@ bool CZylWnd_ChanageInfo::AgreeToCut() {
 void CZylWnd_ChanageInfo::OnChangeAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
   if (!view) return;
-  tagTradeAnsHead head{};
-  char record[tradectrl::kCustomerDataChangeAnswerSize]{};
-  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof record, record, 1);
-  const bool changed = IsAnswerSucceeded(head);
-  std::string text = win::FieldText(head.szMessage).substr(0, kCustomerAnswerTextMost);
-  if (changed && text.empty()) text = Lng(kChangedText);
-  Status(changed ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, text.c_str());
-  CZylResource::ZylMessageBox(this, text.c_str(), Lng("交易信息").c_str(),
-                              MB_OK | (changed ? MB_ICONINFORMATION : MB_ICONERROR));
+  const KeptAnswer answer = ReadChangeAnswer(*view, request);
+  Status(answer.accepted ? kStatusDone : kStatusFailed, tradectrl::kCustomerDataChange, answer.text.c_str());
+  CZylResource::ZylMessageBox(this, answer.text.c_str(), Lng("交易信息").c_str(),
+                              MB_OK | (answer.accepted ? MB_ICONINFORMATION : MB_ICONERROR));
+}
+
+void CZylWnd_ChanageInfo::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll(), kKeptChange);
+  CKestro_FormWnd::OnDestroy();
 }
 
 void CZylWnd_ChanageInfo::CheckTimeOuts() {

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
@@ -31,7 +32,14 @@
 
 namespace kestro {
 class HolderHandOver;
-}
+namespace customer {
+// The answer of a change of the customer's data: the server's text ("客户资料修改成功" when it gives none), or
+// the refusal's message.
+KeptAnswer ReadChangeAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+// Changes kept by the function view when their form goes, read by ReadChangeAnswer (the form's query is not kept).
+extern const KeptKind kKeptChange;
+}  // namespace customer
+}  // namespace kestro
 
 class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   DECLARE_DYNCREATE(CZylWnd_ChanageInfo)
@@ -80,6 +88,8 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   // Enter in the contact address sends the change.
   bool TakeKey(const MSG& msg) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // A change in flight goes to the function view (kKeptChange), which shows its answer.
+  void OnDestroy();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
@@ -105,5 +115,5 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   int m_nLoadedAccount = -1;
   ordwin::AwaitedRequests m_awaited;
   // The number of the chosen account's query while it is awaited.
-  short m_nQueryNumber = 0;
+  ordwin::RequestKey m_query;
 };

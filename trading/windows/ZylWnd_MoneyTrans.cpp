@@ -76,13 +76,24 @@ std::string ConfirmationText(int function, int currency, double amount) {
   return text + "\n" + kConfirmRule;
 }
 
+KeptAnswer ReadTransferAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  constexpr std::size_t kTextMost = 60;
+  tagTradeAnsHead head{};
+  tagAns_Fun1007 answer{};
+  ordwin::ReadAnswerOf(channel, request, 0, &head, sizeof answer, &answer, 1);
+  if (!IsAnswerSucceeded(head)) return {false, win::FieldText(head.szMessage).substr(0, kTextMost)};
+  const char* lead = request.requestCode == tradectrl::kLedgerTransfer ? "委托请求已发，合同号" : "资金归集请求成功。";
+  return {true, Lng(lead) + ":" + win::FieldText(answer.szSerial)};
+}
+
+const KeptKind kKeptTransfer{nullptr, ReadTransferAnswer, nullptr};
+
 }  // namespace kestro::transfer
 
 namespace {
 
 constexpr int kBankPanelWndType = 51;
 constexpr short kTransferAccountIndex = 0;
-constexpr std::size_t kTransferAnswerTextMost = 60;
 constexpr double kTransferAmountStep = 100.0;
 constexpr char kTransferNoPasswordText[] = "密码输入不能为空";
 
@@ -115,6 +126,7 @@ IMPLEMENT_DYNCREATE(CZylWnd_MoneyTrans, CKestro_FormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_MoneyTrans, CKestro_FormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -259,9 +271,15 @@ bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ex
   if (CZylResource::ZylMessageBox(this, question.c_str(), Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) !=
       IDYES)
     return false;
+  // The transfer confirmed again while its question was up may have gone out meanwhile.
+  if (IsPending()) {
+    Status(kStatusFailed, requestCode, kOrderPendingText);
+    WipePasswords();
+    return false;
+  }
   CKestro_FunView* view = GetFunView();
   const bool sent =
-      view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size) != 0;
+      view && SendTradeRequest(*view, m_awaited, payer, kTransferAccountIndex, requestCode, record, size);
   WipePasswords();
   return sent;
 }
@@ -274,24 +292,20 @@ void CZylWnd_MoneyTrans::WipePasswords() {
 void CZylWnd_MoneyTrans::ShowTransferAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
   if (!view) return;
-  const int requestCode = request.requestCode;
-  view->SetRequestStatus(kStatusDone, requestCode, nullptr);
-  tagTradeAnsHead head{};
-  tagAns_Fun1007 answer{};
-  ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof answer, &answer, 1);
-  const bool succeeded = IsAnswerSucceeded(head);
-  std::string text = win::FieldText(head.szMessage).substr(0, kTransferAnswerTextMost);
-  if (succeeded) {
-    const char* lead = requestCode == tradectrl::kLedgerTransfer ? "委托请求已发，合同号" : "资金归集请求成功。";
-    text = Lng(lead) + ":" + win::FieldText(answer.szSerial);
-  }
-  view->SetRequestStatus(kStatusDone, requestCode, text.c_str());
+  view->SetRequestStatus(kStatusDone, request.requestCode, nullptr);
+  const KeptAnswer answer = ReadTransferAnswer(*view, request);
+  view->SetRequestStatus(kStatusDone, request.requestCode, answer.text.c_str());
   if (CurrentSettings().m_bShowAnswerBox)
-    CZylResource::ZylMessageBox(this, text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
-  if (!succeeded || !m_form) return;
+    CZylResource::ZylMessageBox(this, answer.text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
+  if (!answer.accepted || !m_form) return;
   m_dAmount = 0.0;
   m_form->UpdateData(FALSE);
   m_form->SetFocusItem(Item(kPayerId), 1);
+}
+
+void CZylWnd_MoneyTrans::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll(), kKeptTransfer);
+  CKestro_FormWnd::OnDestroy();
 }
 
 void CZylWnd_MoneyTrans::CheckTimeOuts() {

@@ -24,6 +24,7 @@
 
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
+#include "road/KestroFunView.h"
 #include "windows/FundInfo.h"
 #include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
@@ -46,6 +47,11 @@ void FillCollection(const tagAns_Fun1020_Ext& account, char currency, const char
                     tagReq_Fun1008& request);
 // The confirmation's text for the function, the currency entry and the amount.
 std::string ConfirmationText(int function, int currency, double amount);
+// The answer of a transfer or a collection: its serial number after the request's text, or the refusal's
+// message.
+KeptAnswer ReadTransferAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+// Transfers and collections kept by the function view when their form goes, read by ReadTransferAnswer.
+extern const KeptKind kKeptTransfer;
 
 }  // namespace kestro::transfer
 
@@ -88,6 +94,8 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   // Esc, then the amount entry's keys.
   bool TakeKey(const MSG& msg) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // A transfer in flight goes to the function view (kKeptTransfer), which shows its answer.
+  void OnDestroy();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 

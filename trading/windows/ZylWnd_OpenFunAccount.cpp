@@ -119,7 +119,7 @@ const tagAns_Fun1020_Ext* CZylWnd_OpenFunAccount::FirstHolder() const {
 
 void CZylWnd_OpenFunAccount::ResetFromSession() {
   ShowBannerStatus();
-  m_nRiskCheckNumber = 0;
+  m_riskCheck = {};
   m_holders.reset();
   if (CZylWnd_TreeGroup* session = GetCurSession())
     m_holders = std::make_unique<HolderHandOver>(*session, HolderFilter::kAll, false);
@@ -281,14 +281,14 @@ void CZylWnd_OpenFunAccount::PlaceOpening() {
   if (IsRiskCheckPending() || !holder || !view) return;
   WipedRecord<tagReq_Fun1087> request;
   CopyAccountBlock(*holder, request.value.account);
-  m_nRiskCheckNumber = SendTradeRequest(*view, m_awaited, *holder, kAccountIndex, tradectrl::kFundRiskCheck,
-                                        &request.value, sizeof request.value);
+  m_riskCheck = SendTradeRequest(*view, m_awaited, *holder, kAccountIndex, tradectrl::kFundRiskCheck, &request.value,
+                                 sizeof request.value);
 }
 
 void CZylWnd_OpenFunAccount::OnRiskAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (request.number != m_nRiskCheckNumber || !view) return;  // one sent before the form was set up again
-  m_nRiskCheckNumber = 0;
+  if (request.Key() != m_riskCheck || !view) return;  // one sent before the form was set up again
+  m_riskCheck = {};
   tagTradeAnsHead head{};
   tagAns_Fun1087 answer{};
   if (ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof answer, &answer, 1) <= 0) return;

@@ -78,7 +78,7 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   ZylCtrlGroup_Item* CustomerCodeItem() const { return m_customerCode; }
   ZylCtrlGroup_Item* CustomerNameItem() const { return m_customerName; }
   ZylCtrlGroup_Item* IdNumberItem() const { return m_idNumber; }
-  bool IsRiskCheckPending() const { return m_awaited.IsAwaited(m_nRiskCheckNumber); }
+  bool IsRiskCheckPending() const { return m_awaited.IsAwaited(m_riskCheck); }
 
   int m_nCompanyIndex = 0;
   int m_nBillMode = 0;
@@ -119,5 +119,5 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   std::vector<tagAns_Fun1079_Company> m_companies;
   ordwin::AwaitedRequests m_awaited;
   // The number of the risk check "开户" sent last, while it is awaited.
-  short m_nRiskCheckNumber = 0;
+  ordwin::RequestKey m_riskCheck;
 };

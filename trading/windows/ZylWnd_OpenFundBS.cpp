@@ -233,6 +233,23 @@ std::string ConfirmationText(const FundFunction& function, const OrderChoice& ch
   return text;
 }
 
+KeptAnswer ReadOrderAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request) {
+  const FundFunction* function = FindFundOrder(request.requestCode);
+  const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),
+                                 [&](const AnswerSize& entry) { return entry.request == request.requestCode; });
+  if (!function || size == std::end(kAnswerSizes)) return {};
+  tagTradeAnsHead head{};
+  char answer[kLargestAnswer]{};
+  ordwin::ReadAnswerOf(channel, request, 0, &head, size->size, answer, 1);
+  if (!IsAnswerSucceeded(head)) return {false, win::FieldText(head.szMessage)};
+  return {true, Lng(function->answerText) + ":" + win::FieldText(answer, size->size)};
+}
+
+const KeptKind kKeptFundOrder{[](int requestCode) { return FindFundOrder(requestCode) != nullptr; },
+                              ReadOrderAnswer, [](CZylWnd_TreeGroup& session, const ordwin::AwaitedRequest&) {
+                                MarkQueriesStale(session, kStaleAfterFundOrders, 0);
+                              }};
+
 }  // namespace kestro::fund
 
 namespace {
@@ -272,6 +289,7 @@ IMPLEMENT_DYNCREATE(CZylWnd_OpenFundBS, CKestro_FormWnd)
 
 BEGIN_MESSAGE_MAP(CZylWnd_OpenFundBS, CKestro_FormWnd)
 ON_WM_CREATE()
+ON_WM_DESTROY()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -392,7 +410,7 @@ void CZylWnd_OpenFundBS::QueryFundInfo() {
   if (!account || !view || IsFundInfoPending()) return;
   const auto index = static_cast<short>(m_nAccountIndex);
   if (CachedCompanyCount(*view, *account, index) > 0) return;
-  m_nFundInfoNumber = SendFundInfoQuery(*view, m_awaited, *account, index);
+  m_fundInfo = SendFundInfoQuery(*view, m_awaited, *account, index);
   m_info = {};
   m_companyFunds.clear();
   SetRowText(kRowCompany, "");
@@ -451,7 +469,7 @@ void CZylWnd_OpenFundBS::ShowNetValue() {
 }
 
 void CZylWnd_OpenFundBS::ForgetQuote() {
-  m_nQuoteNumber = 0;
+  m_quote = {};
   m_bQuoteRead = false;
   m_cRiskMatch = '2';
   SetRowText(kRowAvailable, "");
@@ -473,7 +491,7 @@ void CZylWnd_OpenFundBS::AskQuote() {
   const tagAns_Fun1079_Fund& fund = m_companyFunds[static_cast<std::size_t>(m_nFundIndex)];
   static const FundFunction kNoFunction{};
   FillFundQuote(function ? *function : kNoFunction, *account, company, fund, request.value);
-  m_nQuoteNumber =
+  m_quote =
       SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kFundQuote, &request.value, sizeof request.value);
 }
 
@@ -498,7 +516,7 @@ bool CZylWnd_OpenFundBS::FocusIs(UINT id) const {
 }
 
 void CZylWnd_OpenFundBS::OnAccountChanged() {
-  m_nFundInfoNumber = 0;  // the answer for the account before is read no more
+  m_fundInfo = {};  // the answer for the account before is read no more
   ForgetQuote();  // another account's funds: no quote of them yet
   QueryFundInfo();
   ReadFundInfo();
@@ -618,14 +636,16 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  m_nOrderNumber = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
+  // The order confirmed again while its question was up may have gone out meanwhile.
+  if (IsOrderPending()) return Status(kStatusFailed, function->request, kOrderPendingText);
+  m_orderRequest = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
 }
 
 void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request) {
   CKestro_FunView* view = GetFunView();
-  if (request.number != m_nFundInfoNumber || !view) return;  // an account chosen before
+  if (request.Key() != m_fundInfo || !view) return;  // an account chosen before
   Status(kStatusDone, tradectrl::kFundInfoQuery, nullptr);
-  m_nFundInfoNumber = 0;
+  m_fundInfo = {};
   m_nCompanyIndex = m_nFundIndex = 0;
   m_info = fund::ReadFundInfo(*view, request);
   FillCompanyRow();
@@ -635,33 +655,32 @@ void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request)
 }
 
 void CZylWnd_OpenFundBS::OnQuoteAnswer(const ordwin::AwaitedRequest& request) {
-  if (request.number != m_nQuoteNumber) return;  // the quote of a fund no longer chosen
+  if (request.Key() != m_quote) return;  // the quote of a fund no longer chosen
   Status(kStatusDone, tradectrl::kFundQuote, nullptr);
   ReadQuote(request);
 }
 
 void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function, const ordwin::AwaitedRequest& request) {
   Status(kStatusDone, function.request, nullptr);
-  if (request.number == m_nOrderNumber) m_nOrderNumber = 0;
+  if (request.Key() == m_orderRequest) m_orderRequest = {};
   CKestro_FunView* view = GetFunView();
   if (!view) return;
-  const auto size = std::find_if(std::begin(kAnswerSizes), std::end(kAnswerSizes),
-                                 [&](const AnswerSize& entry) { return entry.request == function.request; });
-  tagTradeAnsHead head{};
-  char answer[kLargestAnswer]{};
-  ordwin::ReadAnswerOf(*view, request, 0, &head, size->size, answer, 1);
-  const bool accepted = IsAnswerSucceeded(head);
-  const std::string text = accepted ? Lng(function.answerText) + ":" + win::FieldText(answer, size->size)
-                                    : win::FieldText(head.szMessage);
-  Status(kStatusDone, function.request, text.c_str());
+  const KeptAnswer answer = ReadOrderAnswer(*view, request);
+  Status(kStatusDone, function.request, answer.text.c_str());
   if (CurrentSettings().m_bShowAnswerBox)
-    CZylResource::ZylMessageBox(this, text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
+    CZylResource::ZylMessageBox(this, answer.text.c_str(), Lng("委托信息").c_str(), MB_OK | MB_ICONINFORMATION);
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!accepted || !session || !m_form) return;
+  if (!answer.accepted || !session || !m_form) return;
   m_dAmount = 0;
   m_form->UpdateData(FALSE);
   m_form->SetFocusItem(m_values[kRowCompany], 1);
-  MarkQueriesStale(*session, kStaleAfterFundOrders, 0);
+  kKeptFundOrder.accepted(*session, request);
+}
+
+void CZylWnd_OpenFundBS::OnDestroy() {
+  KeepOrdersInFlight(GetFunView(), m_awaited.TakeAll(), kKeptFundOrder);
+  m_orderRequest = {};
+  CKestro_FormWnd::OnDestroy();
 }
 
 void CZylWnd_OpenFundBS::CheckTimeOuts() {

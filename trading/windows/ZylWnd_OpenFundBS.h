@@ -32,6 +32,7 @@
 
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
+#include "road/KestroFunView.h"
 #include "windows/FundInfo.h"
 #include "windows/KestroFormWnd.h"
 #include "zylfc/ZylCtrlGroup.h"
@@ -107,6 +108,12 @@ void FillFundQuote(const FundFunction& function, const tagAns_Fun1020_Ext& holde
                    const tagAns_Fun1079_Company& company, const tagAns_Fun1079_Fund& fund, tagReq_Fun1082& request);
 // The confirmation of an order.
 std::string ConfirmationText(const FundFunction& function, const OrderChoice& choice);
+// The answer of a fund order (each function's record has its own size; its leading text is the contract):
+// the function's answer text and the contract, or the refusal's message.
+KeptAnswer ReadOrderAnswer(ordwin::RequestChannel& channel, const ordwin::AwaitedRequest& request);
+// Fund orders kept by the function view when their form goes: read by ReadOrderAnswer; an accepted one marks
+// the fund order and share queries stale.
+extern const KeptKind kKeptFundOrder;
 
 }  // namespace kestro::fund
 
@@ -139,8 +146,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   ZylCtrlGroup_Item* Title() const { return m_title; }
   const std::vector<tagAns_Fun1079_Company>& Companies() const { return m_info.companies; }
   const std::vector<tagAns_Fun1079_Fund>& CompanyFunds() const { return m_companyFunds; }
-  bool IsFundInfoPending() const { return m_awaited.IsAwaited(m_nFundInfoNumber); }
-  bool IsOrderPending() const { return m_awaited.IsAwaited(m_nOrderNumber); }
+  bool IsFundInfoPending() const { return m_awaited.IsAwaited(m_fundInfo); }
+  bool IsOrderPending() const { return m_awaited.IsAwaited(m_orderRequest); }
   char RiskMatch() const { return m_cRiskMatch; }
   bool HasQuote() const { return m_bQuoteRead; }
 
@@ -159,6 +166,8 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   // The frame's gradient.
   void FillBackground(CDC* dc, const CRect& client) override;
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // An order in flight goes to the function view (kKeptFundOrder), which shows its answer.
+  void OnDestroy();
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   DECLARE_MESSAGE_MAP()
 
@@ -203,11 +212,11 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   std::vector<tagAns_Fun1079_Fund> m_companyFunds;
   ordwin::AwaitedRequests m_awaited;
   // The numbers of the chosen account's fund information query and of the order, while they are awaited.
-  short m_nFundInfoNumber = 0;
-  short m_nOrderNumber = 0;
+  ordwin::RequestKey m_fundInfo;
+  ordwin::RequestKey m_orderRequest;
   char m_cRiskMatch = '2';
   // The risk match and the two figures are the chosen fund's quote's.
   bool m_bQuoteRead = false;
   // The request number of the chosen fund's quote while it is awaited, else 0.
-  short m_nQuoteNumber = 0;
+  ordwin::RequestKey m_quote;
 };

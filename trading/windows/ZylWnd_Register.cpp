@@ -286,7 +286,7 @@ LRESULT CZylWnd_Register::OnZylProcessor(UINT code, LPARAM param) {
       const ordwin::AwaitedRequest request = m_awaited.Answered(param);
       if (request.requestCode == tradectrl::kBranchQuery) OnBranchAnswer(request);
       // A login that timed out was given up with its password: its late answer logs nothing in.
-      if (request.requestCode == tradectrl::kLogin && request.number == m_nLoginNumber) OnLoginAnswer(request);
+      if (request.requestCode == tradectrl::kLogin && request.Key() == m_login) OnLoginAnswer(request);
       return 1;
     }
     case kProcessorRequestBranches:
@@ -325,7 +325,7 @@ void CZylWnd_Register::ResetFromSession() {
   m_Connect = tagTradeConnect{};
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session) return;
-  m_nLoginNumber = 0;
+  m_login = {};
   m_nConnectID = session->GetConnectID();
   GetFunView()->m_pTradeCtrl.GetConnection(m_nConnectID, &m_Connect);
   ReadBranches();
@@ -452,9 +452,9 @@ void CZylWnd_Register::Login() {
   GetFunView()->SetRequestStatus(kStatusSending, tradectrl::kLogin, nullptr);
   tagTradeSendReq block = MakeSendBlock(m_nConnectID, 0, tradectrl::kLogin, m_Branches[branch].szBranchCode, 1,
                                         sizeof request, tradectrl::kAnswerMessage, GetFunView()->GetSafeHwnd());
-  m_nLoginNumber = m_awaited.Send(*GetFunView(), block, &request);
+  m_login = ordwin::RequestKey::Of(m_nConnectID, m_awaited.Send(*GetFunView(), block, &request));
   login::WipeSecret(&request, sizeof request);
-  if (!m_nLoginNumber) {
+  if (!m_login) {
     GetFunView()->SetRequestStatus(kStatusFailed, tradectrl::kLogin, kSendFailedText);
     EnableControls(2);
   }
@@ -488,7 +488,7 @@ void CZylWnd_Register::OnBranchAnswer(const ordwin::AwaitedRequest& request) {
 
 void CZylWnd_Register::OnLoginAnswer(const ordwin::AwaitedRequest& request) {
   GetFunView()->SetRequestStatus(kStatusDone, tradectrl::kLogin, nullptr);
-  m_nLoginNumber = 0;
+  m_login = {};
   tagTradeAnsHead head{};
   tagAns_Fun1002 answer{};
   const int records = ordwin::ReadAnswerOf(*GetFunView(), request, 0, &head, sizeof answer, &answer, 1);
@@ -572,8 +572,8 @@ void CZylWnd_Register::OnTimer(UINT_PTR id) {
   if (id != kTimerRequestTimeOut) return;
   const std::vector<ordwin::AwaitedRequest> givenUp =
       m_awaited.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), TimeOutSeconds());
-  if (std::ranges::any_of(givenUp, [&](const auto& request) { return request.number == m_nLoginNumber; })) {
-    m_nLoginNumber = 0;
+  if (std::ranges::any_of(givenUp, [&](const auto& request) { return request.Key() == m_login; })) {
+    m_login = {};
     ForgetPassword();
   }
   if (!givenUp.empty()) ShowTimeOut();

@@ -157,7 +157,7 @@ class CZylWnd_Register : public CKestro_FunPanelWnd {
   std::string m_strCode = "1234";
   // The branch query and the login in flight, each known by its number; the login's while it is awaited.
   ordwin::AwaitedRequests m_awaited;
-  short m_nLoginNumber = 0;
+  ordwin::RequestKey m_login;
 
   tagTradeAnsHead m_BranchHead{};
   tagAns_Fun1001_Market m_Markets[20]{};

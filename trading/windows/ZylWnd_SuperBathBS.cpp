@@ -226,7 +226,7 @@ void CZylWnd_SuperBathBS::OnDraw(CDC* pDC) {
 void CZylWnd_SuperBathBS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
   const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!session || !GetFunView()) return;
+  if (!session || !GetFunView() || SaysBusy()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
   if (!TakeTypedCode() || !account) return;
   const BatchLimits limits = CurrentLimits();
@@ -239,25 +239,20 @@ void CZylWnd_SuperBathBS::Confirm() {
   const SingleBatchPlan& plan = std::get<SingleBatchPlan>(planned);
   const std::string text = ConfirmationText(plan, m_nMode, m_dValueA, win::FieldText(account->szHolder), m_strStock,
                                             win::FieldText(m_Quote.szName), limits);
-  if (::MessageBox(GetSafeHwnd(), text.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
-    return;
   const char kinds[] = {'B', 'E', 'F', 'B', 'E'};
-  m_terms = OrderTerms{nullptr, Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
-  if (!BeginRun()) return;
-  m_steps.emplace(plan, limits.batchMaxCount);
+  OrderTerms terms{nullptr, Side(), 0, plan.scaledPrice, kinds[m_nMode], OrderTimeNow()};
+  std::vector<OrderTerms> steps;
+  SingleBatchRun rule(plan, limits.batchMaxCount);
+  while (const std::optional<int> quantity = rule.Next()) {
+    terms.quantity = *quantity;
+    steps.push_back(terms);
+  }
+  if (!AskThenBegin(text, PlanOrders(steps))) return;
   if (!SendNext()) CannotSend();
-}
-
-bool CZylWnd_SuperBathBS::SendNext() {
-  const std::optional<int> quantity = m_steps ? m_steps->Next() : std::nullopt;
-  if (!quantity) return false;
-  m_terms.quantity = *quantity;
-  return SendOrder(m_terms);
 }
 
 void CZylWnd_SuperBathBS::OnOrderAnswer() {
   if (!m_run.IsActive() || SendNext()) return;
-  m_steps.reset();
   FinishRun("本次批量委托完成");
 }
 

@@ -67,13 +67,10 @@ class CZylWnd_SuperBathBS : public CKestro_BatchListsWnd {
   int Function() const { return kestro::batch::kTotalBuy + m_nMode; }
   char Side() const { return Function() <= kestro::batch::kAmountBuy ? 'B' : 'S'; }
   void ShowModeLabels();
-  bool SendNext();
 
   // A price stepped with '+' or '-' and value A empty: value A becomes what the money buys at it.
   void PresetFromPrice();
 
   CRect m_rcListArea;  // the lists' place in the arrangement in force
   bool m_bQuoteTaken = false;
-  std::optional<kestro::batch::SingleBatchRun> m_steps;
-  kestro::OrderTerms m_terms{};
 };

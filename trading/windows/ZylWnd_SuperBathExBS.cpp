@@ -1,9 +1,11 @@
 #include "windows/ZylWnd_SuperBathExBS.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "ordwin/OrdwinRoad.h"
@@ -13,6 +15,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "zylfc/ZylResource.h"
 
 using namespace kestro;
 using namespace kestro::batch;
@@ -167,12 +170,6 @@ BOOL CZylWnd_SuperBathExBS::PreTranslateMessage(MSG* pMsg) {
   return TRUE;
 }
 
-const tagAns_Fun1020_Ext* CZylWnd_SuperBathExBS::SessionHolder(int index) const {
-  const CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || index < 0 || index >= session->m_nHolderCount) return nullptr;
-  return &session->m_pHolders[index];
-}
-
 void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   CZylWnd_TreeGroup* session = GetCurSession();
   if (!session || !GetFunView()) return;
@@ -192,19 +189,12 @@ void CZylWnd_SuperBathExBS::OnStockMarket(const MarketBoard& market) {
   m_list.SetRows(std::move(rows), std::move(holders));
 }
 
-int CZylWnd_SuperBathExBS::AnswerConnectId(short accountIndex) const {
-  const tagAns_Fun1020_Ext* holder = SessionHolder(accountIndex);
-  return holder ? holder->nConnectID : -1;
-}
-
-void CZylWnd_SuperBathExBS::OnAvailableAnswer(LPARAM param) {
-  const auto index = static_cast<short>(LOWORD(param));
-  const tagAns_Fun1020_Ext* holder = SessionHolder(index);
+void CZylWnd_SuperBathExBS::OnAvailableAnswer(const ordwin::AwaitedRequest& request) {
   tagAns_Fun1015 answer{};
-  if (!holder || holder->cAccountKind == '2' ||
-      !ReadAvailableAnswer(*GetFunView(), holder->nConnectID, index, tradectrl::AnnouncedNumber(param), answer))
+  if (!GetFunView() ||
+      !ReadAvailableAnswer(*GetFunView(), request.connectId, request.accountIndex, request.number, answer))
     return;
-  m_list.SetAvailable(index, answer.nShares, answer.dAvailable);
+  m_list.SetAvailable(request.accountIndex, answer.nShares, answer.dAvailable);
 }
 
 void CZylWnd_SuperBathExBS::Allocate() {
@@ -217,7 +207,7 @@ void CZylWnd_SuperBathExBS::Allocate() {
 
 void CZylWnd_SuperBathExBS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || !GetFunView()) return;
+  if (!session || !GetFunView() || SaysBusy()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
   Allocate();
   if (!TakeTypedCode()) return;
@@ -250,11 +240,19 @@ void CZylWnd_SuperBathExBS::Confirm() {
                 session->m_strStockName.GetString(), BatchText("委托数").c_str(),
                 money ? m_dValueA : static_cast<double>(AllocatedShares(rows)), BatchText("委托笔数").c_str(), count,
                 BatchText("价格").c_str(), *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule, count);
-  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-  if (!BeginOrSayBusy()) return;
-  const OrderTerms terms{m_strStock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
+  // The round as asked: the list may be remade and another code entered while the question is up.
+  const std::string stock = m_strStock;
+  std::vector<RoundRow> round = m_list.RoundRows();
+  std::vector<std::array<char, sizeof tagAns_Fun1020_Ext::szHolder>> holderCodes(round.size());
+  for (std::size_t i = 0; i < round.size(); ++i) {
+    std::strncpy(holderCodes[i].data(), round[i].holderCode, holderCodes[i].size());
+    round[i].holderCode = holderCodes[i].data();
+  }
+  if (CZylResource::ZylMessageBox(this, text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+    return;
+  if (SaysBusy() || !m_run.Begin()) return;
+  const OrderTerms terms{stock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
-  const std::vector<RoundRow> round = m_list.RoundRows();
   if (SendBatchRound(*GetFunView(), *session, round, limit, terms, m_run)) {
     MarkSent(tradectrl::kOrder);
     return;

@@ -59,14 +59,12 @@ class CZylWnd_SuperBathExBS : public CKestro_BatchOrderWnd {
   void OnLButtonDblClk(UINT flags, CPoint point);
   DECLARE_MESSAGE_MAP()
   void OnStockMarket(const kestro::batch::MarketBoard& market) override;
-  int AnswerConnectId(short accountIndex) const override;
-  void OnAvailableAnswer(LPARAM param) override;
+  void OnAvailableAnswer(const ordwin::AwaitedRequest& request) override;
   void OnOrderAnswer() override;
   void OnChoiceChanged(const ZylCtrlGroup_Item& item) override;
   void Reset() override;
 
  private:
-  const tagAns_Fun1020_Ext* SessionHolder(int index) const;
   // The allocation again when value A, value B or the price differs from the last allocation's.
   void AllocateOnChange();
 

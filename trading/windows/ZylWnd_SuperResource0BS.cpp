@@ -118,6 +118,7 @@ int CZylWnd_SuperResource0BS::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CZylWnd_SuperResource0BS::OnDestroy() {
   EndSubscriptions();
+  KeepOrdersInFlight(GetFunView(), m_run.HandOver());
   OnBeforeSaveRegistSaveData();
   CKestro_TradeWnd::OnDestroy();
 }
@@ -284,9 +285,9 @@ void CZylWnd_SuperResource0BS::SendHoldingsRequest() {
   if (!account || !view) return;
   WipedRecord<tagReq_Fun1023> request;
   CopyAccountBlock(*account, request.value.account);
-  m_nHoldingsNumber =
+  m_holdings =
       SendTradeRequest(*view, m_awaited, *account, 0, tradectrl::kHoldingsQuery, &request.value, sizeof request.value);
-  if (m_nHoldingsNumber) m_pending.Sent(tradectrl::kHoldingsQuery);
+  if (m_holdings) m_pending.Sent(tradectrl::kHoldingsQuery);
 }
 
 template <class Record>
@@ -465,8 +466,8 @@ void CZylWnd_SuperResource0BS::Notice(const std::string& text, UINT focusId) {
 
 void CZylWnd_SuperResource0BS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session || m_run.IsActive()) return;
-  if (m_run.IsAwaiting()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+  if (!session) return;
+  if (m_run.IsBusy()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
   m_form.UpdateData(TRUE);
   ComputeQuantities();
   const bool buy = IsBuy();
@@ -486,15 +487,30 @@ void CZylWnd_SuperResource0BS::Confirm() {
                     : "%s。\n━━━━━━━━━━━━━━━━━\n\t%s\n\t%s\n\t卖出笔数:%d\n━━━━━━━━━━━━━━━━━",
                 BatchText("请确信您的委托").c_str(), BatchText(buy ? "多股买入" : "多股卖出").c_str(), detail.c_str(),
                 static_cast<int>(count));
-  if (CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  // Planned before the question, on a copy of the rows: what it counted goes out, whatever changes while it is up.
+  std::vector<tagMultiStockRow> planned(rows.begin(), rows.end());
+  std::vector<ordwin::RunOrder> orders = BatchOrders(buy, planned);
+  const auto wipePlan = [&] {
+    ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
+    ordwin::WipeBytes(planned.data(), planned.size() * sizeof(tagMultiStockRow));
+  };
+  const bool yes =
+      CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES;
+  // The batch confirmed again while this question was up may have begun meanwhile: it is left to go on whole.
+  if (!yes || m_run.IsBusy()) {
+    wipePlan();
+    if (yes) ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
     return;
-  if (m_run.Begin(BatchOrders(buy)) && SendNext()) return;
+  }
+  MarkRows(planned);
+  ordwin::WipeBytes(planned.data(), planned.size() * sizeof(tagMultiStockRow));
+  if (m_run.Begin(std::move(orders)) && SendNext()) return;
   m_run.Stop();
   CZylResource::ZylMessageBox(this, BatchText("不能发送委托请求\n请设置合适的股票").c_str(), BatchText("失败").c_str(),
                               MB_ICONERROR);
 }
 
-std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
+std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy, std::span<tagMultiStockRow> rows) const {
   CKestro_FunView* view = GetFunView();
   if (!view) return {};
   tagReq_Fun1010 terms{};
@@ -506,7 +522,7 @@ std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
   const int level = m_nPriceLevel < 0 ? kLastPriceLevel : m_nPriceLevel;
   auto quote = std::make_unique<VandQuote>();
   std::vector<ordwin::RunOrder> orders;
-  for (tagMultiStockRow& row : Rows()) {
+  for (tagMultiStockRow& row : rows) {
     row.szStatus[0] = 0;
     row.szContract[0] = 0;
     if (!row.bSelected || row.nOrderQuantity <= 0 || !row.szHolder[0]) continue;
@@ -537,6 +553,17 @@ std::vector<ordwin::RunOrder> CZylWnd_SuperResource0BS::BatchOrders(bool buy) {
   }
   ordwin::WipeBytes(&terms, sizeof terms);
   return orders;
+}
+
+void CZylWnd_SuperResource0BS::MarkRows(std::span<const tagMultiStockRow> planned) const {
+  for (const tagMultiStockRow& mark : planned)
+    for (tagMultiStockRow& row : Rows())
+      if (row.cBoard == mark.cBoard && std::memcmp(row.szStock, mark.szStock, sizeof row.szStock) == 0 &&
+          std::memcmp(row.szHolder, mark.szHolder, sizeof row.szHolder) == 0) {
+        std::memcpy(row.szStatus, mark.szStatus, sizeof row.szStatus);
+        std::memcpy(row.szContract, mark.szContract, sizeof row.szContract);
+        row.fPrice = mark.fPrice;
+      }
 }
 
 tagMultiStockRow* CZylWnd_SuperResource0BS::RowOf(const tagReq_Fun1010& order) const {
@@ -592,16 +619,16 @@ void CZylWnd_SuperResource0BS::OnOrderAnswer(const ordwin::AwaitedRequest& reque
 void CZylWnd_SuperResource0BS::EndBatch() {
   m_run.Stop();
   PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
-  const bool wasPending = m_awaited.IsAwaited(m_nHoldingsNumber);
+  const bool wasPending = m_awaited.IsAwaited(m_holdings);
   SendHoldingsRequest();
-  if (!wasPending && m_awaited.IsAwaited(m_nHoldingsNumber)) m_bNoRebuild = true;
+  if (!wasPending && m_awaited.IsAwaited(m_holdings)) m_bNoRebuild = true;
   CZylResource::ZylMessageBox(this, RunSummary(m_run, BatchText("本次批量委托完成").c_str()).c_str(),
                               BatchText("委托信息").c_str(), MB_ICONINFORMATION);
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
 }
 
 void CZylWnd_SuperResource0BS::OnHoldingsAnswer(const ordwin::AwaitedRequest& request) {
-  m_nHoldingsNumber = 0;
+  m_holdings = {};
   const int index = request.accountIndex;
   if (!m_bNoRebuild) BuildRows(index, request.number);
   m_bNoRebuild = false;
@@ -703,8 +730,15 @@ void CZylWnd_SuperResource0BS::StopBatch() {
 void CZylWnd_SuperResource0BS::CheckTimeOuts() {
   const int timeOut = CurrentSettings().m_nTimeOut;
   for (const int code : m_pending.Expire(timeOut)) Status(kStatusFailed, code, BatchText(kTimeOutText).c_str());
-  // A running batch waits for its answer; a stopped one's order is given up, so the next batch may begin.
-  if (!m_run.IsActive() && GetFunView()) m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut);
+  // A running batch waits for its answer; a stopped one's order is given up, so the next batch may begin, and its
+  // row says it timed out.
+  if (m_run.IsActive() || !GetFunView()) return;
+  for (const ordwin::AwaitedRequest& givenUp : m_run.GiveUpOverdue(*GetFunView(), ordwin::NowSeconds(), timeOut)) {
+    const int index = m_run.IndexOf(givenUp);
+    if (tagMultiStockRow* row = index >= 0 ? RowOf(m_run.Orders()[static_cast<std::size_t>(index)].record) : nullptr)
+      SetStatusText(*row, kTimeOutText);
+    PostMessage(ordwin::kProcessorMessage, CZylList_SuperResourceS::kReloadCode, 0);
+  }
 }
 
 void CZylWnd_SuperResource0BS::OnTimer(UINT_PTR id) {
@@ -747,7 +781,7 @@ LRESULT CZylWnd_SuperResource0BS::OnZylProcessor(UINT code, LPARAM param) {
       if (!request) return 0;  // another window's
       m_pending.Answered(request.requestCode);
       Status(kStatusDone, request.requestCode, nullptr);
-      if (request.number == m_nHoldingsNumber)
+      if (request.Key() == m_holdings)
         OnHoldingsAnswer(request);
       return 1;
     }

@@ -14,7 +14,8 @@
 // order the control took, and a row passed over (no quote, no price, refused) says why in its status.  The
 // batch ends with the summary box, a new holdings request and the session's cached queries marked stale; Esc
 // while sending stops it after the answer in flight, without a summary.  A running batch waits for a late
-// answer; a stopped batch's order is given up at its time-out, and no new batch begins while it is in flight.
+// answer; a stopped batch's order is given up at its time-out (its row says "请求响应超时..."), and no new batch
+// begins while it is in flight: a confirmation then says "上一笔委托尚未应答,请稍候..." in the status line.
 //
 // Owner thread: the host's user-interface thread.
 #pragma once
@@ -115,8 +116,11 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   void EndSubscriptions();
   // The batch's orders from the rows as they are at the confirmation: one per row that is ticked, has an account
   // and a quantity, at most the single-order limit, at the chosen level's price of a fresh quote.  A row without
-  // a quantity or a price says why and orders nothing.
-  std::vector<ordwin::RunOrder> BatchOrders(bool buy);
+  // a quantity or a price says why and orders nothing.  The rows given are marked so (statuses cleared, the price
+  // taken, the reason): the confirmation plans on a copy of the window's rows before its question.
+  std::vector<ordwin::RunOrder> BatchOrders(bool buy, std::span<tagMultiStockRow> rows) const;
+  // The marks of a plan's rows (BatchOrders) put on the window's rows of the same stock, board and holder.
+  void MarkRows(std::span<const tagMultiStockRow> planned) const;
   // The row of an order of the batch (its stock, board and shareholder code), or null when the rows were built
   // again without it.
   tagMultiStockRow* RowOf(const tagReq_Fun1010& order) const;
@@ -148,7 +152,7 @@ class CZylWnd_SuperResource0BS : public CKestro_TradeWnd {
   kestro::BatchRun m_run;
   // The holdings query, known by its number while it is awaited; it is not given up.
   ordwin::AwaitedRequests m_awaited;
-  short m_nHoldingsNumber = 0;
+  ordwin::RequestKey m_holdings;
   kestro::login::PendingRequests m_pending{tradectrl::kHoldingsQuery, tradectrl::kOrder};
   std::string m_strCategory;
   std::array<ZylLISTCTRL_HEAD, CZylList_SuperResourceS::kRowColumns> m_savedRows{};

@@ -67,7 +67,6 @@ void CZylWnd_SuperResourceBS::ResetFromSession() {
   m_form.Items()[3]->text = buy ? "买入数量:" : "卖出数量:";
   m_form.Items()[4]->text = buy ? "买入起价:" : "卖出起价:";
   m_Available = tagAns_Fun1015{};
-  m_prices.clear();
   m_bStartFilled = false;
   SetUpLists();
   ShowCode(session->m_strStockCode.GetString());
@@ -138,11 +137,9 @@ void CZylWnd_SuperResourceBS::OnDraw(CDC* pDC) {
             CPoint(20, 8));
 }
 
-void CZylWnd_SuperResourceBS::OnAvailableAnswer(LPARAM param) {
-  const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!account || !GetFunView()) return;
-  if (!ReadAvailableAnswer(*GetFunView(), account->nConnectID, static_cast<short>(LOWORD(param)),
-                           tradectrl::AnnouncedNumber(param), m_Available))
+void CZylWnd_SuperResourceBS::OnAvailableAnswer(const ordwin::AwaitedRequest& request) {
+  if (!GetFunView()) return;
+  if (!ReadAvailableAnswer(*GetFunView(), request.connectId, request.accountIndex, request.number, m_Available))
     m_Available = tagAns_Fun1015{};
   FillInfoPanel();
   m_form.SetFocusItem(m_form.FindItem(kQuantityId), 1);
@@ -171,7 +168,7 @@ void CZylWnd_SuperResourceBS::FillInfoPanel() {
 void CZylWnd_SuperResourceBS::Confirm() {
   CZylWnd_TreeGroup* session = GetCurSession();
   const tagAns_Fun1020_Ext* account = ChosenAccount();
-  if (!session || !account) return;
+  if (!session || !account || SaysBusy()) return;
   if (!m_form.UpdateData(TRUE)) return;  // an entry the item refused: its value is kept, nothing is sent
   if (!TakeTypedCode()) return;
   if (const auto refusal = LadderQuantityRefusal(m_dQuantity)) return Refuse(*refusal, kQuantityId);
@@ -186,18 +183,14 @@ void CZylWnd_SuperResourceBS::Confirm() {
                 BatchText(Function() == kLadderBuy ? "挂单买入" : "挂单卖出").c_str(), m_strStock.c_str(),
                 session->m_strStockName.GetString(), BatchText("委托数量").c_str(), quantity, BatchText("价格").c_str(),
                 *scaled / kPriceScale, *scaled % kPriceScale, kConfirmRule);
-  if (::MessageBox(GetSafeHwnd(), text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) return;
-  m_prices = LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals);
-  m_nNextPrice = 0;
-  m_terms = OrderTerms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
-  if (!BeginRun()) return;
+  OrderTerms terms{nullptr, Function() == kLadderBuy ? 'B' : 'S', quantity, 0, 'P', OrderTimeNow()};
+  std::vector<OrderTerms> steps;
+  for (const int price : LadderPrices(Function(), *scaled, static_cast<int>(m_dStep), decimals)) {
+    terms.scaledPrice = price;
+    steps.push_back(terms);
+  }
+  if (!AskThenBegin(text, PlanOrders(steps))) return;
   if (!SendNext()) CannotSend();
-}
-
-bool CZylWnd_SuperResourceBS::SendNext() {
-  if (m_nNextPrice >= m_prices.size()) return false;
-  m_terms.scaledPrice = m_prices[m_nNextPrice++];
-  return SendOrder(m_terms);
 }
 
 void CZylWnd_SuperResourceBS::OnOrderAnswer() {

@@ -57,18 +57,14 @@ class CZylWnd_SuperResourceBS : public CKestro_BatchListsWnd {
   void OnEntryEdited() override;
   void LayOut(const CRect& client) override;
   void OnDraw(CDC* pDC) override;
-  void OnAvailableAnswer(LPARAM param) override;
+  void OnAvailableAnswer(const ordwin::AwaitedRequest& request) override;
   void OnOrderAnswer() override;
   void Reset() override;
 
  private:
   int Function() const;
-  bool SendNext();
 
   CWnd_BSInfo m_info;
   bool m_bStartFilled = false;
   tagAns_Fun1015 m_Available{};
-  std::vector<int> m_prices;
-  std::size_t m_nNextPrice = 0;
-  kestro::OrderTerms m_terms{};
 };

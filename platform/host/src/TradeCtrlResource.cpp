@@ -301,6 +301,15 @@ int CZylTradCtrlResource::GetResourceAppStudioMenu(int reserved, LPCSTR caption,
 
 // ---- Connections ------------------------------------------------------------------------------------------
 
+std::optional<int> NextConnectionId(int previous, const std::function<bool(int)>& isOpen) {
+  constexpr int kLastId = tradectrl::kAnnouncedConnectionMask;
+  for (int step = 1; step <= kLastId; ++step) {
+    const int id = (previous + step - 1) % kLastId + 1;
+    if (!isOpen(id)) return id;
+  }
+  return std::nullopt;
+}
+
 int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
   const std::string address = win::FieldText(record.szServerAddress);
   if (address.empty() || record.nPort <= 0 || record.nPort > 0xFFFF) {
@@ -310,7 +319,13 @@ int CZylTradCtrlResource::Open(const tagTradeConnect& record) {
   std::shared_ptr<Connection> connection;
   {
     std::lock_guard lock(m_mutex);
-    connection = std::make_shared<Connection>(m_nextId++, record);
+    const std::optional<int> id = NextConnectionId(m_lastId, [&](int taken) { return m_connections.contains(taken); });
+    if (!id) {
+      Note("new connection refused: every connection id is open");
+      return -1;
+    }
+    m_lastId = *id;
+    connection = std::make_shared<Connection>(*id, record);
     connection->record.bFilled = 1;
     m_connections[connection->id] = connection;
   }

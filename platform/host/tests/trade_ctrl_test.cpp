@@ -976,6 +976,35 @@ TEST_F(TradeCtrlTest, ConnectionsAreCountedRecordedAndDeleted) {
   EXPECT_TRUE(zyltest::WaitUntil([&] { return server_.ConnectionCount() == 1; }));
 }
 
+// Announcements carry a connection's low 14 bits: no id goes beyond them, and none is handed out while it is open.
+TEST(ConnectionIdTest, IdsStayWithinWhatAnnouncementsCarryAndNoOpenOneIsHandedOutAgain) {
+  constexpr int kLast = tradectrl::kAnnouncedConnectionMask;
+  const struct {
+    const char* name;
+    int previous;
+    std::vector<int> open;
+    std::optional<int> next;
+  } cases[] = {
+      {"the first", 0, {}, 1},
+      {"the next", 7, {1, 2}, 8},
+      {"the last", kLast - 1, {}, kLast},
+      {"round after the last, never 16,385", kLast, {}, 1},
+      {"open ones passed over", kLast, {1, 2, 4}, 3},
+      {"the only free one is the one before", 5, [] {
+         std::vector<int> all;
+         for (int id = 1; id <= kLast; ++id)
+           if (id != 5) all.push_back(id);
+         return all;
+       }(), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto isOpen = [&](int id) { return std::ranges::count(c.open, id) > 0; };
+    EXPECT_EQ(zylhost::NextConnectionId(c.previous, isOpen), c.next);
+  }
+  EXPECT_EQ(zylhost::NextConnectionId(3, [](int) { return true; }), std::nullopt) << "every id open";
+}
+
 TEST_F(TradeCtrlTest, TheDefaultServerIsTheLoginAnswersTradingService) {
   CQorNode answer("Answer");
   CQorNode* service = answer.AddMultiLevelNode("Services/Service");

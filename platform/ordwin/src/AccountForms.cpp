@@ -42,6 +42,31 @@ void MakeAmount(ZylCtrlGroup_Item* item, double most) {
 
 }  // namespace
 
+namespace ordwin {
+
+ShownAnswer ReadAccountFormAnswer(RequestChannel& channel, const AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  tagAns_Fun1042 answer{};
+  const bool bank = request.requestCode == tradectrl::kBankTransfer || request.requestCode == tradectrl::kBankBalance;
+  ReadAnswerOf(channel, request, 0, &head, bank ? sizeof answer : 0, bank ? &answer : nullptr, bank ? 1 : 0);
+  if (!AnswerSucceeded(head)) return {false, win::FieldText(head.szMessage)};
+  char text[96] = "";
+  switch (request.requestCode) {
+    case tradectrl::kBankBalance:
+      std::snprintf(text, sizeof text, "银行余额: %.2f", static_cast<double>(answer.dBankBalance));
+      break;
+    case tradectrl::kBankTransfer:
+      std::snprintf(text, sizeof text, "转账成功，流水号: %s", win::FieldText(answer.szSerial).c_str());
+      break;
+    case tradectrl::kChangePassword: return {true, "密码修改成功"};
+    case tradectrl::kMarginRepay: return {true, "还款成功"};
+    default: break;
+  }
+  return {true, text};
+}
+
+}  // namespace ordwin
+
 // ---- CZylWnd_BankZZ ----------------------------------------------------------------------------------------
 
 IMPLEMENT_DYNCREATE(CZylWnd_BankZZ, CWnd)
@@ -145,17 +170,9 @@ void CZylWnd_BankZZ::OnAnswer(int requestCode, int accountIndex) {
     if (accountIndex == m_nAccountIndex) ReadBanks(accountIndex);
     return;
   }
-  tagTradeAnsHead head{};
-  tagAns_Fun1042 answer{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, sizeof answer, &answer, 1);
-  char text[96];
-  if (requestCode == tradectrl::kBankBalance) {
-    std::snprintf(text, sizeof text, "银行余额: %.2f", static_cast<double>(answer.dBankBalance));
-  } else {
-    std::snprintf(text, sizeof text, "转账成功，流水号: %s", win::FieldText(answer.szSerial).c_str());
-  }
-  ShowAnswer(head, text);
-  if (AnswerSucceeded(head)) {
+  const ShownAnswer answer = ReadAccountFormAnswer(TradeCtrlChannel(), Answering());
+  ShowAnswer(answer);
+  if (answer.accepted) {
     m_dAmount = 0;
     GetCtrlGroup().UpdateData(FALSE);
   }
@@ -208,8 +225,8 @@ bool CZylWnd_ChangePassword::IsOwnRequest(int requestCode) const {
   return requestCode == tradectrl::kChangePassword;
 }
 
-void CZylWnd_ChangePassword::OnAnswer(int requestCode, int accountIndex) {
-  ShowHeadAnswer(requestCode, accountIndex, "密码修改成功");
+void CZylWnd_ChangePassword::OnAnswer(int /*requestCode*/, int /*accountIndex*/) {
+  ShowAnswer(ReadAccountFormAnswer(TradeCtrlChannel(), Answering()));
 }
 
 // ---- CZylWnd_DirectFun -------------------------------------------------------------------------------------
@@ -252,8 +269,8 @@ BOOL CZylWnd_DirectFun::SendRepayment() {
 
 bool CZylWnd_DirectFun::IsOwnRequest(int requestCode) const { return requestCode == tradectrl::kMarginRepay; }
 
-void CZylWnd_DirectFun::OnAnswer(int requestCode, int accountIndex) {
-  ShowHeadAnswer(requestCode, accountIndex, "还款成功");
+void CZylWnd_DirectFun::OnAnswer(int /*requestCode*/, int /*accountIndex*/) {
+  ShowAnswer(ReadAccountFormAnswer(TradeCtrlChannel(), Answering()));
 }
 
 // ---- CZylWnd_ACCCodeInfo -----------------------------------------------------------------------------------

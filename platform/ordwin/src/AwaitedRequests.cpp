@@ -13,18 +13,25 @@ short AwaitedRequests::Send(RequestChannel& channel, tagTradeSendReq& block, con
   return number;
 }
 
-void AwaitedRequests::Keep(const AwaitedRequest& request) {
-  if (request.number > 0) m_awaited[{tradectrl::AnnouncedConnectionOf(request.connectId), request.number}] = request;
+RequestKey AnnouncedKey(LPARAM announcement) {
+  return {tradectrl::AnnouncedConnection(announcement), tradectrl::AnnouncedNumber(announcement)};
 }
 
-bool AwaitedRequests::IsAwaited(short number) const {
-  return number != 0 && std::ranges::any_of(m_awaited, [&](const auto& entry) { return entry.first.second == number; });
+void AwaitedRequests::Keep(const AwaitedRequest& request) {
+  if (request.number > 0) m_awaited[request.Key()] = request;
+}
+
+std::vector<AwaitedRequest> AwaitedRequests::TakeAll() {
+  std::vector<AwaitedRequest> taken;
+  for (const auto& entry : m_awaited) taken.push_back(entry.second);
+  m_awaited.clear();
+  return taken;
 }
 
 AwaitedRequest AwaitedRequests::Answered(LPARAM announcement) {
-  const short number = tradectrl::AnnouncedNumber(announcement);
-  const auto awaited = m_awaited.find({tradectrl::AnnouncedConnection(announcement), number});
-  if (number == 0 || awaited == m_awaited.end() || awaited->second.requestCode != HIWORD(announcement) ||
+  const RequestKey key = AnnouncedKey(announcement);
+  const auto awaited = m_awaited.find(key);
+  if (!key || awaited == m_awaited.end() || awaited->second.requestCode != HIWORD(announcement) ||
       awaited->second.accountIndex != static_cast<short>(LOWORD(announcement)))
     return {};
   const AwaitedRequest request = awaited->second;

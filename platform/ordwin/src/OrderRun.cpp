@@ -39,7 +39,7 @@ std::optional<OrderRun::Handed> OrderRun::SendNext(RequestChannel& channel) {
   AwaitedRequest request;
   if (number) {
     request = {number, block.nConnectID, static_cast<short>(block.nAccountIndex), block.nRequestCode, NowSeconds()};
-    m_indexes[{request.connectId, number}] = index;
+    m_indexes[request.Key()] = index;
   }
   ++m_nSent;
   if (number)
@@ -51,7 +51,7 @@ std::optional<OrderRun::Handed> OrderRun::SendNext(RequestChannel& channel) {
 
 void OrderRun::CountSend(const AwaitedRequest& request) {
   ++m_nSent;
-  if (request && !m_awaited.IsAwaited(request.number)) {
+  if (request && !m_awaited.IsAwaited(request.Key())) {
     m_awaited.Keep(request);
     ++m_nTaken;
   } else {
@@ -62,7 +62,7 @@ void OrderRun::CountSend(const AwaitedRequest& request) {
 AwaitedRequest OrderRun::TakeAnswer(LPARAM announcement) { return m_awaited.Answered(announcement); }
 
 int OrderRun::IndexOf(const AwaitedRequest& request) const {
-  const auto found = m_indexes.find({request.connectId, request.number});
+  const auto found = m_indexes.find(request.Key());
   return found == m_indexes.end() ? -1 : found->second;
 }
 

@@ -145,18 +145,18 @@ bool CZylList_Query::ReadAnswer(LPARAM announcement) {
   const tagAns_Fun1020_Ext* account = m_accounts.At(accountIndex);
   const FieldSet* set = CurrentFieldSet();
   if (!account || !set || static_cast<std::size_t>(accountIndex) >= m_rowsByAccount.size()) return false;
-  const short number = m_road.Answered(announcement);
-  if (!number) return false;
+  const AwaitedRequest request = m_road.Answered(announcement);
+  if (!request) return false;
+  const short number = request.number;
   const short index = static_cast<short>(accountIndex);
   const int room = std::clamp(
-      m_road.Read(account->nConnectID, index, requestCode, set->answerSet, nullptr, set->rowSize, nullptr, 0, number),
-      0,
+      m_road.Read(request.connectId, index, requestCode, set->answerSet, nullptr, set->rowSize, nullptr, 0, number), 0,
       kMaxRows);
   const auto rowSize = static_cast<std::size_t>(set->rowSize);
   std::vector<BYTE>& rows = m_rowsByAccount[static_cast<std::size_t>(accountIndex)];
   rows.assign(static_cast<std::size_t>(room) * rowSize, 0);
   tagTradeAnsHead head{};
-  const int read = m_road.Read(account->nConnectID, index, requestCode, set->answerSet, &head, set->rowSize,
+  const int read = m_road.Read(request.connectId, index, requestCode, set->answerSet, &head, set->rowSize,
                                room ? rows.data() : nullptr, room, number);
   rows.resize(static_cast<std::size_t>(std::clamp(read, 0, room)) * rowSize);
   const std::string message = win::FieldText(head.szMessage);
@@ -402,18 +402,18 @@ int CZylList_Order::CancelSelected() {
   return sent;
 }
 
+ShownAnswer ordwin::ReadCancelAnswer(RequestChannel& channel, const AwaitedRequest& request) {
+  tagTradeAnsHead head{};
+  ReadAnswerOf(channel, request, 0, &head, 0, nullptr, 0);
+  if (!AnswerSucceeded(head)) return {false, win::FieldText(head.szMessage)};
+  return {true, "撤单请求已发"};
+}
+
 int CZylList_Order::OnZylProcessor(int code, LPARAM value) {
   if (code == kProcessorAnswer && HIWORD(value) == tradectrl::kCancel) {
-    const int accountIndex = static_cast<short>(LOWORD(value));
-    const short number = GetRoad().Answered(value);
-    if (!number) return 0;
-    const tagAns_Fun1020_Ext* account = m_accounts.At(accountIndex);
-    tagTradeAnsHead head{};
-    if (account)
-      GetRoad().Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kCancel, 0, &head, 0, nullptr,
-                     0, number);
-    const std::string message = win::FieldText(head.szMessage);
-    GetRoad().Status(kStatusAnswered, AnswerSucceeded(head) ? "撤单请求已发" : message.c_str());
+    const AwaitedRequest cancel = GetRoad().Answered(value);
+    if (!cancel) return 0;
+    GetRoad().Status(kStatusAnswered, ReadCancelAnswer(TradeCtrlChannel(), cancel).text.c_str());
     QueryAll();
     return 1;
   }

@@ -376,10 +376,22 @@ int CZylWnd_CreateBS::OnOrderCommand() {
   }
   std::int32_t price = 0;
   std::int32_t quantity = 0;
-  if (!CheckEntries(&price, &quantity) || !Confirm(price, quantity)) return 0;
+  if (!CheckEntries(&price, &quantity)) return 0;
+  const tagAns_Fun1020_Ext* account = CurrentAccount();
+  if (!account) return 0;
+  // Planned before the question: what goes out is what it asked, whatever changes while it is up.
+  std::vector<RunOrder> planned = OrderParts(*account, price, quantity);
+  if (!Confirm(price, quantity)) {
+    WipeBytes(planned.data(), planned.size() * sizeof(RunOrder));
+    return 0;
+  }
+  // The order confirmed again while its question was up may have begun a run meanwhile.
+  if (!m_run.Begin(std::move(planned))) {
+    Refuse(kOrderPendingText);
+    return 0;
+  }
   m_dPrice = static_cast<double>(price) / kPriceScale;
   m_nQuantity = quantity;
-  m_run.Begin(OrderParts(*CurrentAccount(), price, quantity));
   const int parts = static_cast<int>(m_run.Orders().size());
   SendNextPart();
   return parts;
@@ -437,11 +449,9 @@ void CZylWnd_CreateBS::ReadOrderAnswer(const AwaitedRequest& request) {
   SendNextPart();
 }
 
-void CZylWnd_CreateBS::ReadAvailableAnswer(int accountIndex, short number) {
-  const tagAns_Fun1020_Ext* account = CurrentAccount();
+void CZylWnd_CreateBS::ReadAvailableAnswer(const AwaitedRequest& request) {
   tagAns_Fun1015 answer{};
-  if (account && m_road.Read(account->nConnectID, static_cast<short>(accountIndex), tradectrl::kAvailable, 0,
-                             nullptr, sizeof answer, &answer, 1, number) >= 1)
+  if (ReadAnswerOf(TradeCtrlChannel(), request, 0, nullptr, sizeof answer, &answer, 1) >= 1)
     m_Available = answer;
   m_road.Status(kStatusAnswered, "");
   OnGetHoldInfo();
@@ -454,7 +464,6 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
   }
   if (code != static_cast<UINT>(kProcessorAnswer)) return 0;
   const int requestCode = HIWORD(param);
-  const int accountIndex = static_cast<short>(LOWORD(param));
   if (requestCode == OrderRequestCode()) {
     const AwaitedRequest order = m_run.TakeAnswer(param);
     if (!order) return 0;
@@ -462,9 +471,9 @@ LRESULT CZylWnd_CreateBS::OnZylProcessor(UINT code, LPARAM param) {
     return 1;
   }
   if (requestCode != tradectrl::kAvailable) return 0;
-  const short number = m_road.Answered(param);
-  if (!number) return 0;
-  ReadAvailableAnswer(accountIndex, number);
+  const AwaitedRequest available = m_road.Answered(param);
+  if (!available) return 0;
+  ReadAvailableAnswer(available);
   return 1;
 }
 

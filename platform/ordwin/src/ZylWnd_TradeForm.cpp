@@ -208,9 +208,10 @@ bool CZylWnd_TradeForm::SendRecord(int requestCode, void* record, int size) {
 int CZylWnd_TradeForm::ReadAnswer(int requestCode, int accountIndex, int setNumber, tagTradeAnsHead* head,
                                   int recordSize, void* destination, int most) const {
   const tagAns_Fun1020_Ext* account = m_holders.At(accountIndex);
-  if (!account) return 0;
-  return m_road.Read(account->nConnectID, static_cast<short>(accountIndex), requestCode, setNumber, head,
-                     recordSize, destination, most, m_answering);
+  if (!account && !m_answering) return 0;
+  const int connectId = m_answering ? m_answering.connectId : account->nConnectID;
+  return m_road.Read(connectId, static_cast<short>(accountIndex), requestCode, setNumber, head, recordSize,
+                     destination, most, m_answering.number);
 }
 
 void CZylWnd_TradeForm::Refuse(LPCSTR text) {
@@ -221,16 +222,15 @@ void CZylWnd_TradeForm::Refuse(LPCSTR text) {
 
 void CZylWnd_TradeForm::ShowAnswer(const tagTradeAnsHead& head, const std::string& success) {
   const bool succeeded = AnswerSucceeded(head);
-  m_strLastMessage = succeeded ? success : win::FieldText(head.szMessage);
+  ShowAnswer({succeeded, succeeded ? success : win::FieldText(head.szMessage)});
+}
+
+void CZylWnd_TradeForm::ShowAnswer(const ShownAnswer& answer) {
+  const bool succeeded = answer.accepted;
+  m_strLastMessage = answer.text;
   m_road.Status(succeeded ? kStatusAnswered : kStatusFailed, m_strLastMessage.c_str());
   CZylResource::ZylMessageBox(this, m_strLastMessage.c_str(), succeeded ? kSuccessCaption : kFailureCaption,
                               MB_OK | (succeeded ? MB_ICONINFORMATION : MB_ICONERROR));
-}
-
-void CZylWnd_TradeForm::ShowHeadAnswer(int requestCode, int accountIndex, const std::string& success) {
-  tagTradeAnsHead head{};
-  ReadAnswer(requestCode, accountIndex, 0, &head, 0, nullptr, 0);
-  ShowAnswer(head, success);
 }
 
 LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {
@@ -238,12 +238,12 @@ LRESULT CZylWnd_TradeForm::OnZylProcessor(UINT code, LPARAM param) {
   const int requestCode = HIWORD(param);
   const int accountIndex = static_cast<short>(LOWORD(param));
   if (!IsOwnRequest(requestCode)) return 0;
-  const short number = m_road.Answered(param);
-  if (!number) return 0;
+  const AwaitedRequest request = m_road.Answered(param);
+  if (!request) return 0;
   if (!m_road.IsWaitingForAny()) KillTimer(kTimeOutTimer);
-  m_answering = number;
+  m_answering = request;
   OnAnswer(requestCode, accountIndex);
-  m_answering = 0;
+  m_answering = {};
   return 1;
 }
 

@@ -49,9 +49,11 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,7 +161,13 @@ class CZylTradCtrlResource : public CZylResource {
   // Closed connections whose threads may still run (a writer sending what was queued before the close), joined
   // by CloseAll.  On the user-interface thread.
   std::vector<std::shared_ptr<Connection>> m_closed;
-  int m_nextId = 1;
+  int m_lastId = 0;  // the id handed out last
 };
+
+// The id of a new connection, handed out after previous: the first after it of 1 to
+// tradectrl::kAnnouncedConnectionMask, round to 1 after the last, that is not open; none while every one is.
+// Announcements carry the low 14 bits of a connection's id, so no id may be larger, and one is handed out again
+// only after every other has been since.
+std::optional<int> NextConnectionId(int previous, const std::function<bool(int)>& isOpen);
 
 }  // namespace zylhost

@@ -9,6 +9,13 @@
 
 #include "ordwin/ZylWnd_TradeForm.h"
 
+namespace ordwin {
+// The answer of a request of these forms as they show it: a bank transfer's serial or the bank balance (1042,
+// 1043), "密码修改成功", "还款成功", or the refusal's message.  Read by the request, so another (the function
+// view) shows it when the form went.
+ShownAnswer ReadAccountFormAnswer(RequestChannel& channel, const AwaitedRequest& request);
+}  // namespace ordwin
+
 // Transfers between bank and securities account (request 1042) and the bank balance (1043), for one of the
 // banks of the chosen account (asked as 1040 whenever the account changes).  Modes: 0 bank to securities,
 // 1 securities to bank (both with an amount), 2 the bank balance; each checked with the bank password, which

@@ -17,7 +17,7 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "tradectrl/TradeCtrl.h"
@@ -39,7 +39,22 @@ class RequestChannel {
   ~RequestChannel() = default;
 };
 
-// A request kept by its number; an empty one (number 0) names none.
+// What names a request: its connection (as announcements carry it, tradectrl::AnnouncedConnectionOf) and the
+// number the control gave it there.  The control numbers each connection's requests on their own, so a number
+// alone names no request; an empty key (number 0) names none.
+struct RequestKey {
+  int connection = 0;
+  short number = 0;
+
+  static RequestKey Of(int connectId, short number) { return {tradectrl::AnnouncedConnectionOf(connectId), number}; }
+  explicit operator bool() const { return number != 0; }
+  auto operator<=>(const RequestKey&) const = default;
+};
+
+// The request an announcement (tradectrl::AnswerAnnouncement) names.
+RequestKey AnnouncedKey(LPARAM announcement);
+
+// A request kept by its connection and number; an empty one (number 0) names none.
 struct AwaitedRequest {
   short number = 0;
   int connectId = 0;
@@ -49,6 +64,7 @@ struct AwaitedRequest {
   bool answerIn = false;  // overdue, but its answer had come when it was to be given up
 
   explicit operator bool() const { return number != 0; }
+  RequestKey Key() const { return RequestKey::Of(connectId, number); }
 };
 
 class AwaitedRequests {
@@ -66,14 +82,22 @@ class AwaitedRequests {
   // for its announcement; at the next check after that it is forgotten and given up too.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
-  // A request of that number is kept, on any connection.
-  bool IsAwaited(short number) const;
+  // Every kept request, taken out: another reads their answers now.
+  std::vector<AwaitedRequest> TakeAll();
+
+  // The request the key names is kept.
+  bool IsAwaited(const RequestKey& key) const { return key && m_awaited.contains(key); }
   bool IsWaiting(int requestCode, int accountIndex) const;
   bool IsEmpty() const { return m_awaited.empty(); }
 
  private:
-  // By connection (tradectrl::AnnouncedConnectionOf) and number: the control numbers each connection's requests.
-  std::map<std::pair<int, short>, AwaitedRequest> m_awaited;
+  std::map<RequestKey, AwaitedRequest> m_awaited;
+};
+
+// What an answer says to the user: its text, and whether the request was carried out.
+struct ShownAnswer {
+  bool accepted = false;
+  std::string text;
 };
 
 // The trading control's read block of answer set setNumber: records of recordSize bytes, the header into head.

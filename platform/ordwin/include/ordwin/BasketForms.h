@@ -66,6 +66,9 @@ class CZylWnd_ETFBS : public CZylWnd_TradeForm {
   BOOL RequestComponents();
   // The order command: every component at the price type, m_dUnits baskets.  TRUE when the first order went.
   BOOL SendBasketOrder();
+  // The form goes: the orders of its run still in flight, which it awaits no more, for another to show their
+  // answers (ordwin::OrderRun::HandOver).
+  std::vector<ordwin::AwaitedRequest> HandOverOrders() { return m_run.HandOver(); }
   // A component record picked in the list: shown as the form's current component.
   void OnSetPrcNum(const tag_ETFMuster& component);
   const tag_ETFMuster* PickedComponent() const { return m_bPicked ? &m_picked : nullptr; }
@@ -163,6 +166,9 @@ class CZylWnd_ETFSGSH : public CZylWnd_TradeForm {
   // A new set-up: no quantity, the code entry focused.
   void Init();
   BOOL SendCreationRedemption();
+  // The form goes: its creations and redemptions still in flight, which it awaits no more, for another to show
+  // their answers (their answer is an order's: the contract).
+  std::vector<ordwin::AwaitedRequest> HandOverOrders() { return GetRoad().HandOver(); }
   double m_dQuantity = 0;
 
  protected:

@@ -1,9 +1,9 @@
 // A run of orders: what one confirmation of a window sends (a batch, a basket, the parts of a split order, a
-// multi-account round).  The run is fixed at the confirmation: its orders (send block and record: account,
-// connection, stock, side, price and quantity) are copied then, and nothing the user changes afterwards
-// changes what goes out.  The run keeps the numbers of its orders (AwaitedRequests): an answer is the run's only
-// when it names one of them, and each is taken once, so another window's answer, a stopped run's, or one that
-// comes twice never drives the run.
+// multi-account round).  The run is fixed at the confirmation: its whole plan (every order's send block and
+// record: account, connection, stock, side, price and quantity) is copied then, and nothing the user changes or
+// confirms afterwards changes what goes out.  The run keeps its orders by connection and number (AwaitedRequests):
+// an answer is the run's only when it names one of them, and each is taken once, so another window's answer, a
+// stopped run's, or one that comes twice never drives the run.
 //
 // A window either hands the run its orders and sends them through it one at a time (SendNext, the next when
 // the answer to the one before has come), or sends its orders itself and counts each (CountSend).  A stopped
@@ -83,6 +83,13 @@ class OrderRun {
   // rejected, and stops the run when any was: what became of it is not known.  The orders given up.
   std::vector<AwaitedRequest> GiveUpOverdue(RequestChannel& channel, std::int64_t nowSeconds, int timeoutSeconds);
 
+  // The run's window goes: the run sends nothing more and hands over its orders in flight, which it awaits no
+  // more, for another to read their answers and show what became of them.
+  std::vector<AwaitedRequest> HandOver() {
+    Stop();
+    return m_awaited.TakeAll();
+  }
+
   // Every order sent has its outcome: taken ones their answer, refused and given-up ones at once.
   bool AllAnswered() const { return m_nSent > 0 && m_nAccepted + m_nRejected >= m_nSent; }
   int Sent() const { return m_nSent; }
@@ -101,7 +108,7 @@ class OrderRun {
   int m_nAccepted = 0;
   int m_nRejected = 0;
   AwaitedRequests m_awaited;
-  std::map<std::pair<int, short>, int> m_indexes;  // by connection and number: the order's index
+  std::map<RequestKey, int> m_indexes;  // the order's index
 };
 
 }  // namespace ordwin

@@ -101,10 +101,13 @@ class Road {
   // when given, is zeroed with its first int 96.
   int Read(int connectId, short accountIndex, int requestCode, int setNumber, tagTradeAnsHead* head, int recordSize,
            void* destination, int most, short number) const;
-  // The announcement (kProcessorAnswer's lParam) names a request of this road: it is awaited no more and its
-  // number is the result.  0 when the road was not waiting for it (another's, or given up).
-  short Answered(LPARAM announcement) { return m_awaited.Answered(announcement).number; }
+  // The announcement (kProcessorAnswer's lParam) names a request of this road: it is awaited no more and is the
+  // result, its answer to be read on its own connection by its number.  Empty when the road was not waiting for
+  // it (another's, or given up).
+  AwaitedRequest Answered(LPARAM announcement) { return m_awaited.Answered(announcement); }
   bool IsWaiting(int requestCode, int accountIndex) const { return m_awaited.IsWaiting(requestCode, accountIndex); }
+  // The road's owner goes: the requests still awaited, which it awaits no more, for another to show their answers.
+  std::vector<AwaitedRequest> HandOver() { return m_awaited.TakeAll(); }
   bool IsWaitingForAny() const { return !m_awaited.IsEmpty(); }
   // The requests past the time-out at nowSeconds (platform clock) are given up (the control is told, so their
   // answers come as late ones) and give "请求响应超时..." with state 2; their number.

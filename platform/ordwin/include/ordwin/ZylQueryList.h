@@ -205,6 +205,12 @@ class CZylList_Order : public CZylList_Query {
   CRect m_rcButtons;
 };
 
+namespace ordwin {
+// A cancel's answer (1011) as the order list shows it: "撤单请求已发", or the refusal's message.  The function
+// view reads a cancel whose list went the same way.
+ShownAnswer ReadCancelAnswer(RequestChannel& channel, const AwaitedRequest& request);
+}  // namespace ordwin
+
 // Fills of the day (1026).
 class CZylList_Made : public CZylList_Query {
   DECLARE_DYNCREATE(CZylList_Made)

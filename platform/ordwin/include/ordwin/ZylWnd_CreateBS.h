@@ -98,6 +98,9 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   const ordwin::HolderCopy& Holders() const { return m_holders; }
   // The order command: reported to the parent (47009), else placed.  The number of parts sent.
   int OnOrderCommand();
+  // The form goes: the orders of its run still in flight, which it awaits no more, for another to show their
+  // answers (ordwin::OrderRun::HandOver).
+  std::vector<ordwin::AwaitedRequest> HandOverOrders() { return m_run.HandOver(); }
   // What may be bought (side 'B') or sold at the form's price, from the last 1015 answer.
   int AvailableQuantity() const;
 
@@ -163,7 +166,7 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
                                            std::int32_t quantity) const;
   void SendNextPart();
   void ReadOrderAnswer(const ordwin::AwaitedRequest& request);
-  void ReadAvailableAnswer(int accountIndex, short number);
+  void ReadAvailableAnswer(const ordwin::AwaitedRequest& request);
   void FillAccountList();
   void ChooseAccountOfBoard(int board);
   void Refuse(LPCSTR text);

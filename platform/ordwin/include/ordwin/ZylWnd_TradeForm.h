@@ -95,8 +95,9 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   void Refuse(LPCSTR text);
   // An answer: "000" shows success, anything else the answer's message (state 2).
   void ShowAnswer(const tagTradeAnsHead& head, const std::string& success);
-  // An answer with no records: its head read and shown as ShowAnswer does.
-  void ShowHeadAnswer(int requestCode, int accountIndex, const std::string& success);
+  void ShowAnswer(const ordwin::ShownAnswer& answer);
+  // Within OnAnswer: the announced request.
+  const ordwin::AwaitedRequest& Answering() const { return m_answering; }
   // The button with id was pressed (the group's command, or Enter on it).
   virtual void OnCommand(UINT id) { (void)id; }
   // The answer of a request the form sent arrived (the road has forgotten its send time).
@@ -127,7 +128,7 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
   CZylCtrlGroup m_group;
 
  private:
-  short m_answering = 0;  // the number of the request whose answer OnAnswer handles
+  ordwin::AwaitedRequest m_answering;  // the request whose answer OnAnswer handles
 
   void FillAccountChoice();
 

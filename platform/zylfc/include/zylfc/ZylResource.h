@@ -162,7 +162,8 @@ class CZylResource : public CCmdTarget, public CZylDataChannelCtrl {
   // (IDOK 1, IDCANCEL 2, IDYES 6, ...).  With buttonTexts, the buttons are those texts, separated by ';'
   // ("发送(&Y);不发送(&S);取消(&N)"), and the answer is kZylFirstCustomButton for the first, one more for each
   // next one, or IDCANCEL when the box ended without a button.  type gives the icon and the default button;
-  // icon is the host's and the type's icon is the one shown.
+  // icon is the host's and the type's icon is the one shown.  A parent destroyed while the box was up makes the
+  // answer IDCANCEL, whatever was pressed: a question of a window that went starts nothing.
   static int ZylMessageBox(LPCSTR text, LPCSTR caption, UINT type = MB_OK);
   static int ZylMessageBox(CWnd* parent, LPCSTR text, LPCSTR caption, UINT type = MB_OK, HICON icon = nullptr,
                            LPCSTR buttonTexts = nullptr);

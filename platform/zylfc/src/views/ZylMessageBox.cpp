@@ -26,8 +26,15 @@ int CZylResource::ZylMessageBox(LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 int CZylResource::ZylMessageBox(CWnd* parent, LPCSTR text, LPCSTR caption, UINT type, HICON, LPCSTR buttonTexts) {
+  const HWND owner = OwnerOf(parent);
   const std::vector<std::string> buttons = SplitButtonTexts(buttonTexts ? buttonTexts : "");
-  if (buttons.empty()) return ::MessageBoxA(OwnerOf(parent), text, caption, type);
-  const int pressed = win::MessageBoxWithButtons(OwnerOf(parent), text, caption, type, buttons);
-  return pressed < 0 ? IDCANCEL : kZylFirstCustomButton + pressed;
+  int answer = IDCANCEL;
+  if (buttons.empty()) {
+    answer = ::MessageBoxA(owner, text, caption, type);
+  } else if (const int pressed = win::MessageBoxWithButtons(owner, text, caption, type, buttons); pressed >= 0) {
+    answer = kZylFirstCustomButton + pressed;
+  }
+  // The parent went while the box was up (a log-off, the host's end, another function shown): the answer is
+  // nobody's, and what the question was to start must not start.
+  return parent && !::IsWindow(owner) ? IDCANCEL : answer;
 }
