@@ -59,8 +59,8 @@ struct CKivServer::Route {
 
 // A proved session.
 struct CKivServer::Session : std::enable_shared_from_this<Session> {
-  Session(const Guest& guest, const Account& account, std::uint64_t serial)
-      : link(guest.socket), nSerial(serial), strAccount(account.strAccount), strUserID(account.strUserID),
+  Session(const Guest& guest, const Account& account, std::uint64_t serial, std::chrono::milliseconds writeTimeout)
+      : link(guest.socket, static_cast<DWORD>(writeTimeout.count())), nSerial(serial), strAccount(account.strAccount), strUserID(account.strUserID),
         strAddress(guest.strAddress) {
     link.ContinueAfter(guest.nFramesRead, guest.nFramesWritten);
     link.WatchBacklog(kRouteAheadBytes);
@@ -267,7 +267,7 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
     const bool welcomed =
         LoginRoom::Write(guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
     if (result != KivNetResult::Ok || !welcomed) return false;
-    session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++);
+    session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++, m_limits.writeTimeout);
     m_sessions.insert(session);
     m_byAddress[session->strAddress] = session;
   }

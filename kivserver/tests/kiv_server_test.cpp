@@ -109,9 +109,12 @@ class KivServerTest : public zyltest::TempRootTest {
  protected:
   KivServerTest() : TempRootTest("kiv_server") {}
 
-  // No receiver left behind is dropped while a test runs, however slowly (KivServerBehindTest shows the drop).
+  // No receiver left behind, or reading nothing, is dropped while a test runs, however slowly
+  // (KivServerBehindTest shows the drop of one left behind).
   static void SetUpTestSuite() {
-    server_ = StartServer({kAlice, kBob, kCarol, kDave}, {.behindDeadline = std::chrono::hours(1)}).release();
+    server_ = StartServer({kAlice, kBob, kCarol, kDave},
+                          {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)})
+                  .release();
   }
   static void TearDownTestSuite() {
     kivnet::UseMessagingServer(std::nullopt);

@@ -47,6 +47,7 @@
 #include "kivserver/AccountFile.h"
 #include "net/FrontDoor.h"
 #include "net/Socket.h"
+#include "ticklonnet/FramedLink.h"
 #include "ticklonnet/KivNetwork.h"
 #include "ticklonnet/NetFrame.h"
 #include "win/types.h"
@@ -64,6 +65,8 @@ struct ServerLimits {
   std::chrono::milliseconds loginDeadline{10000};
   // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
   std::chrono::milliseconds behindDeadline{30000};
+  // How long a write to a session may wait for room (its peer reads nothing) before the server drops it.
+  std::chrono::milliseconds writeTimeout{kivnet::FramedLink::kWriteTimeoutMs};
   // File offers waiting for their receiver's answer or bytes, from one session and from it to one receiver.
   std::size_t maxOffersPerSender = 16;
   std::size_t maxOffersPerPair = 4;

@@ -22,7 +22,8 @@
 
 namespace kivnet {
 
-FramedLink::FramedLink(SOCKET socket) : m_socket(socket), m_asideWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+FramedLink::FramedLink(SOCKET socket, DWORD writeTimeoutMs)
+    : m_socket(socket), m_writeTimeoutMs(writeTimeoutMs), m_asideWake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 FramedLink::~FramedLink() {
   Close();
@@ -148,7 +149,7 @@ void FramedLink::Close() {
     m_closedByOwner = true;
     EndLingering();
     if (!m_queue.empty()) m_wake.notify_one();
-    m_drained.wait_for(guard, std::chrono::milliseconds(kWriteTimeoutMs),
+    m_drained.wait_for(guard, std::chrono::milliseconds(m_writeTimeoutMs),
                        [this] { return m_ended || (m_queue.empty() && !m_writing); });
   }
   End("closed");
@@ -216,7 +217,7 @@ void FramedLink::WriteFrames() {
       NoteBacklog();
       m_writing = true;
     }
-    const bool written = SockSendAll(m_socket, frame, kWriteTimeoutMs) == frame.size();
+    const bool written = SockSendAll(m_socket, frame, m_writeTimeoutMs) == frame.size();
     {
       std::lock_guard guard(m_lock);
       m_writing = false;

@@ -48,7 +48,7 @@ class FramedLink {
   static constexpr std::size_t kMaxQueuedBytes = 64 * 1024 * 1024;
   // The reason the end handler hears when the peer closed the link between frames.
   static constexpr const char* kPeerClosed = "the peer closed the link";
-  // How long a write may wait for room.
+  // How long a write may wait for room, unless the link is given its own.
   static constexpr DWORD kWriteTimeoutMs = 10000;
   // How long a frame may take to come whole once it began.
   static constexpr DWORD kStallTimeoutMs = 10000;
@@ -62,8 +62,8 @@ class FramedLink {
     Ended,       // the link ended: the end handler has run on this thread, unless the owner closed the link
   };
 
-  // Takes the socket; nothing runs before Start.
-  explicit FramedLink(SOCKET socket);
+  // Takes the socket; nothing runs before Start.  A write that finds no room for `writeTimeoutMs` ends the link.
+  explicit FramedLink(SOCKET socket, DWORD writeTimeoutMs = kWriteTimeoutMs);
   ~FramedLink();
   FramedLink(const FramedLink&) = delete;
   FramedLink& operator=(const FramedLink&) = delete;
@@ -142,6 +142,7 @@ class FramedLink {
   void End(const std::string& why);
 
   const SOCKET m_socket;
+  const DWORD m_writeTimeoutMs;
   FrameHandler m_onFrame;
   EndHandler m_onEnded;
   mutable std::mutex m_lock;
