@@ -305,12 +305,22 @@ void CZylWndFileDataList::OnDeleteFile() {
 // ---- Closing -------------------------------------------------------------------------------------------------
 
 void CZylWndFileDataList::OnDestroy() {
-  // Finished transfers are not kept; the send list keeps the others for the next session.
+  KeepUnfinishedRows();
+  CZylSelectList::OnDestroy();
+}
+
+void CZylWndFileDataList::ClearForNextUser() {
+  KeepUnfinishedRows();
+  DeleteAllItems();
+  SetClickedRow(-1);
+}
+
+void CZylWndFileDataList::KeepUnfinishedRows() {
+  // Finished transfers are not kept; the send list keeps the others for the user's next session.
   for (int index = GetItemCount() - 1; index >= 0; --index)
     if (GetItemData(index)->fProgress >= kComplete) DeleteItem(index);
   SetClickedRow(-1);
   SerializeSendList(0);
-  CZylSelectList::OnDestroy();
 }
 
 // ---- The send-list file --------------------------------------------------------------------------------------

@@ -80,6 +80,10 @@ class CZylWndFileDataList : public CZylSelectList {
   // The row the last mouse click hit, -1 when none.
   int GetClickedRow() const { return m_nClickedRow; }
 
+  // At log-off: the send list keeps its unfinished rows in the leaving user's send-list file, then both lists
+  // are emptied, so the next user sees none of his transfers.
+  void ClearForNextUser();
+
   // On the send list (child id 5) only: 1, the rows become those of the send-list file of the logged-in
   // user; 0, they are saved there.  A missing, damaged or foreign file changes no row.
   void SerializeSendList(int load);
@@ -122,6 +126,8 @@ class CZylWndFileDataList : public CZylSelectList {
   void AbortRow(int kind, LPCSTR state);
   void OpenRowFile(const FILE_LIST_ITEM& row);
   void RemoveRow(int index);
+  // Drops the finished rows and saves the send list's others in the user's send-list file.
+  void KeepUnfinishedRows();
 
   int m_nClickedRow = -1;
   // The transfer of the row clicked, as it was then: a row index that has come to hold another is stale.

@@ -10,6 +10,7 @@
 #include "ticklon/RelayPacket.h"
 #include "core/ResourceIds.h"
 #include "faces/FaceVariant.h"
+#include "files/TransferRows.h"
 #include "panel/PanelSupport.h"
 #include "queue/RequestQueue.h"
 #include "ticklon/TransmitPacket.h"
@@ -277,6 +278,8 @@ void CKivCtrlView::LeaveForNextUser() {
   m_requests.Clear();
   LeaveNetwork();
   ClearContacts();
+  for (CWnd* tab : {m_pWndRecv, m_pWndSend})
+    if (CZylWndFileDataList* list = murmelo::TransferList(tab)) list->ClearForNextUser();
 }
 
 void CKivCtrlView::LeaveNetwork() {

@@ -1,9 +1,12 @@
 // The panel as reply window: the dispatch of queued answers, the relay's answers, the timers and the two cycles
 // over the contact table, and the user document's closing with the sign-off.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "answers_test_support.h"
 #include "conversation/SendOverDlg.h"
+#include "files/TransferRows.h"
 #include "panel/GroupTreeSupport.h"
 #include "views/BaseTreeView.h"
 #include "zylfc/ZylRegistZylFileType.h"
@@ -354,6 +357,15 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
     panel_->m_requests.QueueRequest(record);
   }
   ASSERT_EQ(sent_.size(), 1u);
+  FILE_LIST_ITEM received;
+  received.fProgress = 100;
+  std::strcpy(received.szFileName, "his.txt");
+  std::vector<CZylWndFileDataList*> transferLists;
+  for (int tab : {CKivCtrlView::kReceiveTab, CKivCtrlView::kSendTab}) {
+    transferLists.push_back(murmelo::TransferList(panel_->GetTransferTab(tab)));
+    ASSERT_NE(transferLists.back(), nullptr);
+    transferLists.back()->InsertItem(received);
+  }
 
   host_.CloseUserDocument();
   win::PumpMessages();
@@ -367,6 +379,7 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_EQ(conversations->GetDocumentCount(), 0) << "his conversation windows are closed";
   EXPECT_EQ(sent_.size(), 1u) << "nothing more is asked in his name";
   EXPECT_EQ(panel_->m_requests.GetCount(), 0);
+  for (CZylWndFileDataList* list : transferLists) EXPECT_EQ(list->GetItemCount(), 0) << "his transfers are not shown";
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
