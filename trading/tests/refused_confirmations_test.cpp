@@ -32,6 +32,28 @@ constexpr char kPendingText[] = "上一笔委托尚未应答,请稍候...";
 
 class RefusedConfirmationTest : public OrderRunTest {
  protected:
+  // The function whose panel, shown, makes the window of any other function go.
+  static constexpr int kMainPanel = 3;
+
+  // Once the request of this code reached the server, its window goes (the main panel is shown) and the request
+  // ends as the case scripted it (a held one is answered, an unanswered one passes its time-out): the status line
+  // then begins with what is shown.
+  void ExpectTheGoneWindowsRequestShown(int requestCode, tradesvc::ScriptedFate fate, const char* shown) {
+    ASSERT_TRUE(road_->PumpUntil([&] {
+      const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+      return std::ranges::any_of(calls, [&](const tradesvc::TradeCall& call) { return call.requestCode == requestCode; });
+    }));
+    ASSERT_TRUE(road_->Dock(kMainPanel));
+    road_->HandleReady();
+    if (fate == tradesvc::ScriptedFate::Held) {
+      road_->Server().Script(requestCode, {});
+      road_->Server().ReleaseHeld();
+    } else {
+      clock_->Advance((kTimeOutSeconds + 2) * 1000);
+      road_->HandleReady();
+    }
+    EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(shown, 0) == 0; })) << Status();
+  }
   // A batch window of the type for the function, the stock entered and its available amount answered.
   template <class Wnd>
   Wnd& ShowBatch(int wndType, int function, const char* stock) {
@@ -337,7 +359,6 @@ TEST_F(RefusedConfirmationTest, AStoppedMultiStockOrderGivenUpAtItsTimeOutSaysSo
 // others): the order's answer, when it comes, is still shown to the user in the status line, and the stopped run
 // sends nothing more.
 TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseWindowWentIsShownInTheStatusLine) {
-  constexpr int kMainPanel = 3;
   const auto showAnotherFunction = [&] { ASSERT_TRUE(road_->Dock(kMainPanel)); };
   CZylWnd_SuperBathBS* batch = nullptr;
   const struct {
@@ -391,7 +412,6 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOrderWhoseWindowWentIsShownInTheSta
 // server's refusal: the customer holds too few of a component) is still shown in the status line when it comes.
 TEST_F(RefusedConfirmationTest, TheAnswerOfACreationWhoseWindowWentIsShownInTheStatusLine) {
   constexpr int kWndTypeCreation = 74;
-  constexpr int kMainPanel = 3;
   CZylWnd_ETFSGSH& form = Show<CZylWndVip_SGSH>(kWndTypeCreation, 2505).Form();
   road_->Server().Script(kEtfCreation, {tradesvc::ScriptedFate::Held, "", ""});
   ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_ETFSGSH::kCodeId), "510050");
@@ -446,7 +466,6 @@ TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGiven
 TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInTheStatusLine) {
   constexpr int kWndTypeOtherOrders = 22;
   constexpr int kLofSubscription = 1402;
-  constexpr int kMainPanel = 3;
   const struct {
     const char* name;
     tradesvc::ScriptedFate fate;
@@ -468,20 +487,7 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInT
     road_->Server().Script(kOtherOrder, {c.fate, "", ""});
     win::UiDriver::Instance().ExpectMessageBox(IDYES);
     ASSERT_TRUE(wnd.SendOtherOrder());
-    ASSERT_TRUE(road_->PumpUntil([&] {
-      const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
-      return std::ranges::any_of(calls, [](const tradesvc::TradeCall& call) { return call.requestCode == kOtherOrder; });
-    }));
-    ASSERT_TRUE(road_->Dock(kMainPanel));
-    road_->HandleReady();
-    if (c.fate == tradesvc::ScriptedFate::Held) {
-      road_->Server().Script(kOtherOrder, {});
-      road_->Server().ReleaseHeld();
-    } else {
-      clock_->Advance((kTimeOutSeconds + 2) * 1000);
-      road_->HandleReady();
-    }
-    EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(c.shown, 0) == 0; })) << Status();
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGoneWindowsRequestShown(kOtherOrder, c.fate, c.shown));
     ASSERT_NO_FATAL_FAILURE(FreshRoad());
   }
 }
@@ -490,7 +496,6 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInT
 // confirmation is up, and the question is then answered Yes: no order goes out, and nothing touches the window
 // that went.
 TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
-  constexpr int kMainPanel = 3;
   constexpr int kWndTypeOtherOrders = 22;
   const struct {
     const char* name;
@@ -623,7 +628,6 @@ TEST_F(RefusedConfirmationTest, OneNumberOnTwoConnectionsIsTwoOrdersEachWithItsO
 // A cancel sent from an order list is at the server when the window hosting the list goes (another function is
 // shown): the function view shows its answer in the status line, or gives it up at the time-out and says so.
 TEST_F(RefusedConfirmationTest, TheAnswerOfACancelWhoseListWentIsShownInTheStatusLine) {
-  constexpr int kMainPanel = 3;
   constexpr int kWndTypeOrderList = 6;
   constexpr int kCancellableOrdersFunction = 6;
   const struct {
@@ -661,20 +665,7 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfACancelWhoseListWentIsShownInTheStatu
       road_->Server().Script(kCancel, {c.fate, "", ""});
       win::UiDriver::Instance().ExpectMessageBox(IDYES);
       ASSERT_EQ(list->CancelSelected(), 1);
-      ASSERT_TRUE(road_->PumpUntil([&] {
-        const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
-        return std::ranges::any_of(calls, [](const tradesvc::TradeCall& call) { return call.requestCode == kCancel; });
-      }));
-      ASSERT_TRUE(road_->Dock(kMainPanel));
-      road_->HandleReady();
-      if (c.fate == tradesvc::ScriptedFate::Held) {
-        road_->Server().Script(kCancel, {});
-        road_->Server().ReleaseHeld();
-      } else {
-        clock_->Advance((kTimeOutSeconds + 2) * 1000);
-        road_->HandleReady();
-      }
-      EXPECT_TRUE(road_->PumpUntil([&] { return Status().rfind(c.shown, 0) == 0; })) << Status();
+      ASSERT_NO_FATAL_FAILURE(ExpectTheGoneWindowsRequestShown(kCancel, c.fate, c.shown));
       ASSERT_NO_FATAL_FAILURE(FreshRoad());
     }
   }
