@@ -55,7 +55,9 @@ BOOL CZud_Mail::OnSaveZylDocument(LPCSTR path) {
     return pane->KeepSentCopy();
   const std::optional<int> stored = view ? view->SaveDraft(GetMailId()) : std::nullopt;
   if (!stored) {
-    CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(postwick::kLngPrompts, 0, kDraftNotStored));
+    // Told to the writer only: a mail kept for him after he left waits for his next login.
+    if (view && view->IsWritersSession())
+      CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(postwick::kLngPrompts, 0, kDraftNotStored));
     return FALSE;
   }
   m_nMailId = *stored;

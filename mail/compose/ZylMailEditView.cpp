@@ -150,17 +150,28 @@ void CZylMailEditView::LeaveToItsSend() {
   if (m_pEditWnd) m_pEditWnd->OnWriterGone();
 }
 
-void CZylMailEditView::CloseForGood() {
+bool CZylMailEditView::CloseIntoWritersStore() {
+  OnCloseZylView();
   CZud_Mail* document = GetDocument();
-  if (!document) return;
-  CZylRegistZylFileType* type = document->GetZylFileType();
-  if (type->CloseZylDocument(document)) return;
-  document->SetDocumentModify(FALSE);
-  type->CloseZylDocument(document);
+  if (!document || document->GetZylFileType()->CloseZylDocument(document)) return true;
+  m_bLeftToItsSend = false;  // its send, if any, is over
+  m_bKeptForWriter = true;
+  ShowWindow(SW_HIDE);
+  HideOwnedWindows(GetSafeHwnd());
+  return false;
+}
+
+void CZylMailEditView::CloseOrReturnToWriter() {
+  if (CloseIntoWritersStore() || !IsWritersSession()) return;
+  m_bKeptForWriter = false;
+  ShowWindow(SW_SHOW);
+  if (m_pEditWnd) m_pEditWnd->TellSentCopyRefused();
 }
 
 int CZylMailEditView::OnCloseZylView() {
   CZud_Mail* document = GetDocument();
+  // A sent mail's copy still to be stored is more than the draft it was opened from.
+  if (m_pEditWnd && m_pEditWnd->IsSentCopyDue()) return 1;
   if (!document || !document->IsOpen() || document->GetMailId() <= 0) return 1;
   // The store, not the list: the list may show another folder by now.  A draft gone from the store is stored
   // again rather than lost.

@@ -10,6 +10,11 @@
 // writer's store, whoever is logged in when they are saved, and the list shows them only while it shows that
 // store.
 //
+// A window whose mail its writer's store refused (a full disk) at his log-off or after it is kept for him,
+// hidden: shown to nobody else and stored for nobody else, it is tried again at his next login on this
+// workbench (CloseOrReturnToWriter: closed when the store takes it, else shown to him with the refusal's
+// notice), and the host's end, which closes every document with a save, makes one last try.
+//
 // Owner thread only.
 #pragma once
 
@@ -62,13 +67,19 @@ class CZylMailEditView : public CZylView {
   const CString& WriterAccount() const { return m_strWriterAccount; }
   // The writer logged off while this window's send ran: the window and the send dialog over it are hidden,
   // the send is told (CZylMailEditWnd::OnWriterGone: nothing more goes out, nobody is asked), and it closes
-  // the window when it ends, into the writer's store (CZylMailEditWnd::SendMail).
+  // the window when it ends, into the writer's store (CloseOrReturnToWriter).
   void LeaveToItsSend();
   bool IsLeftToItsSend() const { return m_bLeftToItsSend; }
-  // Closes the document as at the writer's log-off: a modified mail is kept as the writer's draft, and one whose
-  // draft the store refuses (its save told so) is closed all the same, so that no compose window stays for the
-  // next user.  Nothing of this view may be used after.
-  void CloseForGood();
+  // Closes the document into the writer's store as the window's own close does (an opened draft the user
+  // changed counts as modified): the draft, or the copy of a sent mail.  A window whose mail the store refused
+  // is hidden and kept for the writer, and false is returned; after true nothing of this view may be used.
+  bool CloseIntoWritersStore();
+  // The window's mail waits for its writer (see the header comment).
+  bool IsKeptForWriter() const { return m_bKeptForWriter; }
+  // The send of a window left to it ended, or its writer logged in again: CloseIntoWritersStore, and a window
+  // still refused is shown to its writer when he is logged in, with the refusal's notice (the save tells a
+  // refused draft, the pane a refused sent copy).  Nothing of this view may be used after.
+  void CloseOrReturnToWriter();
   // Closes the document of this view, which destroys this view: nothing of it may be used after.
   void CloseDocument();
 
@@ -88,4 +99,5 @@ class CZylMailEditView : public CZylView {
   MailDatabase m_WriterStore;  // the store of the user logged in at the view's making
   CString m_strWriterId, m_strWriterAccount;
   bool m_bLeftToItsSend = false;
+  bool m_bKeptForWriter = false;
 };

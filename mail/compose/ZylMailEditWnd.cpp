@@ -262,9 +262,13 @@ void CZylMailEditWnd::SendMail() {
   m_bSending = TRUE;
   m_bSentCopyDue = RunSend(*view);  // the copy then comes with kMsgMailSent
   m_bSending = FALSE;
-  if (m_bSentCopyDue) return;
-  // Unsent after the writer's log-off: kept as the writer's draft, the window closed.
-  if (view->IsLeftToItsSend()) view->CloseForGood();  // nothing of this pane may be used after
+  if (m_bSentCopyDue) {
+    // The copy is what a save of the document keeps from now on, whatever the mail was opened from.
+    if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(TRUE);
+    return;
+  }
+  // Unsent after the writer's log-off: kept as the writer's draft.
+  if (view->IsLeftToItsSend()) view->CloseOrReturnToWriter();  // nothing of this pane may be used after
 }
 
 bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
@@ -397,24 +401,31 @@ void CZylMailEditWnd::TellRecipients(const std::vector<CString>& entries) {
 }
 
 bool CZylMailEditWnd::KeepSentCopy() {
-  m_bSentCopyDue = false;
   CZylMailEditView* view = ComposeView();
-  return !IsLocalCopyOn() || (view && view->StoreSentCopy());
+  if (IsLocalCopyOn() && !(view && view->StoreSentCopy())) return false;
+  m_bSentCopyDue = false;
+  return true;
+}
+
+void CZylMailEditWnd::TellSentCopyRefused() {
+  if (!m_bSentCopyDue) return;
+  // The service has the mail, but this window holds its only local copy: it stays, still modified, so that
+  // closing it keeps the text as a draft.
+  m_bSentCopyDue = false;
+  ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
 }
 
 LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {
   CZylMailEditView* view = ComposeView();
   if (!view || !m_bSentCopyDue) return 0;
-  // After the writer's log-off the window goes even when the copy could not be stored: it must not stay for
-  // the next user, and the service has the mail (kept as a draft it would be sent twice).
-  if (!KeepSentCopy() && !view->IsLeftToItsSend()) {
-    // The service has the mail, but this window holds its only local copy: it stays, still modified, so that
-    // closing it keeps the text as a draft.
-    ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
-    return 0;
+  if (view->IsLeftToItsSend()) {
+    view->CloseOrReturnToWriter();  // may destroy this pane: nothing of it may be used after
+  } else if (!KeepSentCopy()) {
+    TellSentCopyRefused();
+  } else {
+    if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(FALSE);
+    view->CloseDocument();  // destroys this pane: nothing of it may be used after
   }
-  if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(FALSE);
-  view->CloseDocument();  // destroys this pane: nothing of it may be used after
   return 0;
 }
 

@@ -19,8 +19,9 @@
 // The mail goes in the name of its writer (CZylMailEditView::WriterId).  A send the writer's log-off overtook
 // (the window hidden then, CZylMailEditView::LeaveToItsSend, which calls OnWriterGone) uploads no further file
 // or chunk, sends no body not yet under way, asks nothing (a question up to the writer ends as a "no") and
-// tells nothing, and closes its window when it ends: unsent, as the writer's draft; sent, after its copy went
-// into the writer's store, or without the copy when the store refused it.
+// tells nothing, and closes its window when it ends (CZylMailEditView::CloseOrReturnToWriter): unsent, as the
+// writer's draft; sent, after its copy went into the writer's store.  One whose mail the store refused stays
+// hidden for its writer's next login.
 // Every failed check shows its notice in the host's system-message window and leaves the window as it was.
 //
 // Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick
@@ -103,9 +104,13 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   BOOL IsSending() const { return m_bSending || m_bSentCopyDue; }
   // Sent, the copy not yet dealt with: kMsgMailSent is on its way, or the document closes before it comes.
   bool IsSentCopyDue() const { return m_bSentCopyDue; }
-  // Deals with the sent mail's copy, once: stored in the writer's store when the local-copy switch is on.
-  // false when the store refused it.
+  // Deals with the sent mail's copy: stored in the writer's store when the local-copy switch is on.  false
+  // when the store refused it; the copy is then still due.
   bool KeepSentCopy();
+  // The writer's store refused the sent mail's copy while he is here: he is told
+  // ("邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。") and the window stays, modified, so that closing it
+  // keeps the text as a draft.  Nothing when no copy is due.
+  void TellSentCopyRefused();
 
   BOOL IsLocalCopyOn() const;
   void SetLocalCopy(BOOL on);

@@ -1,6 +1,8 @@
 // The resource object: its registrations, the module codes and the services the module's windows use.
 #include "core/PostwickResource.h"
 
+#include <vector>
+
 #include "compose/ZylMailEditView.h"
 #include "compose/ZylMailEditWnd.h"
 #include "core/ResourceIds.h"
@@ -26,14 +28,26 @@ constexpr DWORD kMailFileTypeStyle = 0x50000000;
 
 constexpr int kComposeNewMail = 1;
 
-// The first compose document the log-off has yet to deal with: any but those left to their sends.
+// The first compose document the log-off has yet to deal with: any but those left to their sends or kept for
+// their writers.
 CZylDocument* NextComposeDocument(const CZylRegistZylFileType& type) {
   for (int i = 0; i < type.GetDocumentCount(); ++i) {
     CZylDocument* document = type.GetDocument(i);
     const auto* view = dynamic_cast<const CZylMailEditView*>(document->GetFirstView());
-    if (!view || !view->IsLeftToItsSend()) return document;
+    if (!view || (!view->IsLeftToItsSend() && !view->IsKeptForWriter())) return document;
   }
   return nullptr;
+}
+
+// The compose windows kept for the user logged in now: their mails his store refused after he left.
+std::vector<CZylMailEditView*> WindowsKeptForThisUser() {
+  std::vector<CZylMailEditView*> kept;
+  const CZylRegistZylFileType* type = CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName);
+  for (int i = 0; type && i < type->GetDocumentCount(); ++i) {
+    auto* view = dynamic_cast<CZylMailEditView*>(type->GetDocument(i)->GetFirstView());
+    if (view && view->IsKeptForWriter() && view->IsWritersSession()) kept.push_back(view);
+  }
+  return kept;
 }
 
 const CString& TextAt(WPARAM pointer) {
@@ -62,6 +76,7 @@ int CPostwickResource::OnInitResource() {
 int CPostwickResource::OnOpenUserDocument() {
   InitMailFolders();
   if (CZylMailBaseWnd* frame = GetMailFrame(0)) frame->OnOpenUserDocument();
+  for (CZylMailEditView* view : WindowsKeptForThisUser()) view->CloseOrReturnToWriter();  // each closes only its own
   return 1;
 }
 
@@ -75,8 +90,7 @@ int CPostwickResource::OnBeforeCloseUserDocument() {
     } else if (view->GetEditWnd() && view->GetEditWnd()->IsSending()) {
       view->LeaveToItsSend();
     } else {
-      view->OnCloseZylView();  // as the window's own close: an opened draft the user changed counts as modified
-      view->CloseForGood();
+      view->CloseIntoWritersStore();  // one its store refuses (told by the save) is kept for the user
     }
   }
   return 1;

@@ -38,13 +38,15 @@ class CPostwickResource : public CZylResource {
   int OnInitResource() override;
   int OnReleaseResource() override { return 1; }
   // The user's document is open: the user's mail folder is made and the messaging module's tables copied
-  // again, and the mail frame reloads the user's quick replies.
+  // again, and the mail frame reloads the user's quick replies.  Compose windows kept for this user (their
+  // mails his store refused after he left) are tried again: closed when stored, else shown to him with the
+  // refusal's notice (CZylMailEditView::CloseOrReturnToWriter).
   int OnOpenUserDocument() override;
   int OnAfterOpenUserDocument() override { return 1; }
   // Log-off, while the user's folders still exist: every compose window is closed as by its own close, its
-  // mail kept as the user's draft (one that can't be stored is closed all the same, the user told by its
-  // save).  A window whose send is running is hidden and left to its send, which closes it when it ends
-  // (CZylMailEditView::LeaveToItsSend).
+  // mail kept as the user's draft (one that can't be stored is told by its save and kept, hidden, for the
+  // user's next login).  A window whose send is running is hidden and left to its send, which closes it when
+  // it ends (CZylMailEditView::LeaveToItsSend).
   int OnBeforeCloseUserDocument() override;
   // Log-off: the mail frame forgets the user (CZylMailBaseWnd::OnUserLoggedOff), and so does this object: the
   // identity, the token, the mail folder and the copies of the contact and group tables.

@@ -193,6 +193,52 @@ class UserChangeTest : public PostwickRootTest {
     return commands;
   }
 
+  // Sends the mail through the send dialog and the relay: `change` runs while the body is out, then the service
+  // answers (took it, or refused it).
+  void SendThroughTheRelay(CZylMailEditView* compose, bool taken, const std::function<void()>& change) {
+    const auto answerBody = [this, taken] {
+      module_->relay.Deliver(module_->relay.replyWindows.at(kCmdInsertAllEmailInfo),
+                             CRelayStandIn::AnswerBytes(kCmdInsertAllEmailInfo, {!taken, taken ? "成功" : "服务器忙"}));
+    };
+    win::UiDriver::Instance().ExpectDialog(
+        CSendDtDlg::kTemplateId,
+        {win::ui::Call(change), win::ui::Call(answerBody), win::ui::WaitUntil([] { return false; })});
+    compose->GetEditWnd()->SendMail();
+    Pump();
+  }
+
+  // A's sent mail, whose copy A's store refused after A left, waits for A when the workbench ends; the end
+  // makes one last try, with B logged in or with nobody.
+  void EndWithASentCopyKeptForA(bool bLoggedIn) {
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    const std::string storeA(MailDatabase().Path());
+    CZylMailEditView* compose = Compose("最后一试", "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    std::optional<AdoConnection> holder;
+    SendThroughTheRelay(compose, true, [&] {
+      LogOff();
+      LogInB();
+      ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
+    });
+    ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+    holder.reset();  // room again
+    if (!bLoggedIn) {
+      ASSERT_NO_FATAL_FAILURE(LogOff());
+    }
+    module_->host.Shutdown();
+    EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "nobody is told of A's mail";
+
+    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserA));
+    MailDatabase store;
+    const std::vector<MailRecord> kept = store.QueryMails("SELECT * FROM MailInfo");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].nType, kMailTypeSent);
+    zylfc::ClearUserFolders();
+    ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserB));
+    EXPECT_TRUE(MailDatabase().QueryMails("SELECT * FROM MailInfo").empty());
+    zylfc::ClearUserFolders();
+  }
+
   std::string Status() const {
     return std::string(frame_->m_pStatusToolBar->GetButtonText(postwick::kStatusButton));
   }
@@ -220,54 +266,134 @@ TEST_F(UserChangeTest, AMailBeingWrittenAtLogOffIsTheWritersDraftAndNeverTheNext
   EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"A的草稿"});
 }
 
-TEST_F(UserChangeTest, ADraftTheStoreRefusesAtLogOffIsToldAndItsWindowDoesNotStay) {
+TEST_F(UserChangeTest, ADraftTheStoreRefusesAtLogOffIsToldAndKeptHiddenForItsWriter) {
   ASSERT_NO_FATAL_FAILURE(LogInA());
   const std::string storeA(MailDatabase().Path());
-  ASSERT_NE(Compose("存不下", "<p>正文</p>"), nullptr);
+  CZylMailEditView* compose = Compose("存不下", "<p>正文</p>");
+  ASSERT_NE(compose, nullptr);
   {
     AdoConnection holder;  // the store refuses every write while another connection holds it
     ASSERT_TRUE(holder.Open(win::MapPath(storeA)));
     ASSERT_NO_FATAL_FAILURE(LogOff());
   }
-  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
   EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{"邮件未能保存为草稿！"});
+  ASSERT_EQ(mailType_->GetDocumentCount(), 1) << "A's text is kept";
+  EXPECT_FALSE(compose->IsWindowVisible()) << "but nobody sees it";
+  zylfc::ClearNotices();
+
   ASSERT_NO_FATAL_FAILURE(LogInB());
+  EXPECT_FALSE(compose->IsWindowVisible());
   EXPECT_TRUE(AllStoredSubjects().empty());
+  ASSERT_NO_FATAL_FAILURE(LogOff());
+  ASSERT_NO_FATAL_FAILURE(LogOff());  // a repeated log-off leaves it as it is
+  EXPECT_EQ(mailType_->GetDocumentCount(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(LogInA());  // A's store takes it now
+  EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+  EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"存不下"});
+  EXPECT_TRUE(zyltest::NoticeTexts().empty());
+}
+
+TEST_F(UserChangeTest, AMailTheWritersStoreRefusesAfterHeLeftIsKeptForHisNextLoginAndForHimAlone) {
+  // A logs off while the body is out, B logs in, the service answers, and A's store refuses the sent copy or
+  // the unsent mail's draft (a full disk): the mail waits, hidden, for A's next login on this workbench.
+  const struct {
+    const char* name;
+    bool taken;             // the service took the body
+    bool refusedAtReturn;   // A's store still refuses at A's next login
+    int storedType;         // what A's store holds after A's return
+    const char* notice;     // what A is told at his return
+  } cases[] = {
+      {"sent, stored at A's return", true, false, kMailTypeSent, nullptr},
+      {"sent, refused again at A's return", true, true, 0, "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。"},
+      {"unsent, stored at A's return", false, false, kMailTypeDraft, nullptr},
+      {"unsent, refused again at A's return", false, true, 0, "邮件未能保存为草稿！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().Reset();
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    const std::string storeA(MailDatabase().Path());
+    CZylMailEditView* compose = Compose(c.name, "<p>唯一的一份</p>");
+    ASSERT_NE(compose, nullptr);
+    std::optional<AdoConnection> holder;  // the store refuses every write while another connection holds it
+    SendThroughTheRelay(compose, c.taken, [&] {
+      zylfc::ClearNotices();
+      LogOff();
+      LogInB();
+      ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
+    });
+    EXPECT_EQ(win::UiDriver::Instance().Finish(), std::vector<std::string>{});
+    ASSERT_EQ(mailType_->GetDocumentCount(), 1) << "A's mail is kept";
+    EXPECT_FALSE(compose->IsWindowVisible()) << "but B never sees it";
+    EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "nor hears of it";
+    EXPECT_TRUE(AllStoredSubjects().empty()) << "nor has it in his store";
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    EXPECT_EQ(mailType_->GetDocumentCount(), 1) << "B's log-off leaves it";
+
+    if (!c.refusedAtReturn) holder.reset();
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    if (c.refusedAtReturn) {
+      ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+      EXPECT_TRUE(compose->IsWindowVisible()) << "A gets his window back";
+      EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{c.notice});
+      EXPECT_STREQ(compose->GetEditor()->GetSrcMsg().GetString(), "<p>唯一的一份</p>");
+      holder.reset();
+      CloseComposeWindows();  // as any open mail: kept as a draft
+      EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{c.name});
+    } else {
+      EXPECT_EQ(mailType_->GetDocumentCount(), 0);
+      EXPECT_TRUE(zyltest::NoticeTexts().empty());
+      EXPECT_EQ(AllStoredSubjects(), std::vector<std::string>{c.name}) << "kept once, as what it is";
+      EXPECT_EQ(StoredSubjects(c.storedType), std::vector<std::string>{c.name});
+    }
+    ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+    zylfc::ClearNotices();
+  }
+}
+
+TEST_F(UserChangeTest, ASentMailWhoseCopyTheStoreRefusedIsStoredWhenTheWriterIsBackBeforeTheAnswer) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  const std::string storeA(MailDatabase().Path());
+  CZylMailEditView* compose = Compose("回来了", "<p>正文</p>");
+  ASSERT_NE(compose, nullptr);
+  std::optional<AdoConnection> holder;
+  SendThroughTheRelay(compose, true, [&] {
+    LogOff();
+    LogInA();
+    ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
+  });
+  ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+  EXPECT_TRUE(compose->IsWindowVisible()) << "the writer is here: his window, as if he had never left";
+  EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{"邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。"});
 }
 
 TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoTheWritersStoreWhenTheSendEnds) {
   const struct {
     const char* name;
     bool taken;
-    bool bLogsIn;      // B logs in while A's send still runs
-    bool copyRefused;  // A's store refuses the sent copy
-    int storedType;    // what A finds; 0: nothing
-  } cases[] = {{"took it", true, false, false, kMailTypeSent},
-               {"refused it", false, false, false, kMailTypeDraft},
-               {"took it, B logged in", true, true, false, kMailTypeSent},
-               {"refused it, B logged in", false, true, false, kMailTypeDraft},
-               {"took it, A's store refused the copy", true, true, true, 0}};
+    bool bLogsIn;    // B logs in while A's send still runs
+    int storedType;  // what A finds
+  } cases[] = {{"took it", true, false, kMailTypeSent},
+               {"refused it", false, false, kMailTypeDraft},
+               {"took it, B logged in", true, true, kMailTypeSent},
+               {"refused it, B logged in", false, true, kMailTypeDraft}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(LogInA());
-    const std::string storeA(MailDatabase().Path());
     CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
     ASSERT_NE(compose, nullptr);
     UserChangeDuringSend::Log log;
     log.takeBody = c.taken;
-    std::optional<AdoConnection> holder;  // the store refuses every write while another connection holds it
     log.change = [&] {
       LogOff();
       EXPECT_FALSE(compose->IsWindowVisible()) << "nothing of A's on view after A's log-off";
       if (c.bLogsIn) LogInB();
-      if (c.copyRefused) {
-        ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
-      }
     };
     compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
     compose->GetEditWnd()->SendMail();
     Pump();
-    holder.reset();
     EXPECT_FALSE(log.dialogShownAfterTheChange) << "nor the send dialog over it";
     EXPECT_EQ(mailType_->GetDocumentCount(), 0) << "the window never stays for the next user";
     EXPECT_EQ(Status(), "点击接收，连接邮件服务器") << "nothing of A's mail on the frame";
@@ -277,12 +403,9 @@ TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoThe
     }
 
     ASSERT_NO_FATAL_FAILURE(LogInA());
-    const std::vector<std::string> expected =
-        c.storedType ? std::vector<std::string>{c.name} : std::vector<std::string>{};
+    const std::vector<std::string> expected{c.name};
     EXPECT_EQ(AllStoredSubjects(), expected) << "kept once, as what it is: a sent mail is never a draft to send again";
-    if (c.storedType) {
-      EXPECT_EQ(StoredSubjects(c.storedType), expected);
-    }
+    EXPECT_EQ(StoredSubjects(c.storedType), expected);
     ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
     ASSERT_NO_FATAL_FAILURE(LogOff());
     zylfc::ClearNotices();
@@ -471,6 +594,14 @@ TEST_F(UserChangeTest, ALogOffOrTheEndBeforeASentMailsCopyIsStoredKeepsItAsSentA
     ASSERT_TRUE(storeA.DeleteRows("SELECT * FROM MailInfo"));
     zylfc::ClearUserFolders();
   }
+}
+
+TEST_F(UserChangeTest, TheEndWithTheNextUserLoggedInMakesALastTryToStoreACopyKeptForItsWriter) {
+  EndWithASentCopyKeptForA(true);
+}
+
+TEST_F(UserChangeTest, TheEndWithNobodyLoggedInMakesALastTryToStoreACopyKeptForItsWriter) {
+  EndWithASentCopyKeptForA(false);
 }
 
 TEST_F(UserChangeTest, ADraftSavedAfterTheUserChangedStillGoesToItsWritersStore) {
