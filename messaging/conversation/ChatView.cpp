@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "conversation/TSHtmlEditCtrl.h"
 #include "conversation/TSHtmlViewCtrl.h"
@@ -701,6 +702,7 @@ void CZylChatView::OnClose() {
 }
 
 int CZylChatView::OnCloseZylView() {
+  if (std::exchange(m_bClosed, true)) return 1;
   if (m_bScreenAccepted) SendScreenCommand(murmelo::kCmdScreenCancelled);
   if (m_pCaptureFrame) OnToggleScreenSend();
   m_sendPane.FlushOfflineOnClose();

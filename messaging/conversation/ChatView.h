@@ -107,7 +107,10 @@ class CZylChatView : public CZylView {
   // The window becomes active (flag set): the waiting "接收对话" of the peer is opened.  The compose editor's
   // window, which takes the focus.
   CWnd* OnActivateZylView(int flag);
-  // The host closes the window: the screen is stopped both ways and the offline queue goes to the relay.
+  // The window closes: the screen is stopped both ways and the offline queue goes to the relay (or waits in the
+  // peer's folder).  Once, whichever road closes the window first: its own close, or the closing of its
+  // document, which the log-off and the host's end do while the user's session and folder still exist
+  // (CZudQQ::OnCloseZylDocument).
   int OnCloseZylView();
   // Code kCmdScreenDepthMenu drops the colour-depth menu under the screen button (1); others answer 0.
   int OnZylProcessor(int code);
@@ -183,6 +186,7 @@ class CZylChatView : public CZylView {
   BOOL m_bHistoryShown = FALSE;
   BOOL m_bScreenSending = FALSE;
   BOOL m_bScreenAccepted = FALSE;
+  bool m_bClosed = false;  // OnCloseZylView ran
   murmelo::screen::CScreenTileSender m_screen;
   CZylWndViewMsg m_viewPane;
   CZylWndSendMsg m_sendPane;

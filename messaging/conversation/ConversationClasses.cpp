@@ -33,6 +33,11 @@ BOOL CZudQQ::OnNewZylDocument() {
   return CZylDocument::OnNewZylDocument();
 }
 
+void CZudQQ::OnCloseZylDocument() {
+  if (auto* conversation = dynamic_cast<CZylChatView*>(GetFirstView())) conversation->OnCloseZylView();
+  CZylDocument::OnCloseZylDocument();
+}
+
 int CZFtQQ::OnRegistZylFileType() {
   RegistFileType(RUNTIME_CLASS(CZudQQ), kConversationTypeId, 0, nullptr, kConversationExtension, kConversationTypeName,
                  "", RUNTIME_CLASS(CZylChatView), nullptr, kConversationTypeFlags, 0, kConversationTypeNumber, "", 0);

@@ -23,6 +23,10 @@ class CZudQQ : public CZylDocument {
   CZudQQ();
 
   BOOL OnNewZylDocument() override;
+  // Every road that closes a conversation (its window's own close, the log-off, the host's end) closes its
+  // window as the user's own close does (CZylChatView::OnCloseZylView): what the user wrote to an offline
+  // peer is handed over in his name, never dropped.
+  void OnCloseZylDocument() override;
 };
 
 // The module's document file type "ZylmarPyxtalk": conversation documents (CZudQQ) of files ".kivq", shown

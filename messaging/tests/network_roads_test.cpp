@@ -17,6 +17,7 @@
 #include "conversation/TSHtmlViewCtrl.h"
 #include "files/TransferRows.h"
 #include "kivserver/KivServer.h"
+#include "ticklon/TransmitPacket.h"
 #include "gated_peer_support.h"
 #include "peers_test_support.h"
 #include "ticklonnet/KivNetServer.h"
@@ -83,7 +84,7 @@ class NetworkRoadsTest : public PeersTest {
   }
   void TearDown() override {
     // What the link brought last (a peer's going) is handled before the panel goes.
-    panel_->SetNetFrameQQToNull();
+    if (panel_) panel_->SetNetFrameQQToNull();  // null once the test ended the workbench
     while (win::PumpMessages() > 0) {
     }
     PeersTest::TearDown();
@@ -105,6 +106,66 @@ class NetworkRoadsTest : public PeersTest {
     }
     return chat;
   }
+
+  // A logs in at the host (the user document open, his settings folder, the offline-records option) and his
+  // panel is on the server again.
+  void LogInOwnUser() {
+    ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kOwnId));
+    std::filesystem::create_directories(root_ / "c/zylqor/users/000001/001001000001/ChatSet");
+    resource_->m_strUserSetPath = kOwnSettings;
+    panel_->m_myInfo.strNetAddress = kOwnAddress;
+    panel_->m_myInfo.strUserID = kOwnId;
+    panel_->m_myInfo.strAccount = kBranchAccount;
+    panel_->m_myInfo.nStatus = kFriendOnline;
+    panel_->SetMyInfo(&panel_->m_myInfo);
+    panel_->m_nOptionBits |= CKivNetSession::kOptionOfflineRecords;
+    if (!panel_->IsConnected()) {
+      ASSERT_TRUE(panel_->ConnectServer(*panel_));
+    }
+  }
+  // The conversation with the peer, a contact who is offline.
+  CZylChatView* ConversationWithTheOfflinePeer() {
+    FRIEND_INFO row = ContactRow(kPeerId, 1, "");
+    row.strAccount = kPeerAccount;
+    row.nStatus = kFriendOffline;
+    SetContacts({row});
+    auto* chat = dynamic_cast<CZylChatView*>(panel_->OpenUserDocument(
+        kPeerId, CKivCtrlView::kConversationFileType, CKivCtrlView::kConversationExtension, nullptr, 1));
+    if (chat) chat->SetChatUser(kPeerId);
+    return chat;
+  }
+  // A's conversation with the offline peer, holding two lines in its offline queue.
+  CZylChatView* ConversationWithAnOfflineQueue() {
+    CZylChatView* chat = ConversationWithTheOfflinePeer();
+    if (!chat) return nullptr;
+    for (const char* line : {"<p>第一句</p>", "<p>第二句</p>"}) {
+      chat->GetSendPane().GetEditor()->SetHtmlStr(line);
+      chat->GetSendPane().OnSendMsg();
+    }
+    EXPECT_EQ(chat->GetSendPane().GetOfflineQueue().size(), 2u);
+    relay_->packets.clear();
+    zylfc::ClearNotices();
+    return chat;
+  }
+  // The offline records the relay was handed, as text.
+  std::vector<std::string> OfflineUploads() const {
+    std::vector<std::string> found;
+    for (const std::vector<BYTE>& packet : relay_->packets)
+      if (ReadTransmitHeader(packet).nCommand == kCmdInsertOutLineByXml)
+        found.emplace_back(reinterpret_cast<const char*>(packet.data()) + kTransmitHeaderSize);
+    return found;
+  }
+  // One upload, from A to the peer, with both lines.
+  void ExpectTheQueueUploadedInAsName() {
+    const std::vector<std::string> uploads = OfflineUploads();
+    ASSERT_EQ(uploads.size(), 1u) << "the lines A wrote went to the relay";
+    for (const char* part : {kOwnId, kPeerId, "第一句", "第二句"})
+      EXPECT_NE(uploads[0].find(part), std::string::npos) << part << " in " << uploads[0];
+    for (const zylfc::HostNotice& notice : zylfc::RecordedNotices())
+      EXPECT_EQ(notice.text.find("离线消息"), std::string::npos) << "taken: nothing kept back or lost";
+  }
+
+  static constexpr char kOwnSettings[] = "C:\\ZylQor\\users\\000001\\001001000001\\ChatSet\\";
 
   static std::string PageOf(CZylChatView& chat) { return chat.GetViewPane().GetHtmlView()->GetHtmlStr().GetString(); }
   static std::size_t Count(const std::string& text, std::string_view part) {
@@ -217,6 +278,58 @@ TEST_F(NetworkRoadsTest, LinesNotConfirmedWhenTheUserLogsOffAreNoted) {
   logOff.join();
   EXPECT_TRUE(noted) << PageOf(*chat);
   EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty());
+}
+
+// Lines A wrote to a contact who is offline wait in the conversation's offline queue; closing the conversation
+// hands them to the relay as offline records in A's name.  A log-off and the workbench's end close it the same
+// way, while A's session and folder still exist, and nothing is handed over after them.
+TEST_F(NetworkRoadsTest, ALogOffHandsTheOfflineQueueOverAsTheConversationsOwnCloseDoes) {
+  ASSERT_NO_FATAL_FAILURE(LogInOwnUser());
+  ASSERT_NE(ConversationWithAnOfflineQueue(), nullptr);
+  host_.CloseUserDocument();
+  win::PumpMessages();
+  ExpectTheQueueUploadedInAsName();
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType)->GetDocumentCount(), 0);
+
+  relay_->packets.clear();
+  host_.CloseUserDocument();  // a repeated log-off hands nothing over again
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, "001001000009"));  // the next user
+  host_.CloseUserDocument();
+  EXPECT_TRUE(OfflineUploads().empty());
+}
+
+// The relay is not running at A's log-off: the lines wait in A's own folder, A is told, the next user's
+// conversation with the same peer starts empty, and A's next one has them again.
+TEST_F(NetworkRoadsTest, AnOfflineQueueTheRelayDoesNotTakeAtLogOffWaitsForTheWritersNextConversation) {
+  ASSERT_NO_FATAL_FAILURE(LogInOwnUser());
+  ASSERT_NE(ConversationWithAnOfflineQueue(), nullptr);
+  relay_->DestroyWindow();
+  host_.CloseUserDocument();
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices())
+    if (notice.text.find("离线消息") != std::string::npos) notices.push_back(notice.text);
+  EXPECT_EQ(notices, std::vector<std::string>{"Kiv提示：\n离线消息未能交给中转程序，已经保存，下次打开对话时再发送!"});
+
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, "001001000009"));  // the next user, same peer
+  resource_->m_strUserSetPath = "C:\\ZylQor\\users\\000001\\001001000009\\ChatSet\\";
+  CZylChatView* chat = ConversationWithTheOfflinePeer();
+  ASSERT_NE(chat, nullptr);
+  EXPECT_TRUE(chat->GetSendPane().GetOfflineQueue().empty()) << "nothing of A's";
+  host_.CloseUserDocument();
+
+  ASSERT_NO_FATAL_FAILURE(LogInOwnUser());
+  chat = ConversationWithTheOfflinePeer();
+  ASSERT_NE(chat, nullptr);
+  ASSERT_EQ(chat->GetSendPane().GetOfflineQueue().size(), 2u);
+  EXPECT_EQ(chat->GetSendPane().GetOfflineQueue()[0].strText, "<p>第一句</p>");
+}
+
+TEST_F(NetworkRoadsTest, TheWorkbenchsEndHandsTheOfflineQueueOverAsTheConversationsOwnCloseDoes) {
+  ASSERT_NO_FATAL_FAILURE(LogInOwnUser());
+  ASSERT_NE(ConversationWithAnOfflineQueue(), nullptr);
+  host_.Shutdown();
+  panel_ = nullptr;
+  ExpectTheQueueUploadedInAsName();
 }
 
 // A peer's file stops coming midway: the user's session waits for the next chunk no longer than its deadline,
