@@ -64,6 +64,13 @@ BOOL CZud_Mail::OnSaveZylDocument(LPCSTR path) {
   return CZylDocument::OnSaveZylDocument(path);
 }
 
+void CZud_Mail::OnCloseZylDocument() {
+  CZylMailEditView* view = GetMailView();
+  if (CZylMailEditWnd* pane = view ? view->GetEditWnd() : nullptr; pane && view->IsWritersSession())
+    pane->TellSentCopyLost();
+  CZylDocument::OnCloseZylDocument();
+}
+
 int CZud_Mail::GetMailId() const { return m_nMailId > 0 ? m_nMailId : MailIdOfPath(GetDocumentPath()); }
 
 int CZud_Mail::MailIdOfPath(LPCSTR path) {

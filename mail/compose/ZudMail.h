@@ -33,6 +33,9 @@ class CZud_Mail : public CZylDocument {
   // Stores the mail as a draft (CZylMailEditView::SaveDraft), then the saved texts.  FALSE, the document
   // staying modified and the user told, when the draft could not be stored.
   BOOL OnSaveZylDocument(LPCSTR path) override;
+  // Closed although its save failed (the workbench's end closes every document regardless): a sent mail's
+  // copy still due goes with it, and its writer, when logged in, is told (a refused draft was told by the save).
+  void OnCloseZylDocument() override;
 
   BOOL IsModified() const { return IsDocumentModify(); }
   // The stored mail's MAIL_ID: the id a draft save of this document returned, else the one its name gives.

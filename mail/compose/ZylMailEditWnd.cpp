@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 #include "compose/MailRecipients.h"
 #include "compose/SendDtDlg.h"
@@ -65,6 +66,8 @@ void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 constexpr char kMailNotSent[] = "邮件未发送！";
 // A sent mail whose copy the sent folder could not take.
 constexpr char kSentCopyNotStored[] = "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。";
+// The same, when the window cannot stay (the workbench ends).
+constexpr char kSentCopyLost[] = "邮件已发送，但未能保存到本地已发邮件！";
 
 // Every byte but ASCII letters, digits and "-_.~" as "%HH", so a name can neither end its parameter nor the
 // link around it; GBK text byte by byte.
@@ -413,6 +416,11 @@ void CZylMailEditWnd::TellSentCopyRefused() {
   // closing it keeps the text as a draft.
   m_bSentCopyDue = false;
   ShowNotice(GetLngText(kLngNotices, 0, kSentCopyNotStored));
+}
+
+void CZylMailEditWnd::TellSentCopyLost() {
+  if (!std::exchange(m_bSentCopyDue, false)) return;
+  ShowNotice(GetLngText(kLngNotices, 0, kSentCopyLost));
 }
 
 LRESULT CZylMailEditWnd::OnMailSent(WPARAM, LPARAM) {

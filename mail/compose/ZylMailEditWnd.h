@@ -111,6 +111,9 @@ class CZylMailEditWnd : public CTicklonWndSendMsg {
   // ("邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。") and the window stays, modified, so that closing it
   // keeps the text as a draft.  Nothing when no copy is due.
   void TellSentCopyRefused();
+  // The document closes with the copy still due (its save failed at the workbench's end): the writer is told
+  // that the local copy is lost ("邮件已发送，但未能保存到本地已发邮件！").  Nothing when no copy is due.
+  void TellSentCopyLost();
 
   BOOL IsLocalCopyOn() const;
   void SetLocalCopy(BOOL on);

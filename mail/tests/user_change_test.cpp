@@ -112,6 +112,10 @@ class UserChangeTest : public PostwickRootTest {
     win::UiDriver::Instance().Reset();
     zylfc::ClearNotices();
     tables_.contacts = {Contact(kLisa, "Lisa", kLisaAddress)};
+    ASSERT_NO_FATAL_FAILURE(StartWorkbench());
+  }
+  void StartWorkbench() {
+    module_.reset();
     module_ = std::make_unique<PostwickUnderHost>(&tables_);
     frame_ = module_->Frame();
     ASSERT_TRUE(frame_ && frame_->m_pInfoView);
@@ -593,6 +597,37 @@ TEST_F(UserChangeTest, ALogOffOrTheEndBeforeASentMailsCopyIsStoredKeepsItAsSentA
     EXPECT_EQ(kept[0].nType, kMailTypeSent);
     ASSERT_TRUE(storeA.DeleteRows("SELECT * FROM MailInfo"));
     zylfc::ClearUserFolders();
+  }
+}
+
+// The workbench ends while A is here and his store refuses what the end saves (a full disk): nothing can be kept
+// past the end, so A is told what is lost, the sent mail's copy as the draft.
+TEST_F(UserChangeTest, TheEndTellsTheWriterWhatHisStoreRefused) {
+  const struct {
+    const char* name;
+    bool sent;  // the service took the mail; its copy is still due
+    const char* notice;
+  } cases[] = {{"an unsent mail", false, "邮件未能保存为草稿！"},
+               {"a sent mail's copy", true, "邮件已发送，但未能保存到本地已发邮件！"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    const std::string storeA(MailDatabase().Path());
+    CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    UserChangeDuringSend::Log log;
+    if (c.sent) {
+      compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+      compose->GetEditWnd()->SendMail();  // the copy is stored when the pane's message comes, after the end
+    }
+    zylfc::ClearNotices();
+    {
+      AdoConnection holder;  // the store refuses every write while another connection holds it
+      ASSERT_TRUE(holder.Open(win::MapPath(storeA)));
+      module_->host.Shutdown();
+    }
+    EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{c.notice});
+    ASSERT_NO_FATAL_FAILURE(StartWorkbench());  // for the next case
   }
 }
 
