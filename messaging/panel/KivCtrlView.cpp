@@ -278,6 +278,7 @@ void CKivCtrlView::LeaveForNextUser() {
   m_requests.Clear();
   LeaveNetwork();
   ClearContacts();
+  ForgetPanelSettings();
   for (CWnd* tab : {m_pWndRecv, m_pWndSend})
     if (CZylWndFileDataList* list = murmelo::TransferList(tab)) list->ClearForNextUser();
 }

@@ -246,13 +246,14 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // kMaxRecentContacts) are saved, then SignOff.  Each file that can't be saved is told in a notice.
   void OnCloseUserDocument(CString, CString);
   // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
-  // messages, saves the panel's data and waits for the packets still being sent.
+  // messages, saves the panel's data (when the user's settings were loaded: before that there is nothing of
+  // his to save) and waits for the packets still being sent.
   void SignOff();
   // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
   // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
-  // dropped (no answer of his fills the next user's panel) and the contact tree and table are emptied.  The
-  // next login connects again.
+  // dropped (no answer of his fills the next user's panel), the contact tree and table are emptied and his
+  // settings forgotten (ForgetPanelSettings).  The next login connects again.
   void LeaveForNextUser();
   // Closes every open conversation document (its view with it).
   void CloseConversations();
@@ -269,6 +270,10 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Loads the per-user settings: folders, quick replies, recent contacts, the panel's saved data, the
   // settings file and the option store's defaults.  Loaded once per own user id.
   void LoadPanelSettings();
+  // Forgets what LoadPanelSettings loaded, the settings files' names with it, and the day's new-user list: until
+  // the next user's login is answered nothing of the user before is shown, changed or saved, into his files or
+  // the next user's.
+  void ForgetPanelSettings();
   // Reloads the quick-phrase categories from the user's database; a user without any gets the defaults,
   // stored.
   void ReloadQuickTypes();

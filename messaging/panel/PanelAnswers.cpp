@@ -263,7 +263,7 @@ void CKivCtrlView::SignOff() {
   m_lstWaiting.Lock();
   while (void* message = m_lstWaiting.RemoveHead()) delete static_cast<QQMsg*>(message);
   m_lstWaiting.Unlock();
-  if (!SaveRegistSaveData()) ShowPromptNotice("Kiv提示：\n面板设置保存失败!");
+  if (m_bSettingsLoaded && !SaveRegistSaveData()) ShowPromptNotice("Kiv提示：\n面板设置保存失败!");
   KillTimer(kTimerSendPackets);
   WaitForSends();
 }

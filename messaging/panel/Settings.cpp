@@ -77,6 +77,22 @@ void CKivCtrlView::LoadPanelSettings() {
   m_bSettingsLoaded = 1;
 }
 
+void CKivCtrlView::ForgetPanelSettings() {
+  m_quickReplies.clear();
+  m_recentContacts.clear();
+  m_nQuickSplit = 0;
+  m_rcQuickSaved = {};
+  m_bLargeIcons = 0;
+  SetSaveDataFileName("", kSaveDataKind);
+  m_strConfigFile.Empty();
+  m_strMyInfo.Empty();
+  m_bOnlineOnly = 0;
+  m_strNewUserList.Empty();
+  m_strSettingsUserID.Empty();
+  m_bSettingsLoaded = 0;
+  Invalidate(TRUE);  // the header shows the personal-information line only with a settings file
+}
+
 void CKivCtrlView::LoadRecordFiles() {
   m_quickReplies.clear();
   if (CZylQQReplyRecord::OpenHistoryRecord(UserDataPath(kQuickRepliesFile), m_quickReplies) != QikFileResult::Ok ||

@@ -1,11 +1,13 @@
 // The per-user settings of the panel: the record files, the settings file, the option store's defaults and the
 // quick-phrase categories.
+#include <filesystem>
 #include <fstream>
 
 #include "answers_test_support.h"
 #include "core/ZylQorQQResource.h"
 #include "ticklon/ZylQQRecords.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/path.h"
 
 namespace {
 
@@ -137,6 +139,39 @@ TEST_F(SettingsTest, CategoriesDefaultOnlyForAUserWithout) {
   ASSERT_EQ(panel_->m_dbManager.SaveQuickTypes(own, false), 1);
   panel_->ReloadQuickTypes();
   EXPECT_EQ(panel_->m_quickTypes.size(), 6u) << "stored categories are kept as they are";
+}
+
+// The settings are those of the user logged in, loaded when the server answers his login.  A log-off before
+// that answer (the server did not answer) has nothing to save: it saves nothing and says nothing.
+TEST_F(SettingsTest, ALogOffBeforeTheUsersSettingsWereLoadedSavesNothingAndSaysNothing) {
+  host_.CloseUserDocument();
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+  for (const char* name : {"qqQuick.Qik", "QReply.Qik", "QUList.Qik", "NewUserList.txt"})
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(UserFile(name).GetString()))) << name;
+}
+
+// A's settings go with A's log-off: B, whose login the server has not answered yet, is shown nothing of them,
+// changes none of A's files, and his log-off saves none of them into his own folder.
+TEST_F(SettingsTest, NothingOfTheSettingsOfTheUserBeforeIsShownToOrSavedForTheNext) {
+  WriteReplies({{7, "A的回复"}});
+  WriteConfig("MySetInfo", "A的说明");
+  panel_->LoadPanelSettings();
+  panel_->m_recentContacts = {{1, "a1", "A的联系人", "t"}};
+  panel_->m_strNewUserList = "A的新用户";
+  host_.CloseUserDocument();
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{}) << "A's settings were saved";
+
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, "b"));
+  panel_->m_myInfo.strUserID = "b";  // from the host's login answer
+  userData_ = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
+  EXPECT_EQ(panel_->m_strMyInfo, "");
+  EXPECT_TRUE(panel_->m_quickReplies.empty());
+  EXPECT_TRUE(panel_->m_recentContacts.empty());
+  EXPECT_EQ(panel_->m_strConfigFile, "") << "nothing B changes goes into A's settings file";
+  host_.CloseUserDocument();
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+  for (const char* name : {"qqQuick.Qik", "QReply.Qik", "QUList.Qik", "NewUserList.txt"})
+    EXPECT_FALSE(std::filesystem::exists(win::MapPath(UserFile(name).GetString()))) << name << " in B's folder";
 }
 
 }  // namespace

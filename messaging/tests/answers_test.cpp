@@ -320,7 +320,7 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   host_.CloseUserDocument();
 
   EXPECT_EQ(panel_->m_myInfo.nStatus, kFriendOffline);
-  EXPECT_EQ(panel_->m_recentContacts.size(), CKivCtrlView::kMaxRecentContacts);
+  EXPECT_TRUE(panel_->m_recentContacts.empty()) << "saved, then forgotten for the next user";
   EXPECT_TRUE(panel_->m_lstWaiting.IsEmpty());
   EXPECT_EQ(Heard(2), (std::vector<int>{1, 0, 0, 1}));
   EXPECT_EQ(peers_[3]->m_lastCommand, 258) << "with the offline greeting";
