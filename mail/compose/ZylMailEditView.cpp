@@ -58,11 +58,6 @@ void HideOwnedWindows(HWND owner) {
 
 CZylMailBaseWnd* MailFrame() { return g_pPostwickResource ? g_pPostwickResource->GetMailFrame(0) : nullptr; }
 
-// Header, then content; the record's MAIL_ID becomes its row's.
-bool StoreMail(MailDatabase& store, MailRecord& mail) {
-  return store.SaveMails(&mail, 1, false) && store.SaveContents(&mail, 1, false);
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylMailEditView, CZylView)
@@ -217,7 +212,7 @@ std::optional<int> CZylMailEditView::SaveDraft(int mailId) {
   draft.strStatus = kDraftStatus;
   draft.nAttachCount = draft.strContent.Find(kLocalFileLink) >= 0 ? 1 : 0;
   draft.nPriority = m_pEditWnd && m_pEditWnd->IsLocalCopyOn() ? 1 : 0;
-  if (!StoreMail(m_WriterStore, draft)) return std::nullopt;
+  if (!m_WriterStore.SaveMail(draft)) return std::nullopt;
   CZylMailBaseWnd* frame = MailFrame();
   CZylMailInfoView* reading = frame && IsWritersSession() ? frame->m_pInfoView : nullptr;
   if (reading && frame->m_nCurrentFolder == postwick::kFolderDrafts) {
@@ -243,5 +238,5 @@ bool CZylMailEditView::StoreSentCopy() {
   copy.strOwner = m_strWriterAccount;
   copy.strAccount = m_strWriterAccount;
   copy.strStatus = kSentStatus;
-  return StoreMail(m_WriterStore, copy);
+  return m_WriterStore.SaveMail(copy);
 }

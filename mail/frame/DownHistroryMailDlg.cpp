@@ -213,7 +213,7 @@ void CDownHistroryMailDlg::StoreMail(int row, LPCSTR text) {
     return;
   }
   MailRecord& mail = *answer.mail;
-  if (!m_MailDb.SaveMails(&mail, 1, false) || !m_MailDb.SaveContents(&mail, 1, false)) {
+  if (!m_MailDb.SaveMail(mail)) {
     ReportMailFailure(Formatted(kNotStoredText, mail.strSubject));
     return;
   }

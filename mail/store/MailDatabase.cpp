@@ -235,12 +235,11 @@ constexpr RowKind<MailRecord> kMailRows{kNoMailRows, MailKeyRows, WriteMailRow};
 constexpr RowKind<MailRecord> kContentRows{kNoContentRows, ContentKeyRows, WriteContentRow};
 constexpr RowKind<MailGroupRecord> kGroupRows{kNoGroupRows, GroupKeyRows, WriteGroupRow};
 
-// Writes every record (append: each as a new row; otherwise into the row its key finds, or a new one) in one
-// transaction; a record that fails is not written, the others are.  True when every record was written.
+// Writes every record (append: each as a new row; otherwise into the row its key finds, or a new one), in the
+// caller's transaction; a record that fails is not written, the others are.  True when every record was written.
 template <typename Record>
-bool SaveRows(const AdoConnectionPtr& connection, const RowKind<Record>& kind, Record* records, int count,
-              bool append) {
-  if (connection == nullptr || (count > 0 && records == nullptr) || !connection->BeginTrans()) return false;
+bool WriteRows(const AdoConnectionPtr& connection, const RowKind<Record>& kind, Record* records, int count,
+               bool append) {
   bool allWritten = true;
   const AdoRecordsetPtr appendRows = append ? AdoOpenRecordset(connection, kind.noRows) : nullptr;
   for (int i = 0; i < count; ++i) {
@@ -248,7 +247,28 @@ bool SaveRows(const AdoConnectionPtr& connection, const RowKind<Record>& kind, R
     const bool written = rows != nullptr && kind.write(rows, append || rows->RecordCount() < 1, records[i]);
     allWritten = allWritten && written;
   }
+  return allWritten;
+}
+
+// WriteRows in a transaction of its own.
+template <typename Record>
+bool SaveRows(const AdoConnectionPtr& connection, const RowKind<Record>& kind, Record* records, int count,
+              bool append) {
+  if (connection == nullptr || (count > 0 && records == nullptr) || !connection->BeginTrans()) return false;
+  const bool allWritten = WriteRows(connection, kind, records, count, append);
   return connection->CommitTrans() && allWritten;
+}
+
+// A mail's header and body in one transaction: both are stored, or neither (and the record keeps its id).
+bool SaveHeaderAndBody(const AdoConnectionPtr& connection, MailRecord& record) {
+  const int mailId = record.nMailId;
+  if (connection == nullptr || !connection->BeginTrans()) return false;
+  if (WriteRows(connection, kMailRows, &record, 1, false) && WriteRows(connection, kContentRows, &record, 1, false) &&
+      connection->CommitTrans())
+    return true;
+  connection->RollbackTrans();
+  record.nMailId = mailId;
+  return false;
 }
 
 // The first field of the first row a query answers, as a number; 0 when there is none.
@@ -357,8 +377,10 @@ bool MailDatabase::SaveReceivedMail(MailRecord& record) {
   const AdoConnectionPtr connection = Connect();
   if (connection == nullptr) return false;
   KeepLocalState(connection, record);
-  return SaveRows(connection, kMailRows, &record, 1, false) && SaveRows(connection, kContentRows, &record, 1, false);
+  return SaveHeaderAndBody(connection, record);
 }
+
+bool MailDatabase::SaveMail(MailRecord& record) { return SaveHeaderAndBody(Connect(), record); }
 
 bool MailDatabase::SaveContents(MailRecord* records, int count, bool append) {
   return SaveRows(Connect(), kContentRows, records, count, append);

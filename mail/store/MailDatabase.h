@@ -39,9 +39,12 @@ class MailDatabase {
   // its server id (when that is not empty), or into a new row when there is none.  Each record's mail id
   // becomes the id of its row.  True when every record was written.
   bool SaveMails(MailRecord* records, int count, bool append);
-  // Stores a mail the service handed: header and body over one connection, each in its transaction.  When
-  // its server id is stored already, that row is written, keeping its folder and its read mark and status
-  // (a read mark of either stays); the record takes them and the row's mail id.  True when both were written.
+  // Stores one mail, header (as SaveMails without append) and body, in one transaction: both or neither, so a
+  // full disk never leaves a header without its body.  True when both were written.
+  bool SaveMail(MailRecord& record);
+  // Stores a mail the service handed, as SaveMail.  When its server id is stored already, that row is written,
+  // keeping its folder and its read mark and status (a read mark of either stays); the record takes them and
+  // the row's mail id.  True when both were written.
   bool SaveReceivedMail(MailRecord& record);
   // Writes date, content and plain text of each record into the MailContent row of its mail id; same rules.
   bool SaveContents(MailRecord* records, int count, bool append);

@@ -376,6 +376,27 @@ TEST_F(MailStoreTest, AMailReceivedAgainKeepsItsRowFolderAndReadMark) {
   }
 }
 
+// A full disk may take the header and refuse the body: a mail is stored whole or not at all.
+TEST_F(MailStoreTest, AMailWhoseBodyIsRefusedLeavesNoHeader) {
+  ASSERT_TRUE(store_.Open());
+  ASSERT_EQ(AdoExecute(Connect(), "CREATE TRIGGER full BEFORE INSERT ON MailContent "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END"),
+            1);
+  const struct {
+    const char* name;
+    bool (MailDatabase::*save)(MailRecord&);
+  } cases[] = {{"a mail of the user's", &MailDatabase::SaveMail},
+               {"a mail the service handed", &MailDatabase::SaveReceivedMail}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MailRecord mail = ReceivedMail(7, "一");
+    EXPECT_FALSE((store_.*c.save)(mail));
+    EXPECT_EQ(mail.nMailId, 0) << "no id of a row that is not there";
+    EXPECT_EQ(RowCount("MailInfo"), 0);
+    EXPECT_EQ(RowCount("MailContent"), 0);
+  }
+}
+
 TEST_F(MailStoreTest, DeleteMailsTakesHeadersAndBodiesTogether) {
   ASSERT_TRUE(store_.Open());
   std::vector<int> ids;

@@ -631,6 +631,50 @@ TEST_F(UserChangeTest, TheEndTellsTheWriterWhatHisStoreRefused) {
   }
 }
 
+// A full disk may take a mail's header and refuse its body: a mail goes into the store whole or not at all, so a
+// refused save and a later good one leave one mail, never a second one without its body.
+TEST_F(UserChangeTest, AMailWhoseBodyTheStoreRefusesLeavesNoBodilessMailBehind) {
+  const auto refuseBodies = [](const std::string& store, bool refuse) {
+    AdoConnection connection;
+    ASSERT_TRUE(connection.Open(win::MapPath(store)));
+    ASSERT_TRUE(connection.Execute(refuse ? "CREATE TRIGGER full BEFORE INSERT ON MailContent "
+                                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END"
+                                          : "DROP TRIGGER full"));
+  };
+  const struct {
+    const char* name;
+    bool sent;  // the sent copy is refused, else the draft of a window closed by hand
+    const char* notice;
+  } cases[] = {{"a draft", false, "邮件未能保存为草稿！"},
+               {"a sent copy", true, "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(LogInA());
+    const std::string storeA(MailDatabase().Path());
+    CZylMailEditView* compose = Compose(c.name, "<p>正文</p>");
+    ASSERT_NE(compose, nullptr);
+    ASSERT_NO_FATAL_FAILURE(refuseBodies(storeA, true));
+    zylfc::ClearNotices();
+    UserChangeDuringSend::Log log;
+    if (c.sent) {
+      compose->GetEditWnd()->SetMailSender(std::make_unique<UserChangeDuringSend>(log));
+      compose->GetEditWnd()->SendMail();
+    } else {
+      compose->SendMessage(WM_CLOSE);
+    }
+    Pump();
+    EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{c.notice});
+    ASSERT_EQ(mailType_->GetDocumentCount(), 1) << "the window stays";
+    EXPECT_TRUE(AllStoredSubjects().empty()) << "no mail without its body";
+
+    ASSERT_NO_FATAL_FAILURE(refuseBodies(storeA, false));
+    CloseComposeWindows();
+    EXPECT_EQ(AllStoredSubjects(), std::vector<std::string>{c.name}) << "stored once, whole";
+    ASSERT_TRUE(view_->m_MailDb.DeleteRows("SELECT * FROM MailInfo"));
+    ASSERT_NO_FATAL_FAILURE(LogOff());
+  }
+}
+
 TEST_F(UserChangeTest, TheEndWithTheNextUserLoggedInMakesALastTryToStoreACopyKeptForItsWriter) {
   EndWithASentCopyKeptForA(true);
 }
