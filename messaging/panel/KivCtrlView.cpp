@@ -278,9 +278,9 @@ void CKivCtrlView::LeaveForNextUser() {
   m_requests.Clear();
   LeaveNetwork();
   ClearContacts();
-  ForgetPanelSettings();
   for (CWnd* tab : {m_pWndRecv, m_pWndSend})
     if (CZylWndFileDataList* list = murmelo::TransferList(tab)) list->ClearForNextUser();
+  ForgetPanelSettings();  // last: the lists above are kept in his folders
 }
 
 void CKivCtrlView::LeaveNetwork() {

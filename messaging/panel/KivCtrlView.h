@@ -270,9 +270,9 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Loads the per-user settings: folders, quick replies, recent contacts, the panel's saved data, the
   // settings file and the option store's defaults.  Loaded once per own user id.
   void LoadPanelSettings();
-  // Forgets what LoadPanelSettings loaded, the settings files' names with it, and the day's new-user list: until
-  // the next user's login is answered nothing of the user before is shown, changed or saved, into his files or
-  // the next user's.
+  // Forgets what LoadPanelSettings loaded, the names of the settings files and folders with it (the user settings
+  // folder, the option store's folder), and the day's new-user list: until the next user's login is answered
+  // nothing of the user before is shown, changed or saved, into his files or the next user's.
   void ForgetPanelSettings();
   // Reloads the quick-phrase categories from the user's database; a user without any gets the defaults,
   // stored.

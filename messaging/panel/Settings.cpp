@@ -88,6 +88,9 @@ void CKivCtrlView::ForgetPanelSettings() {
   m_strMyInfo.Empty();
   m_bOnlineOnly = 0;
   m_strNewUserList.Empty();
+  m_option = QQOption{};
+  if (CZylQorQQResource* resource = CZylQorQQResource::GetResource()) resource->m_strUserSetPath.Empty();
+  CZylQorQQBaseFunction::KivDB_setDir(nullptr);
   m_strSettingsUserID.Empty();
   m_bSettingsLoaded = 0;
   Invalidate(TRUE);  // the header shows the personal-information line only with a settings file

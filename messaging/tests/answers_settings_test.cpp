@@ -168,6 +168,7 @@ TEST_F(SettingsTest, NothingOfTheSettingsOfTheUserBeforeIsShownToOrSavedForTheNe
   EXPECT_TRUE(panel_->m_quickReplies.empty());
   EXPECT_TRUE(panel_->m_recentContacts.empty());
   EXPECT_EQ(panel_->m_strConfigFile, "") << "nothing B changes goes into A's settings file";
+  EXPECT_EQ(CZylQorQQResource::GetResource()->m_strUserSetPath, "") << "nor into A's settings folder";
   host_.CloseUserDocument();
   EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
   for (const char* name : {"qqQuick.Qik", "QReply.Qik", "QUList.Qik", "NewUserList.txt"})
