@@ -437,6 +437,34 @@ TEST_F(ChatViewTest, ClosingStopsTheScreenBothWays) {
   EXPECT_EQ(BuddyCommands(), (std::vector<int>{murmelo::kCmdScreenCancelled, murmelo::kCmdScreenCancelled}));
 }
 
+// Every road that closes a conversation stops the screen both ways, once: the window's own close (which closes
+// its document after), the log-off's and the end's closing of the documents.
+TEST_F(ChatViewTest, EveryRoadThatClosesAConversationStopsTheScreenOnce) {
+  const struct {
+    const char* name;
+    void (*close)(CKivCtrlView& panel, CZylChatView& chat);
+  } cases[] = {
+      {"the window's own close", [](CKivCtrlView&, CZylChatView& chat) { chat.SendMessage(WM_CLOSE); }},
+      {"the log-off", [](CKivCtrlView& panel, CZylChatView&) { panel.CloseConversations(); }},
+      {"the end",
+       [](CKivCtrlView&, CZylChatView&) {
+         CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType)->CloseAllZylDocuments();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CZylChatView* chat = Open();
+    ASSERT_NE(chat, nullptr);
+    OfferScreen(*chat, IDOK);
+    FromBuddy(murmelo::kCmdScreenAccepted, "");
+    chat->SetScreenAccepted(TRUE);
+    BuddyHeard();
+    c.close(*panel_, *chat);
+    EXPECT_EQ(CZylDataChannelCtrl::GetHft(CKivCtrlView::kConversationFileType)->GetDocumentCount(), 0);
+    EXPECT_EQ(BuddyCommands(), (std::vector<int>{murmelo::kCmdScreenCancelled, murmelo::kCmdScreenCancelled}));
+  }
+}
+
 TEST_F(ChatViewTest, AClickOnTheUserPaneShowsThePeersDetailsAndActivationGivesTheEditor) {
   CZylChatView* chat = Open();
   ASSERT_NE(chat, nullptr);
