@@ -158,9 +158,14 @@ bool CZylMailEditView::CloseIntoWritersStore() {
 
 void CZylMailEditView::CloseOrReturnToWriter() {
   if (CloseIntoWritersStore() || !IsWritersSession()) return;
+  ReturnToWriter();
+  if (m_pEditWnd) m_pEditWnd->TellSentCopyRefused();
+}
+
+void CZylMailEditView::ReturnToWriter() {
+  m_bLeftToItsSend = false;
   m_bKeptForWriter = false;
   ShowWindow(SW_SHOW);
-  if (m_pEditWnd) m_pEditWnd->TellSentCopyRefused();
 }
 
 int CZylMailEditView::OnCloseZylView() {

@@ -80,6 +80,8 @@ class CZylMailEditView : public CZylView {
   // still refused is shown to its writer when he is logged in, with the refusal's notice (the save tells a
   // refused draft, the pane a refused sent copy).  Nothing of this view may be used after.
   void CloseOrReturnToWriter();
+  // The window is its writer's again, shown, as if he had never left (he is logged in).
+  void ReturnToWriter();
   // Closes the document of this view, which destroys this view: nothing of it may be used after.
   void CloseDocument();
 

@@ -270,8 +270,15 @@ void CZylMailEditWnd::SendMail() {
     if (CZud_Mail* document = view->GetDocument()) document->SetDocumentModify(TRUE);
     return;
   }
-  // Unsent after the writer's log-off: kept as the writer's draft.
-  if (view->IsLeftToItsSend()) view->CloseOrReturnToWriter();  // nothing of this pane may be used after
+  if (!view->IsLeftToItsSend()) return;
+  // Unsent after the writer's log-off: a writer back meanwhile gets his window and is told, as if he had never
+  // left; else it is kept as his draft.
+  if (view->IsWritersSession()) {
+    view->ReturnToWriter();
+    ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
+  } else {
+    view->CloseOrReturnToWriter();  // nothing of this pane may be used after
+  }
 }
 
 bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {

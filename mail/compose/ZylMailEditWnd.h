@@ -21,7 +21,8 @@
 // or chunk, sends no body not yet under way, asks nothing (a question up to the writer ends as a "no") and
 // tells nothing, and closes its window when it ends (CZylMailEditView::CloseOrReturnToWriter): unsent, as the
 // writer's draft; sent, after its copy went into the writer's store.  One whose mail the store refused stays
-// hidden for its writer's next login.
+// hidden for its writer's next login.  A writer logged in again by the end has his window back as if he had
+// never left: an unsent mail stays open with "邮件未发送！", a refused copy is told.
 // Every failed check shows its notice in the host's system-message window and leaves the window as it was.
 //
 // Quick replies: the drop part of the quick-reply button offers the first four of the mail frame's quick

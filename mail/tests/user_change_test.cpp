@@ -373,6 +373,25 @@ TEST_F(UserChangeTest, ASentMailWhoseCopyTheStoreRefusedIsStoredWhenTheWriterIsB
   EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{"邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。"});
 }
 
+// The writer logs off while the body is out, logs in again, and the service refuses the mail: he is here, so he
+// gets his window and is told, as if he had never left.
+TEST_F(UserChangeTest, AMailTheServiceRefusesWhenTheWriterIsBackIsShownToHimAndTold) {
+  ASSERT_NO_FATAL_FAILURE(LogInA());
+  CZylMailEditView* compose = Compose("没发出", "<p>正文</p>");
+  ASSERT_NE(compose, nullptr);
+  SendThroughTheRelay(compose, false, [&] {
+    LogOff();
+    LogInA();
+    zylfc::ClearNotices();
+  });
+  ASSERT_EQ(mailType_->GetDocumentCount(), 1);
+  EXPECT_TRUE(compose->IsWindowVisible());
+  EXPECT_EQ(zyltest::NoticeTexts(), std::vector<std::string>{"邮件未发送！"});
+  EXPECT_TRUE(AllStoredSubjects().empty()) << "his window holds it, as any open mail";
+  CloseComposeWindows();
+  EXPECT_EQ(StoredSubjects(kMailTypeDraft), std::vector<std::string>{"没发出"});
+}
+
 TEST_F(UserChangeTest, AWindowWhoseSendTheLogOffOvertookIsHiddenAndClosesIntoTheWritersStoreWhenTheSendEnds) {
   const struct {
     const char* name;
