@@ -357,7 +357,7 @@ TEST_F(UserChangeTest, AMailTheWritersStoreRefusesAfterHeLeftIsKeptForHisNextLog
   }
 }
 
-TEST_F(UserChangeTest, ASentMailWhoseCopyTheStoreRefusedIsStoredWhenTheWriterIsBackBeforeTheAnswer) {
+TEST_F(UserChangeTest, ASentMailWhoseCopyTheStoreRefusesIsShownToTheWriterBackBeforeTheAnswer) {
   ASSERT_NO_FATAL_FAILURE(LogInA());
   const std::string storeA(MailDatabase().Path());
   CZylMailEditView* compose = Compose("回来了", "<p>正文</p>");
