@@ -212,8 +212,9 @@ class UserChangeTest : public PostwickRootTest {
   }
 
   // A's sent mail, whose copy A's store refused after A left, waits for A when the workbench ends; the end
-  // makes one last try, with B logged in or with nobody.
-  void EndWithASentCopyKeptForA(bool bLoggedIn) {
+  // makes one last try, with B logged in or with nobody.  When A's store still refuses it, the copy is lost
+  // with the end, and nobody but A may be told.
+  void EndWithASentCopyKeptForA(bool bLoggedIn, bool refusedAtTheEnd = false) {
     ASSERT_NO_FATAL_FAILURE(LogInA());
     const std::string storeA(MailDatabase().Path());
     CZylMailEditView* compose = Compose("最后一试", "<p>正文</p>");
@@ -225,18 +226,21 @@ class UserChangeTest : public PostwickRootTest {
       ASSERT_TRUE(holder.emplace().Open(win::MapPath(storeA)));
     });
     ASSERT_EQ(mailType_->GetDocumentCount(), 1);
-    holder.reset();  // room again
+    if (!refusedAtTheEnd) holder.reset();  // room again
     if (!bLoggedIn) {
       ASSERT_NO_FATAL_FAILURE(LogOff());
     }
     module_->host.Shutdown();
     EXPECT_TRUE(zyltest::NoticeTexts().empty()) << "nobody is told of A's mail";
+    holder.reset();
 
     ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserA));
     MailDatabase store;
     const std::vector<MailRecord> kept = store.QueryMails("SELECT * FROM MailInfo");
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].nType, kMailTypeSent);
+    ASSERT_EQ(kept.size(), refusedAtTheEnd ? 0u : 1u);
+    if (!refusedAtTheEnd) {
+      EXPECT_EQ(kept[0].nType, kMailTypeSent);
+    }
     zylfc::ClearUserFolders();
     ASSERT_TRUE(zylfc::SetUserFolders(kRoute, kUserB));
     EXPECT_TRUE(MailDatabase().QueryMails("SELECT * FROM MailInfo").empty());
@@ -696,6 +700,10 @@ TEST_F(UserChangeTest, AMailWhoseBodyTheStoreRefusesLeavesNoBodilessMailBehind) 
 
 TEST_F(UserChangeTest, TheEndWithTheNextUserLoggedInMakesALastTryToStoreACopyKeptForItsWriter) {
   EndWithASentCopyKeptForA(true);
+}
+
+TEST_F(UserChangeTest, TheEndWithTheNextUserLoggedInTellsHimNothingOfACopyStillRefused) {
+  EndWithASentCopyKeptForA(true, true);
 }
 
 TEST_F(UserChangeTest, TheEndWithNobodyLoggedInMakesALastTryToStoreACopyKeptForItsWriter) {
