@@ -52,6 +52,14 @@ int CDealBase::HasOpRight(char opType, DWORD mask, const std::string& opCode) co
   return m_pUserRightMgr->IsHasOpRight(userID.c_str(), groups, opType, mask, opCode.c_str());
 }
 
+int CDealBase::HasInfoRight(DWORD mask, const std::string& sortCode) const {
+  if (m_pOnlineUser == nullptr || m_pUserRightMgr == nullptr) return CUserRightMgr::kNoRecord;
+  std::vector<std::string> groups = RequestingUserGroups();
+  m_pUserRightMgr->DeleteParentGroup(groups);
+  const std::string userID = win::FieldText(m_pOnlineUser->szUserID);
+  return m_pUserRightMgr->IsHasInfoRight(userID.c_str(), groups, mask, sortCode.c_str(), "");
+}
+
 // The groups of the requesting user; read through the online-user table when it holds the record, since a
 // logged-in user's list may be replaced while the request runs.
 std::vector<std::string> CDealBase::RequestingUserGroups() const {

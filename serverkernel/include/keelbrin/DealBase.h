@@ -204,6 +204,8 @@ class CDealBase : public CObject {
   // The requesting user's operation right, as IsHasRight checks one: mask of opType over opCode (none when
   // empty) for the user and his groups; above 0 grants.  Below 1 when he is not online.
   int HasOpRight(char opType, DWORD mask, const std::string& opCode) const;
+  // The requesting user's information right on the category, likewise.
+  int HasInfoRight(DWORD mask, const std::string& sortCode) const;
   int GetDataConnection(CDataConnectionEx*& connection) { return GetDataConnectionSt(connection); }
   void CloseDataConnection(CDataConnectionEx* connection) { CloseDataConnectionSt(connection); }
 
