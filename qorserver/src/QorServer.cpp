@@ -236,15 +236,37 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  const RequestOrder::Turn turn(m_order,
-                                ChangesRights(operation) ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
+  if (RightsToReadAgain()) {
+    const RequestOrder::Turn repair(m_order, RequestOrder::Kind::kRightsChange, m_turnDeadline);
+    if (repair.Taken()) ReadRightsAgain();
+  }
+  const bool changesRights = ChangesRights(operation);
+  const RequestOrder::Turn turn(m_order, changesRights ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
                                 m_turnDeadline);
   if (!turn.Taken()) {
     CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
     return PullAnswer(*connection.processor);
   }
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
+  // A change whose reload failed tries once more within its own turn.
+  if (changesRights && RightsToReadAgain()) ReadRightsAgain();
   return PullAnswer(*connection.processor);
+}
+
+bool CQorServer::RightsToReadAgain() const { return m_rights.FailedParts() != 0 || m_users.HasStaleGroupLists(); }
+
+// Online users' lists completed while the group tree had failed to load hold none of its groups, so they are read
+// again once it loads.
+void CQorServer::ReadRightsAgain() {
+  const bool groupsFailed = (m_rights.FailedParts() & CUserRightMgr::kGroupsPart) != 0;
+  m_rights.ReloadFailedParts();
+  if (groupsFailed && (m_rights.FailedParts() & CUserRightMgr::kGroupsPart) == 0) {
+    tagOnlineUser* users = nullptr;
+    const int count = m_users.GetOnlineUsers(users, 0);
+    const std::unique_ptr<tagOnlineUser[]> owned(users);
+    for (int n = 0; n < count; ++n) m_users.QryUserBelong(users[n].szUserID);
+  }
+  m_users.RereadStaleGroupLists();
 }
 
 }  // namespace qorserver

@@ -1552,6 +1552,31 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
   }
 }
 
+TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseInformationRightsAreNotHisToGive) {
+  // User 2 of G00003 may manage G00002, G00003 and add users in them; G00002 may assign the rights on the
+  // category C00002, which is not his to give: he may neither join it, nor add a user of his own in it, nor move
+  // his group under it, and so never lists or changes those rights.
+  const unsigned kManageAndCommit = kManage | kCommit;
+  Generated world = Written({{1, 0}, {2, 1}, {3, 1}}, {1, 3},
+                            {{0, true, UserID(2), GroupID(2), kManageAndCommit},
+                             {0, true, UserID(2), GroupID(3), kManageAndCommit}});
+  world.world.sorts = {{SortID(1), ""}, {SortID(2), SortID(1)}};
+  world.world.infoRights = {{world.nextInfoRightID++, false, GroupID(2), SortID(2), kAssign}};
+  const struct {
+    const char* name;
+    WrittenStep step;
+  } cases[] = {
+      {"joining it", {"001001000002", MoveGroupUser, {GroupID(3), GroupID(2), UserID(2)}}},
+      {"adding a user in it", {"001001000002", AddUser, {GroupID(2)}}},
+      {"moving his group under it", {"001001000002", qorserver::MoveGroup, {GroupID(3), GroupID(2)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(world.world.MayGiveRightsOf(UserID(2), GroupID(2)));
+    Replay(world, {c.step, {"001001000002", ListInfoRights, {SortID(2)}}});
+  }
+}
+
 TEST_F(RightsModelTest, AMoveThatChangesTheRecordsOverAGroupIsForOneWhoMayAssignRightsOverIt) {
   // Under G00002, G00003 and its child G00004.  User 2 may browse and manage G00002's subtree, but his record
   // over G00003 withholds browsing from G00003's subtree; he moves G00004 from under G00003 to G00002.

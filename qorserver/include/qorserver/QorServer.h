@@ -81,7 +81,10 @@ class CQorServer {
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
   // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
   // that may take a right from someone alone, any other request beside the others; one that does not get its
-  // turn within its deadline is refused (CDealBase::kBusyText).
+  // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
+  // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
+  // rights model, an empty group list), which is read again within the change's turn and, while it stays
+  // unread, in a turn of its own before each later request.
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
@@ -97,6 +100,10 @@ class CQorServer {
   void DestroyProcessor(CQorProcessor* processor);
   // The online record's pointer when the user is online (read under the table's lock), else null.
   tagOnlineUser* OnlineRecord(const std::string& userID);
+  // Whether a reload failed: a part of the rights model, or a user's group list.
+  bool RightsToReadAgain() const;
+  // Reads again what failed; the caller holds a turn that runs alone.
+  void ReadRightsAgain();
 
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;

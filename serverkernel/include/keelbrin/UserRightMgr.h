@@ -97,13 +97,19 @@ class CUserRightMgr {
 
   // Loads every part: categories, groups, function assignments, information rights, operation rights.
   void Init();
-  // Each (re)loads one part; a failed load leaves the part empty.  1 loaded, 0 failed.  A group load drops
+  // Each (re)loads one part; a failed load leaves the part empty, so it grants nothing it can no longer tell,
+  // and marks it failed (FailedParts) until a load of it succeeds.  1 loaded, 0 failed.  A group load drops
   // the function assignments until QryAllFuncAssign runs again.
   int QryAllGroup();
   int QryAllInfoSort();
   int QryAllInfoRight();
   int QryAllOpRight();
   int QryAllFuncAssign();
+  // The parts whose last load swapped in failed.
+  enum Part : unsigned { kGroupsPart = 1, kInfoSortsPart = 2, kInfoRightsPart = 4, kOpRightsPart = 8 };
+  unsigned FailedParts() const { return m_failedParts.load(); }
+  // Loads again each failed part; true when none has failed any more.
+  bool ReloadFailedParts();
 
   void SetVersionMgr(CVersionMgr* versions) { m_pVersionMgr = versions; }
 
@@ -256,6 +262,7 @@ class CUserRightMgr {
     std::atomic<std::uint64_t> groups;
   };
   ModelStamps m_modelStamps;
+  std::atomic<unsigned> m_failedParts{0};  // Part bits, set and cleared under the part's write lock
   CReaderWriter m_rwGroup;
   CReaderWriter m_rwInfoSort;
   CReaderWriter m_rwInfoRight;
