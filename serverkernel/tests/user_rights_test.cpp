@@ -220,7 +220,9 @@ TEST_F(UserRightsTest, FunctionsComeFromTheUsersGroupsAndTheirVersions) {
   EXPECT_EQ(m_rights.GetFuncAssign("U404"), "");
 }
 
-TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
+// A failed load leaves its part empty and marked failed until a load of it succeeds.
+TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmptyUntilLoadedAgain) {
+  EXPECT_EQ(m_rights.FailedParts(), 0u);
   m_database.SetFailure("dbo.spQryAllInfoRight", {{"lost"}}, false);
   EXPECT_EQ(m_rights.QryAllInfoRight(), 0);
   EXPECT_EQ(m_rights.IsHasInfoRight("U1", {"G11"}, kCanRead, "C11", ""), -1);
@@ -230,6 +232,16 @@ TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
   EXPECT_EQ(m_rights.QryAllGroup(), 0);
   EXPECT_EQ(m_rights.GetRootGroup(), nullptr);
   EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), -1);
+  EXPECT_EQ(m_rights.FailedParts(), unsigned{CUserRightMgr::kInfoRightsPart | CUserRightMgr::kGroupsPart});
+  EXPECT_FALSE(m_rights.ReloadFailedParts());
+
+  m_database.ClearFailure("dbo.spQryAllGroup");
+  EXPECT_FALSE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(m_rights.FailedParts(), unsigned{CUserRightMgr::kInfoRightsPart});
+  EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), int{kCanManage});
+  m_database.ClearFailure("dbo.spQryAllInfoRight");
+  EXPECT_TRUE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(m_rights.IsHasInfoRight("U1", {"G11"}, kCanRead, "C11", ""), 0x10);
 }
 
 // A check whose decision a reload of one part of the model changes.
