@@ -4,8 +4,9 @@
 // database compared with the model's data.  Seeded: a failing sequence names its seed, which
 // QORSERVER_RIGHTS_SEED=<seed> runs alone.  A second test sends rounds of requests at once from several
 // connections, holds their answers to some serial order of them, and at each quiet point the server's online
-// users, group lists, group tree and rights decisions to a fresh load of the database and to the model
-// (QORSERVER_ROUNDS_SEED=<seed>).
+// users, group lists, group tree and rights decisions of both kinds to a fresh load of the database and to the
+// model, and what every user is answered for every category's rights list and for the join requests to the
+// model (QORSERVER_ROUNDS_SEED=<seed>).
 #include <gtest/gtest.h>
 
 #include <algorithm>
