@@ -1578,6 +1578,38 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseInformationRightsAreNotHisToG
   }
 }
 
+TEST_F(RightsModelTest, ADeeperHoldersRecordOverridesItsAncestorsWhateverTheOrderOfHisGroups) {
+  // User 2 belongs to G00005 (below G00002 by G00003 and G00004), G00008 (below G00006 by G00007) and G00010
+  // (below G00009, a child of G00002): the kernel is given them deepest first, G00005 first.  G00002 may list
+  // the root's users, or assign the rights on the category C00001; G00006 and G00009 hold records without it,
+  // and G00009's, deeper than G00002's, overrides it.
+  Generated world = Written({{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 1}, {7, 6}, {8, 7}, {9, 2}, {10, 9}}, {1, 5}, {});
+  world.world.memberships.insert({UserID(2), GroupID(8)});
+  world.world.memberships.insert({UserID(2), GroupID(10)});
+  world.world.sorts = {{SortID(1), ""}};
+  const struct {
+    const char* name;
+    bool information;
+    WrittenStep step;
+  } cases[] = {
+      {"operation rights over a group", false, {"001001000002", ListGroupUsers, {GroupID(1)}}},
+      {"information rights on a category", true, {"001001000002", ListInfoRights, {SortID(1)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Generated each = world;
+    for (const auto& [holder, bits] : {std::pair{2, c.information ? kAssign : kBrowse}, {6, kStat}, {9, kStat}}) {
+      if (c.information)
+        each.world.infoRights.push_back({each.nextInfoRightID++, false, GroupID(holder), SortID(1), bits});
+      else
+        each.world.opRights.push_back({each.nextRightID++, false, GroupID(holder), GroupID(1), bits});
+    }
+    ASSERT_FALSE(each.world.HoldsRight(UserID(2), kBrowse, GroupID(1)));
+    ASSERT_FALSE(each.world.HoldsInfoRight(UserID(2), kAssign, SortID(1)));
+    Replay(each, {c.step});
+  }
+}
+
 TEST_F(RightsModelTest, AMoveThatChangesTheRecordsOverAGroupIsForOneWhoMayAssignRightsOverIt) {
   // Under G00002, G00003 and its child G00004.  User 2 may browse and manage G00002's subtree, but his record
   // over G00003 withholds browsing from G00003's subtree; he moves G00004 from under G00003 to G00002.

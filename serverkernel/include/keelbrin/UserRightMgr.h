@@ -217,6 +217,9 @@ class CUserRightMgr {
   Finding GroupInfoRight(const CUserGroup& group, Visited& visited, DWORD mask, const CInfoSort& sort) const;
   Finding GroupInfoRightStep(const CUserGroup& group, Visited& visited, DWORD mask, const CInfoSort& sort) const;
   Finding BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask, const CInfoSort* sort);
+  // The findings on one category or target together: a group's finding overrides those of its ancestors,
+  // unrelated groups' add up; the first finding's category, target and group.
+  static Finding CombinedFindings(const std::vector<Finding>& findings);
   Finding UserOpRight(std::string_view userID, char opType, DWORD mask, const char* code) const;
   Finding GroupOpRight(const CUserGroup& group, Visited& visited, char opType, DWORD mask, const char* code) const;
   Finding GroupOpRightStep(const CUserGroup& group, Visited& visited, char opType, DWORD mask, const char* code) const;
