@@ -691,7 +691,11 @@ Request DealJoinRequest(Asking& a) {
   // The request's workroom's administrator alone, and accepting puts the user into the member group.
   const bool allowed = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id) &&
                        (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
-  request.expected = Expect(allowed, joinRequest->pending);
+  // An acceptance makes a membership: of a user and a member group that exist.
+  const bool valid = joinRequest->pending &&
+                     (!accept || (workroom != nullptr && world.HasUser(joinRequest->user) &&
+                                   world.HasGroup(workroom->memberGroup)));
+  request.expected = Expect(allowed, valid);
   const int id = joinRequest->id;
   request.apply = [id, accept](Generated& g, const CXmlDocument&) {
     for (JoinRequest& each : g.world.joinRequests) {
