@@ -83,8 +83,8 @@ class CQorServer {
   // that may take a right from someone alone, any other request beside the others; one that does not get its
   // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
   // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
-  // rights model, an empty group list), which is read again within the change's turn and, while it stays
-  // unread, in a turn of its own before each later request.
+  // rights model, an empty group list), which is read again within the turn of a change that runs alone and,
+  // while it stays unread, in a turn of its own before each later request.
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
