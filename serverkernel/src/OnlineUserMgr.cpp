@@ -238,20 +238,30 @@ bool COnlineUserMgr::HasStaleGroupLists() const {
   return !m_staleLists.empty();
 }
 
+bool COnlineUserMgr::HasStaleGroupList(std::string_view userID) const {
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
+  return m_staleLists.find(std::string(userID)) != m_staleLists.end();
+}
+
 bool COnlineUserMgr::RereadStaleGroupLists() {
   std::set<std::string> stale;
   {
     const CReaderWriterGuard lock(m_lock, LockMode::Read);
     stale = m_staleLists;
   }
-  for (const std::string& userID : stale) QryUserBelong(userID.c_str());
+  // A read that fails says the database cannot be read now: the lists after it wait for the next try, so a try
+  // waits for the database at most once.
+  for (const std::string& userID : stale) {
+    QryUserBelong(userID.c_str());
+    if (HasStaleGroupList(userID)) return false;
+  }
   return !HasStaleGroupLists();
 }
 
 void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) { QryUserBelong(user->szUserID); }
 
-// The user's groups with all their ancestors; nullopt when they could not be read (failed, logged) or there is
-// no rights model to complete them.
+// The user's groups with all their ancestors; nullopt when they could not be read (failed: the database, logged,
+// or the group tree) or there is no rights model to complete them.
 std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& userID, bool& failed) {
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryUserBelong", {userID},
@@ -263,6 +273,12 @@ std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& user
   }
   CUserRightMgr* rights = CDealBase::GetUserRightMgr();
   if (rights == nullptr) return std::nullopt;
+  // Completed on a group tree that failed to load, the list would hold none of his groups: it is read again once
+  // the tree loads (a load that overtakes this check renews the tree's stamp, and the list is read again).
+  if ((rights->FailedParts() & CUserRightMgr::kGroupsPart) != 0) {
+    failed = true;
+    return std::nullopt;
+  }
   std::vector<std::string> ids;
   for (std::size_t row = 0; row < rows->GetRowCount(); ++row)
     ids.emplace_back(keelbrin::TrimTrailingBlanks(rows->GetText(row, 1)));

@@ -191,11 +191,12 @@ CUserRightMgr::Finding CUserRightMgr::GroupInfoRightStep(const CUserGroup& group
 
 // The groups' findings compete: a deeper category wins; on it, a deeper group's finding overrides its
 // ancestors' and unrelated groups' add up, whatever the order of the user's groups.
-CUserRightMgr::Finding CUserRightMgr::BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask,
-                                                         const CInfoSort* sort) {
+std::optional<CUserRightMgr::Finding> CUserRightMgr::BestGroupInfoRight(const std::vector<std::string>& groupIDs,
+                                                                        DWORD mask, const CInfoSort* sort) {
   std::vector<Finding> deepest;
-  if (sort == nullptr) return {};
   const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
+  if ((FailedParts() & kGroupsPart) != 0) return std::nullopt;
+  if (sort == nullptr) return Finding{};
   Visited visited;
   for (const std::string& id : groupIDs) {
     const CUserGroup* group = FindGroup(id);
@@ -242,9 +243,10 @@ int CUserRightMgr::InfoRightDecision(std::string_view user, const std::vector<st
   const bool ownDecides = (own.result >= 0 && own.sort == nullptr) || (own.sort != nullptr && own.sort == sort) ||
                           (own.sort != nullptr && own.sort->Id() == user);
   if (ownDecides) return own.result;
-  const Finding groups = BestGroupInfoRight(groupIDs, mask, sort);
-  if (own.result < 0) return groups.result;
-  return groups.Found() && IsDeeper(groups.sort, own.sort) ? groups.result : own.result;
+  const std::optional<Finding> groups = BestGroupInfoRight(groupIDs, mask, sort);
+  if (!groups) return kNoRecord;
+  if (own.result < 0) return groups->result;
+  return groups->Found() && IsDeeper(groups->sort, own.sort) ? groups->result : own.result;
 }
 
 // A personal record decides; for group targets a record on one of the target's ancestors too.

@@ -383,15 +383,17 @@ int CUserRightMgr::QryAllOpRight() {
   return rows ? 1 : 0;
 }
 
+// A load that fails says the database cannot be read now: the parts after it wait for the next try, so a try
+// waits for the database at most once.
 bool CUserRightMgr::ReloadFailedParts() {
   const unsigned failed = FailedParts();
-  if (failed & kInfoSortsPart) QryAllInfoSort();
-  if (failed & kGroupsPart) {
-    QryAllGroup();
+  if ((failed & kInfoSortsPart) != 0 && QryAllInfoSort() == 0) return false;
+  if ((failed & kGroupsPart) != 0) {
+    if (QryAllGroup() == 0) return false;
     QryAllFuncAssign();
   }
-  if (failed & kInfoRightsPart) QryAllInfoRight();
-  if (failed & kOpRightsPart) QryAllOpRight();
+  if ((failed & kInfoRightsPart) != 0 && QryAllInfoRight() == 0) return false;
+  if ((failed & kOpRightsPart) != 0 && QryAllOpRight() == 0) return false;
   return FailedParts() == 0;
 }
 

@@ -132,11 +132,16 @@ TEST_F(OnlineUserTest, GroupsComeFromTheDatabaseWithTheirAncestors) {
   EXPECT_TRUE(m_users.HasStaleGroupLists());
   EXPECT_NE(ReadLog().find(Utf8("查询用户U3所属组时产生错误执行存储过程失败！")), std::string::npos) << ReadLog();
   EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 2u);  // nothing asked for U404
+  // A try ends at the read that fails: it waits for the database once, however many lists are stale.
+  m_users.AddOnlineUser("U4", "", "", nullptr, "", nullptr, 1);
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 3u);
   EXPECT_FALSE(m_users.RereadStaleGroupLists());
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 4u);
 
   m_database.ClearFailure("dbo.spQryUserBelong");
   EXPECT_TRUE(m_users.RereadStaleGroupLists());
   EXPECT_STREQ(user->pszGroupList, "G11;G1;G0");
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 6u);
   EXPECT_FALSE(m_users.HasStaleGroupLists());
 }
 

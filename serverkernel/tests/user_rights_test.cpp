@@ -233,7 +233,13 @@ TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmptyUntilLoadedAgain) {
   EXPECT_EQ(m_rights.GetRootGroup(), nullptr);
   EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), -1);
   EXPECT_EQ(m_rights.FailedParts(), unsigned{CUserRightMgr::kInfoRightsPart | CUserRightMgr::kGroupsPart});
+  // A try ends at the load that fails: it waits for the database once, however many parts failed.
+  const auto loads = [&] {
+    return m_database.CallsOf("dbo.spQryAllGroup").size() + m_database.CallsOf("dbo.spQryAllInfoRight").size();
+  };
+  const std::size_t before = loads();
   EXPECT_FALSE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(loads(), before + 1);
 
   m_database.ClearFailure("dbo.spQryAllGroup");
   EXPECT_FALSE(m_rights.ReloadFailedParts());
@@ -467,6 +473,46 @@ TEST_F(RightsRoadTest, RequestsAreAnsweredOrRefusedAsTheRightsSay) {
   RightsHandler notLoggedIn(0x10, "C111", "");
   EXPECT_EQ(Answer("U404", notLoggedIn)->SelectSingleNode("Response/Head/Msg").GetText(),
             "您无法进行进行User操作:\n您没有登录！！");
+}
+
+// U2's personal record on C1 grants reading; his group G2's record on C11 below it withholds it.  While his groups
+// cannot be told, what they withhold is not known: the personal record above grants nothing there.  A stale list
+// refuses him everything; a failed group tree leaves the personal records on the category itself deciding.
+TEST_F(RightsRoadTest, WhileTheGroupsCannotBeToldAPersonalRecordAboveGrantsNothing) {
+  struct Case {
+    const char* name;
+    const char* failing;  // the procedure whose read fails
+    std::function<void()> fail;
+    std::function<void()> readAgain;
+    const char* ownOnTheCategory;  // the answer to a check his own record on C1 decides
+  };
+  const Case cases[] = {
+      {"his group list could not be read", "dbo.spQryUserBelong", [this] { LogIn("U2"); },
+       [this] { EXPECT_TRUE(m_users.RereadStaleGroupLists()); }, "-100"},
+      {"the group tree could not be loaded", "dbo.spQryAllGroup", [this] { m_rights.QryAllGroup(); },
+       [this] { EXPECT_TRUE(m_rights.ReloadFailedParts()); }, "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_fixture.Serve(m_database);
+    m_rights.Init();
+    LogIn("U2");
+    RightsHandler reading(0x10, "C11", "");
+    EXPECT_EQ(Answer("U2", reading)->SelectSingleNode("Response/Head/Code").GetText(), "-100");
+
+    m_database.SetFailure(c.failing, {{"lost"}}, false);
+    c.fail();
+    RightsHandler whileUnknown(0x10, "C11", "");
+    EXPECT_EQ(Answer("U2", whileUnknown)->SelectSingleNode("Response/Head/Code").GetText(), "-100");
+    RightsHandler ownOnTheCategory(0x10, "C1", "");
+    EXPECT_EQ(Answer("U2", ownOnTheCategory)->SelectSingleNode("Response/Head/Code").GetText(), c.ownOnTheCategory);
+
+    m_database.ClearFailure(c.failing);
+    c.readAgain();
+    RightsHandler browsing(0x8, "C11", "");  // given by G2 once its record counts again
+    EXPECT_EQ(Answer("U2", browsing)->SelectSingleNode("Response/Head/Code").GetText(), "1");
+    m_users.RemoveOnlineUser("U2");
+  }
 }
 
 TEST_F(RightsRoadTest, RightsOnlyRequestsAnswerTheCheckedRights) {

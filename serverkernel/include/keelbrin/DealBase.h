@@ -7,6 +7,7 @@
 // answer.  Handlers fail by throwing CDealError (or a bare const char*): its text becomes the answer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,7 +239,8 @@ class CDealBase : public CObject {
   void LogFailure(const std::string& step);
   void SendTraceMessage(UINT message);
   void ReadEnvelopeFields();
-  std::vector<std::string> RequestingUserGroups() const;
+  // Nullopt while his list is stale (COnlineUserMgr::HasStaleGroupList): his checks then grant nothing.
+  std::optional<std::vector<std::string>> RequestingUserGroups() const;
   int CheckUserRight(CUserRightMgr& rights, const std::vector<std::string>& groups);
   void ResolveInfoSortCode();
 };

@@ -9,9 +9,10 @@
 // account is gone is never followed by a login that was admitted before, and a group list read before a
 // change is never stored after the list the change had read again.
 //
-// A group list that could not be read from the database (a login's or a new read's) is stored empty, so the
-// groups a change took him out of never count for him on the list read before it; such a user's list is
-// stale until it is read again (RereadStaleGroupLists).
+// A group list that could not be read from the database (a login's or a new read's), or not completed since the
+// group tree had failed to load, is stored empty, so the groups a change took him out of never count for him on
+// the list read before it; such a user's list is stale until it is read again (RereadStaleGroupLists), and a
+// check of his rights grants nothing meanwhile.
 #pragma once
 
 #include <array>
@@ -68,9 +69,12 @@ class COnlineUserMgr {
   int GetUserBelong(const char* userID, std::string& groups, int reduce);
   // Reads the group list of userID's record again from the database; an unknown id does nothing.
   void QryUserBelong(const char* userID);
-  // Whether a user's group list could not be read and is stored empty meanwhile.
+  // Whether a user's group list could not be read and is stored empty meanwhile: any user's, or userID's.
+  // A check of a stale user's rights grants nothing (CDealBase): what his groups withhold is not known.
   bool HasStaleGroupLists() const;
-  // Reads again the group lists that could not be read; true when none is stale any more.
+  bool HasStaleGroupList(std::string_view userID) const;
+  // Reads again the group lists that could not be read, up to the first read that fails again; true when none
+  // is stale any more.
   bool RereadStaleGroupLists();
 
  protected:
