@@ -236,10 +236,6 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  if (RightsToReadAgain()) {
-    const RequestOrder::Turn repair(m_order, RequestOrder::Kind::kRightsChange, m_turnDeadline);
-    if (repair.Taken()) ReadRightsAgain();
-  }
   const bool changesRights = ChangesRights(operation);
   const RequestOrder::Turn turn(m_order, changesRights ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
                                 m_turnDeadline);
@@ -247,26 +243,21 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
     CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
     return PullAnswer(*connection.processor);
   }
+  TryReadingRightsAgain();
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   // A change whose reload failed tries once more within its own turn.
-  if (changesRights && RightsToReadAgain()) ReadRightsAgain();
+  if (changesRights) TryReadingRightsAgain();
   return PullAnswer(*connection.processor);
 }
 
-bool CQorServer::RightsToReadAgain() const { return m_rights.FailedParts() != 0 || m_users.HasStaleGroupLists(); }
-
-// Online users' lists completed while the group tree had failed to load hold none of its groups, so they are read
-// again once it loads.
-void CQorServer::ReadRightsAgain() {
-  const bool groupsFailed = (m_rights.FailedParts() & CUserRightMgr::kGroupsPart) != 0;
-  m_rights.ReloadFailedParts();
-  if (groupsFailed && (m_rights.FailedParts() & CUserRightMgr::kGroupsPart) == 0) {
-    tagOnlineUser* users = nullptr;
-    const int count = m_users.GetOnlineUsers(users, 0);
-    const std::unique_ptr<tagOnlineUser[]> owned(users);
-    for (int n = 0; n < count; ++n) m_users.QryUserBelong(users[n].szUserID);
-  }
-  m_users.RereadStaleGroupLists();
+// What failed grants nothing until it is read, so the requests beside the one reading it again are never granted
+// what they should not be; reading it again only gives back what a failed read took away, so it needs no turn
+// of its own.  One read that fails ends the try (the database cannot be read now): a try costs its request at
+// most one wait for the database.
+void CQorServer::TryReadingRightsAgain() {
+  if (m_rights.FailedParts() == 0 && !m_users.HasStaleGroupLists()) return;
+  const std::unique_lock reading(m_readingAgain, std::try_to_lock);
+  if (reading.owns_lock() && m_rights.ReloadFailedParts()) m_users.RereadStaleGroupLists();
 }
 
 }  // namespace qorserver

@@ -298,6 +298,42 @@ TEST_F(ServerOrderTest, ARevocationWhoseReloadFailsLeavesNoRevokedRightInForce) 
   }
 }
 
+// A member's group list cannot be read: a session of the test's own keeps the memberships' table, and his login's
+// read is cancelled, as its statement deadline would end it.  The next request reads it again and waits for the
+// table; a request beside it is served meanwhile (what is stale grants nothing, so nobody needs to wait for it),
+// and once the table is free his list is read again.
+TEST_F(ServerOrderTest, WhileOneRequestReadsAStaleGroupListAgainTheOthersAreServed) {
+  const std::string children = "<Group><GroupID>" + std::string(kRoot) + "</GroupID></Group>";
+  std::unique_ptr<QorConnection> second = m_server.Connect(kAdmin);
+  ASSERT_NE(second, nullptr);
+  HeldTransaction table(s_server->ConnectionString(), "LOCK TABLE dbo.UserBelong IN ACCESS EXCLUSIVE MODE");
+  const auto ready = [](auto& asked) { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  const auto cancelledUntilAnswered = [&](auto& asked) {
+    while (!ready(asked)) s_server->Execute(table.CancelWaiting());
+    return asked.get();
+  };
+  auto login = std::async(std::launch::async, [&] { return m_server.Connect(kMember); });
+  std::unique_ptr<QorConnection> member = cancelledUntilAnswered(login);
+  ASSERT_NE(member, nullptr);
+  ASSERT_TRUE(m_server.OnlineUsers().HasStaleGroupList(kMember));
+
+  auto reading = std::async(std::launch::async, [&] { return Ask("QryChildGroup", children); });
+  while (s_server->Execute(table.Waiting()) == "0") std::this_thread::yield();
+  auto beside = std::async(std::launch::async, [&] { return AskAs(*second, "QryChildGroup", children); });
+  while (!ready(beside) && m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
+  EXPECT_TRUE(ready(beside)) << "a request waits for another's reading again";
+  EXPECT_EQ(s_server->Execute(table.Waiting()), "1") << "more than one request reads again at once";
+  EXPECT_EQ(Text(*cancelledUntilAnswered(beside), "Head/Code"), "1");
+  EXPECT_EQ(Text(*cancelledUntilAnswered(reading), "Head/Code"), "1");
+  EXPECT_TRUE(m_server.OnlineUsers().HasStaleGroupList(kMember));
+  table.Commit();
+
+  EXPECT_EQ(Code("QryChildGroup", children), "1");
+  EXPECT_FALSE(m_server.OnlineUsers().HasStaleGroupLists());
+  m_server.Disconnect(std::move(member));
+  m_server.Disconnect(std::move(second));
+}
+
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays
 // registered and alive (the thread that ended the connection goes on), and leaves the registry and is destroyed
 // with the next connection's end once the registry is free.

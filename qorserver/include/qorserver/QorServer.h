@@ -83,8 +83,8 @@ class CQorServer {
   // that may take a right from someone alone, any other request beside the others; one that does not get its
   // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
   // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
-  // rights model, an empty group list), which is read again within the turn of a change that runs alone and,
-  // while it stays unread, in a turn of its own before each later request.
+  // rights model, a stale group list), which is read again within the change's turn and, while it stays unread,
+  // in the turn of a later request before its handler (one request at a time; the others go on meanwhile).
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
@@ -100,10 +100,9 @@ class CQorServer {
   void DestroyProcessor(CQorProcessor* processor);
   // The online record's pointer when the user is online (read under the table's lock), else null.
   tagOnlineUser* OnlineRecord(const std::string& userID);
-  // Whether a reload failed: a part of the rights model, or a user's group list.
-  bool RightsToReadAgain() const;
-  // Reads again what failed; the caller holds a turn that runs alone.
-  void ReadRightsAgain();
+  // Reads again what a failed reload left unread (a part of the rights model, users' group lists), unless
+  // another request is reading it again.  The caller holds its turn.
+  void TryReadingRightsAgain();
 
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;
@@ -112,6 +111,7 @@ class CQorServer {
   bool m_bStarted = false;
   DWORD m_turnDeadline = Deadlines{}.turn;
   std::mutex m_mutex;  // guards m_connections and m_admitting
+  std::mutex m_readingAgain;  // held by the one request reading again what a failed reload left unread
   std::map<std::string, std::vector<QorConnection*>, std::less<>> m_connections;  // open, not cut, by user
   struct {
     const QorConnection* connection = nullptr;
