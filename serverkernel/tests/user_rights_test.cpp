@@ -492,25 +492,28 @@ TEST_F(RightsRoadTest, WhileTheGroupsCannotBeToldAPersonalRecordAboveGrantsNothi
       {"the group tree could not be loaded", "dbo.spQryAllGroup", [this] { m_rights.QryAllGroup(); },
        [this] { EXPECT_TRUE(m_rights.ReloadFailedParts()); }, "1"},
   };
+  const auto answer = [this](DWORD mask, const char* sort) {
+    RightsHandler handler(mask, sort, "");
+    return Answer("U2", handler)->SelectSingleNode("Response/Head/Code").GetText();
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_fixture.Serve(m_database);
     m_rights.Init();
     LogIn("U2");
-    RightsHandler reading(0x10, "C11", "");
-    EXPECT_EQ(Answer("U2", reading)->SelectSingleNode("Response/Head/Code").GetText(), "-100");
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+    EXPECT_EQ(answer(0x8, "C11"), "1");  // given by G2's record
 
     m_database.SetFailure(c.failing, {{"lost"}}, false);
     c.fail();
-    RightsHandler whileUnknown(0x10, "C11", "");
-    EXPECT_EQ(Answer("U2", whileUnknown)->SelectSingleNode("Response/Head/Code").GetText(), "-100");
-    RightsHandler ownOnTheCategory(0x10, "C1", "");
-    EXPECT_EQ(Answer("U2", ownOnTheCategory)->SelectSingleNode("Response/Head/Code").GetText(), c.ownOnTheCategory);
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+    EXPECT_EQ(answer(0x8, "C11"), "-100") << "a decision made before the failure is answered";
+    EXPECT_EQ(answer(0x10, "C1"), c.ownOnTheCategory);
 
     m_database.ClearFailure(c.failing);
     c.readAgain();
-    RightsHandler browsing(0x8, "C11", "");  // given by G2 once its record counts again
-    EXPECT_EQ(Answer("U2", browsing)->SelectSingleNode("Response/Head/Code").GetText(), "1");
+    EXPECT_EQ(answer(0x8, "C11"), "1");
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
     m_users.RemoveOnlineUser("U2");
   }
 }
