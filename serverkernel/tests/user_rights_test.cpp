@@ -477,20 +477,18 @@ TEST_F(RightsRoadTest, RequestsAreAnsweredOrRefusedAsTheRightsSay) {
 
 // U2's personal record on C1 grants reading; his group G2's record on C11 below it withholds it.  While his groups
 // cannot be told, what they withhold is not known: the personal record above grants nothing there.  A stale list
-// refuses him everything; a failed group tree leaves the personal records on the category itself deciding.
+// refuses him everything; a failed group tree leaves the personal records on the category itself deciding, and a
+// list read meanwhile is stale (it could not be completed), so it is read again once the tree loads.
 TEST_F(RightsRoadTest, WhileTheGroupsCannotBeToldAPersonalRecordAboveGrantsNothing) {
   struct Case {
     const char* name;
     const char* failing;  // the procedure whose read fails
     std::function<void()> fail;
-    std::function<void()> readAgain;
     const char* ownOnTheCategory;  // the answer to a check his own record on C1 decides
   };
   const Case cases[] = {
-      {"his group list could not be read", "dbo.spQryUserBelong", [this] { LogIn("U2"); },
-       [this] { EXPECT_TRUE(m_users.RereadStaleGroupLists()); }, "-100"},
-      {"the group tree could not be loaded", "dbo.spQryAllGroup", [this] { m_rights.QryAllGroup(); },
-       [this] { EXPECT_TRUE(m_rights.ReloadFailedParts()); }, "1"},
+      {"his group list could not be read", "dbo.spQryUserBelong", [this] { LogIn("U2"); }, "-100"},
+      {"the group tree could not be loaded", "dbo.spQryAllGroup", [this] { m_rights.QryAllGroup(); }, "1"},
   };
   const auto answer = [this](DWORD mask, const char* sort) {
     RightsHandler handler(mask, sort, "");
@@ -509,9 +507,12 @@ TEST_F(RightsRoadTest, WhileTheGroupsCannotBeToldAPersonalRecordAboveGrantsNothi
     EXPECT_EQ(answer(0x10, "C11"), "-100");
     EXPECT_EQ(answer(0x8, "C11"), "-100") << "a decision made before the failure is answered";
     EXPECT_EQ(answer(0x10, "C1"), c.ownOnTheCategory);
+    LogIn("U2");  // his program logs in again meanwhile
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
 
     m_database.ClearFailure(c.failing);
-    c.readAgain();
+    EXPECT_TRUE(m_rights.ReloadFailedParts());
+    EXPECT_TRUE(m_users.RereadStaleGroupLists());
     EXPECT_EQ(answer(0x8, "C11"), "1");
     EXPECT_EQ(answer(0x10, "C11"), "-100");
     m_users.RemoveOnlineUser("U2");
