@@ -236,15 +236,28 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  const RequestOrder::Turn turn(m_order,
-                                ChangesRights(operation) ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
+  const bool changesRights = ChangesRights(operation);
+  const RequestOrder::Turn turn(m_order, changesRights ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
                                 m_turnDeadline);
   if (!turn.Taken()) {
     CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
     return PullAnswer(*connection.processor);
   }
+  TryReadingRightsAgain();
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
+  // A change whose reload failed tries once more within its own turn.
+  if (changesRights) TryReadingRightsAgain();
   return PullAnswer(*connection.processor);
+}
+
+// What failed grants nothing until it is read, so the requests beside the one reading it again are never granted
+// what they should not be; reading it again only gives back what a failed read took away, so it needs no turn
+// of its own.  One read that fails ends the try (the database cannot be read now): a try costs its request at
+// most one wait for the database.
+void CQorServer::TryReadingRightsAgain() {
+  if (m_rights.FailedParts() == 0 && !m_users.HasStaleGroupLists()) return;
+  const std::unique_lock reading(m_readingAgain, std::try_to_lock);
+  if (reading.owns_lock() && m_rights.ReloadFailedParts()) m_users.RereadStaleGroupLists();
 }
 
 }  // namespace qorserver

@@ -175,10 +175,11 @@ class CWorkroomDeal : public CDealBase {
            (!*access.targetGroup || Allowed({Concern::kGroup, "", access.opRight}, Field(access.targetGroup))) &&
            (!*access.joinedGroup || MayGiveRightsOf(FirstField(access.joinedGroup)));
   }
-  // Whether the requesting user may give the rights the group's members hold by it: the group's administrator
-  // rules its membership, what was granted to his tree having been granted by one who could; anyone else only
-  // as he may give them anyone ("OpRight!Insert"): each over a group he administers or may assign rights over,
-  // one without a target by the administrator of its holder alone.
+  // Whether the requesting user may give the rights the group's members hold by it, operation and information
+  // rights alike: the group's administrator rules its membership, what was granted to his tree having been
+  // granted by one who could; anyone else only as he may give them anyone ("OpRight!Insert", "InfoRight!Insert"):
+  // each operation right over a group he administers or may assign rights over, one without a target by the
+  // administrator of its holder alone, each information right on a category he may assign rights on.
   bool MayGiveRightsOf(const std::string& group) {
     if (Allowed({Concern::kGroup}, group)) return true;
     const CDbRowSet rights = Call("dbo.spGroupGivenRights", {group});
@@ -187,6 +188,10 @@ class CWorkroomDeal : public CDealBase {
       const bool mayGive = target.empty() ? Allowed({Concern::kGroup}, rights.GetText(row, 2))
                                           : Allowed({Concern::kGroup, "", kCanAssignRight}, target);
       if (!mayGive) return false;
+    }
+    const CDbRowSet sorts = Call("dbo.spGroupGivenInfoRights", {group});
+    for (std::size_t row = 0; row < sorts.GetRowCount(); ++row) {
+      if (HasInfoRight(kCanAssignRight, sorts.GetText(row, 1)) <= 0) return false;
     }
     return true;
   }

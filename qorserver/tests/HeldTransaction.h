@@ -27,6 +27,12 @@ class HeldTransaction {
     return "SELECT count(*) FROM pg_stat_activity WHERE " + std::to_string(PQbackendPID(m_connection)) +
            " = ANY (pg_blocking_pids(pid))";
   }
+  // The query that cancels the statements waiting for this one, as their statement deadline would, and counts
+  // them.
+  std::string CancelWaiting() const {
+    return "SELECT count(pg_cancel_backend(pid)) FROM pg_stat_activity WHERE " +
+           std::to_string(PQbackendPID(m_connection)) + " = ANY (pg_blocking_pids(pid))";
+  }
 
  private:
   void Run(const std::string& sql) {

@@ -1,6 +1,7 @@
 #include "RightsModel.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qorserver::model {
 
@@ -9,6 +10,22 @@ std::vector<std::string> World::Chain(const std::string& group) const {
   for (auto found = parents.find(group); found != parents.end(); found = parents.find(found->second))
     chain.push_back(found->first);
   return chain;
+}
+
+std::vector<std::string> World::SortChain(const std::string& sort) const {
+  std::vector<std::string> chain;
+  for (auto found = sorts.find(sort); found != sorts.end(); found = sorts.find(found->second))
+    chain.push_back(found->first);
+  return chain;
+}
+
+std::vector<std::string> World::SortSubtree(const std::string& sort) const {
+  std::vector<std::string> subtree;
+  for (const auto& [each, parent] : sorts) {
+    const std::vector<std::string> chain = SortChain(each);
+    if (std::find(chain.begin(), chain.end(), sort) != chain.end()) subtree.push_back(each);
+  }
+  return subtree;
 }
 
 bool World::IsWithin(const std::string& group, const std::string& ancestor) const {
@@ -77,6 +94,19 @@ const OpRightRecord* World::FindOpRight(bool userHolder, const std::string& hold
   return found != opRights.end() ? &*found : nullptr;
 }
 
+const InfoRightRecord* World::FindInfoRight(int id) const {
+  const auto found =
+      std::find_if(infoRights.begin(), infoRights.end(), [&](const InfoRightRecord& each) { return each.id == id; });
+  return found != infoRights.end() ? &*found : nullptr;
+}
+
+const InfoRightRecord* World::FindInfoRight(bool userHolder, const std::string& holder, const std::string& sort) const {
+  const auto found = std::find_if(infoRights.begin(), infoRights.end(), [&](const InfoRightRecord& each) {
+    return each.userHolder == userHolder && each.holder == holder && each.sort == sort;
+  });
+  return found != infoRights.end() ? &*found : nullptr;
+}
+
 std::vector<std::string> World::GroupsOf(const std::string& user) const {
   std::vector<std::string> groups;
   for (const auto& [member, group] : memberships) {
@@ -92,6 +122,33 @@ std::vector<std::string> World::GroupsOf(const std::string& user) const {
   return deepest;
 }
 
+namespace {
+
+// The records of the user's groups on one target or category (find: a group's record there, or null), each
+// group's nearest holder's; nullopt when none has one, else whether they grant the right: a deeper holder's
+// record overrides its ancestors', unrelated holders' add up.
+template <typename Record, typename Find>
+std::optional<bool> GroupsGrant(const World& world, const std::vector<std::string>& groups, unsigned right, Find find) {
+  std::vector<const Record*> found;
+  for (const std::string& member : groups) {
+    for (const std::string& holder : world.Chain(member)) {
+      if (const Record* record = find(holder)) {
+        found.push_back(record);
+        break;
+      }
+    }
+  }
+  if (found.empty()) return std::nullopt;
+  return std::any_of(found.begin(), found.end(), [&](const Record* record) {
+    const bool overridden = std::any_of(found.begin(), found.end(), [&](const Record* other) {
+      return other->holder != record->holder && world.IsWithin(other->holder, record->holder);
+    });
+    return !overridden && (record->bits & right) != 0;
+  });
+}
+
+}  // namespace
+
 bool World::HoldsRight(const std::string& user, unsigned right, const std::string& group) const {
   if (!HasGroup(group) || !HasUser(user)) return false;
   const std::vector<std::string> targets = Chain(group);
@@ -100,25 +157,21 @@ bool World::HoldsRight(const std::string& user, unsigned right, const std::strin
   }
   const std::vector<std::string> groups = GroupsOf(user);
   for (const std::string& target : targets) {
-    // Each of his groups finds the record of its nearest holder on this target.
-    std::vector<const OpRightRecord*> found;
-    for (const std::string& member : groups) {
-      for (const std::string& holder : Chain(member)) {
-        if (const OpRightRecord* record = FindOpRight(false, holder, target)) {
-          found.push_back(record);
-          break;
-        }
-      }
-    }
-    if (found.empty()) continue;
-    bool granted = false;
-    for (const OpRightRecord* record : found) {
-      const bool overridden = std::any_of(found.begin(), found.end(), [&](const OpRightRecord* other) {
-        return other->holder != record->holder && IsWithin(other->holder, record->holder);
-      });
-      if (!overridden && (record->bits & right) != 0) granted = true;
-    }
-    return granted;
+    const std::optional<bool> granted = GroupsGrant<OpRightRecord>(
+        *this, groups, right, [&](const std::string& holder) { return FindOpRight(false, holder, target); });
+    if (granted) return *granted;
+  }
+  return false;
+}
+
+bool World::HoldsInfoRight(const std::string& user, unsigned right, const std::string& sort) const {
+  if (!HasSort(sort) || !HasUser(user)) return false;
+  const std::vector<std::string> groups = GroupsOf(user);
+  for (const std::string& category : SortChain(sort)) {
+    if (const InfoRightRecord* own = FindInfoRight(true, user, category)) return (own->bits & right) != 0;
+    const std::optional<bool> granted = GroupsGrant<InfoRightRecord>(
+        *this, groups, right, [&](const std::string& holder) { return FindInfoRight(false, holder, category); });
+    if (granted) return *granted;
   }
   return false;
 }
@@ -172,10 +225,14 @@ bool World::MayChangeCover(const std::string& requester, const std::string& grou
 
 bool World::MayGiveRightsOf(const std::string& requester, const std::string& group) const {
   if (Administers(requester, group)) return true;
-  return std::all_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
+  const bool operationRights = std::all_of(opRights.begin(), opRights.end(), [&](const OpRightRecord& right) {
     if (right.userHolder || !HasGroup(group) || !IsWithin(group, right.holder)) return true;
     if (right.target.empty()) return Administers(requester, right.holder);
     return !HasGroup(right.target) || MayOnGroup(requester, kAssign, right.target);
+  });
+  return operationRights && std::all_of(infoRights.begin(), infoRights.end(), [&](const InfoRightRecord& right) {
+    if (right.userHolder || !HasGroup(group) || !IsWithin(group, right.holder)) return true;
+    return !HasSort(right.sort) || HoldsInfoRight(requester, kAssign, right.sort);
   });
 }
 
@@ -207,6 +264,11 @@ std::string World::Digest() const {
   for (const OpRightRecord& right : opRights) {
     lines.push_back("R " + std::to_string(right.id) + " " + (right.userHolder ? "1 " : "0 ") + right.holder + " " +
                     right.target + " " + std::to_string(right.bits));
+  }
+  for (const auto& [sort, parent] : sorts) lines.push_back("C " + sort + " " + parent);
+  for (const InfoRightRecord& right : infoRights) {
+    lines.push_back("I " + std::to_string(right.id) + " " + (right.userHolder ? "1 " : "0 ") + right.holder + " " +
+                    right.sort + " " + std::to_string(right.bits));
   }
   for (const JoinRequest& request : joinRequests) {
     lines.push_back("J " + std::to_string(request.id) + " " + request.workroom + " " + request.user + " " +

@@ -19,6 +19,14 @@
 //   administrator, it needs the same over each of them; whatever takes them out of one needs that over each
 //   group they keep.  A move that changes which records over its ancestors reach a group needs its
 //   administrator or the right to assign rights over it.
+// - An information right is held by a user or a group on a category and reaches the category's subtree: on the
+//   nearest category (the category, or going up, its first ancestor) that has a record of the user or of his
+//   groups and their ancestors, his own record decides alone, else his groups' records decide, a deeper holder's
+//   overriding its ancestors' and unrelated holders' adding up.  A request on a category needs the information
+//   right it names there, whoever asks: no administrator stands over categories.
+// - The rights a group's members hold by it are its records and its ancestors' of both kinds: whatever hands them
+//   to users, or takes users from under records that withheld them, needs, but for the group's administrator,
+//   one who may give each (a record on a category: "CanAssignRight" there).
 #pragma once
 
 #include <map>
@@ -40,12 +48,25 @@ enum Right : unsigned {
   kStat = 0x200,
   kManage = 0x20000,
 };
+// The information rights beyond those of the same bits above.
+enum InfoRight : unsigned {
+  kSee = 0x20,
+  kCreateChildSort = 0x100,
+};
 
 struct OpRightRecord {
   int id = 0;
   bool userHolder = true;
   std::string holder;
   std::string target;
+  unsigned bits = 0;
+};
+
+struct InfoRightRecord {
+  int id = 0;
+  bool userHolder = true;
+  std::string holder;
+  std::string sort;
   unsigned bits = 0;
 };
 
@@ -85,9 +106,16 @@ class World {
   std::vector<OpRightRecord> opRights;
   std::vector<Service> services;
   std::vector<JoinRequest> joinRequests;
+  std::map<std::string, std::string> sorts;  // every category and its parent, "" for the root
+  std::vector<InfoRightRecord> infoRights;
 
   bool HasGroup(const std::string& group) const { return parents.contains(group); }
   bool HasUser(const std::string& user) const { return users.contains(user); }
+  bool HasSort(const std::string& sort) const { return sorts.contains(sort); }
+  // The category and its ancestors, the category first.
+  std::vector<std::string> SortChain(const std::string& sort) const;
+  // The category and every category below it.
+  std::vector<std::string> SortSubtree(const std::string& sort) const;
   // The group and its ancestors, the group first.
   std::vector<std::string> Chain(const std::string& group) const;
   bool IsWithin(const std::string& group, const std::string& ancestor) const;
@@ -105,6 +133,8 @@ class World {
 
   // Whether the user holds the right over the group, by the records of kind "G".
   bool HoldsRight(const std::string& user, unsigned right, const std::string& group) const;
+  // Whether the user holds the information right on the category.
+  bool HoldsInfoRight(const std::string& user, unsigned right, const std::string& sort) const;
   // The group's administrator, or the holder of the right over it.
   bool MayOnGroup(const std::string& user, unsigned right, const std::string& group) const;
   // A change of a user's record, or his deletion, by someone to whom he is not his own: his administrator, or
@@ -121,8 +151,9 @@ class World {
   bool MayChangeCover(const std::string& requester, const std::string& group, const std::string& parent) const;
   // Whether the requester may give the rights the group's members hold by it: its administrator may; anyone
   // else only when each record held by the group and its ancestors is over a group he administers or may
-  // assign rights over (one without a target: its holder's administrator only).  A right over a group that no
-  // longer exists gives nothing.
+  // assign rights over (one without a target: its holder's administrator only), and each information record on a
+  // category he may assign rights on.  A right over a group, or on a category, that no longer exists gives
+  // nothing.
   bool MayGiveRightsOf(const std::string& requester, const std::string& group) const;
   // Whether the requester may take the user out of the group, which can uncover rights its records withheld:
   // the group's administrator may; anyone else must be one who may give the rights of each group the user keeps.
@@ -137,6 +168,8 @@ class World {
   std::string ConcernedGroup(const OpRightRecord& right) const;
   const OpRightRecord* FindOpRight(int id) const;
   const OpRightRecord* FindOpRight(bool userHolder, const std::string& holder, const std::string& target) const;
+  const InfoRightRecord* FindInfoRight(int id) const;
+  const InfoRightRecord* FindInfoRight(bool userHolder, const std::string& holder, const std::string& sort) const;
 
   // The groups a user belongs to, none an ancestor of another.
   std::vector<std::string> GroupsOf(const std::string& user) const;

@@ -26,6 +26,8 @@ inline constexpr char kMembers[] = "001001G00003";
 inline constexpr char kCustomers[] = "001001G00004";
 inline constexpr char kVip[] = "001001G00005";
 inline constexpr char kService[] = "001001G00006";
+// The announcements, on which the member group's members may see and read.
+inline constexpr char kAnnouncements[] = "001001C00002";
 inline constexpr char kCustomer[] = "001001000002";  // a member of the member group and of G00004
 // Members of the member group, each with his account as his password: one given rights by the tests that need
 // him to, one who holds none, and one whose record the requests are about.
@@ -97,6 +99,16 @@ class WorkroomServerTest : public keelbrin::testing::PgSuiteTest<WorkroomServerT
       s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) "
                         "VALUES ('G', '" + user + "', '" + group + "', 1, " + std::to_string(rights) + ")");
     ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+  }
+
+  // The same of the user's information rights word on the category (none with 0).
+  void SetInfoRight(const std::string& user, const std::string& sort, unsigned rights) {
+    s_server->Execute("DELETE FROM dbo.InfoRight WHERE principal_type = 1 AND principal_id = '" + user +
+                      "' AND sort_code = '" + sort + "'");
+    if (rights != 0)
+      s_server->Execute("INSERT INTO dbo.InfoRight (sort_code, principal_id, principal_type, rights) VALUES ('" + sort +
+                        "', '" + user + "', 1, " + std::to_string(rights) + ")");
+    ASSERT_EQ(m_server.Rights().QryAllInfoRight(), 1);
   }
 
   Deadlines m_deadlines;  // the server's, set before SetUp by the fixtures that need others

@@ -4,8 +4,9 @@
 // database compared with the model's data.  Seeded: a failing sequence names its seed, which
 // QORSERVER_RIGHTS_SEED=<seed> runs alone.  A second test sends rounds of requests at once from several
 // connections, holds their answers to some serial order of them, and at each quiet point the server's online
-// users, group lists, group tree and rights decisions to a fresh load of the database and to the model
-// (QORSERVER_ROUNDS_SEED=<seed>).
+// users, group lists, group tree and rights decisions of both kinds to a fresh load of the database and to the
+// model, and what every user is answered for every category's rights list and for the join requests to the
+// model (QORSERVER_ROUNDS_SEED=<seed>).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,6 +48,10 @@ constexpr char kUnknownUser[] = "001001009999";
 constexpr char kApplication[] = "申请加入";
 constexpr char kInvitation[] = "邀请加入";
 constexpr unsigned kRights[] = {kCommit, kDelete, kModify, kBrowse, kRead, kAssign, kStat, kManage};
+constexpr char kRootSort[] = "001001C00001";
+constexpr char kUnknownSort[] = "001001C09999";
+// The information rights the category requests name, and others a record may hold.
+constexpr unsigned kInfoRights[] = {kSee, kRead, kCommit, kDelete, kModify, kAssign, kCreateChildSort};
 
 // What the server must answer: the model's refusal (-100), any failure (the request's data is wrong, whoever
 // asks: a refusal is as good), or success.
@@ -134,12 +139,26 @@ unsigned SomeBits(Rng& rng) {
   }
   return bits;
 }
+unsigned SomeInfoBits(Rng& rng) {
+  unsigned bits = 0;
+  for (const unsigned right : kInfoRights) {
+    if (rng.Chance(45)) bits |= right;
+  }
+  return bits;
+}
+
+std::string SortID(int number) {
+  std::string digits = std::to_string(number);
+  return "001001C" + std::string(5 - digits.size(), '0') + digits;
+}
 
 // The world a sequence starts from: a root workroom, one or two nested in it, users in random sort groups and
-// memberships, random rights held by users and groups, join requests and a service per workroom.
+// memberships, random rights held by users and groups, join requests and a service per workroom, a tree of
+// categories and random information rights held by users and groups on them.
 struct Generated {
   World world;
   int nextRightID = 1;
+  int nextInfoRightID = 1;
   std::vector<std::string> groupRows;  // the order the database gets the groups in; empty: by id
   std::set<std::string> loggedOut;  // users a request took offline, whose connections log in again
 };
@@ -185,6 +204,18 @@ Generated Generate(Rng& rng) {
   for (int n = 1; n <= 3; ++n) {
     world.joinRequests.push_back({n, rng.Pick(world.workrooms).id, rng.PickKey(world.users), rng.Chance(80)});
   }
+
+  const int sorts = 4 + static_cast<int>(rng.Below(3));
+  world.sorts[SortID(1)] = "";
+  for (int n = 2; n <= sorts; ++n) world.sorts[SortID(n)] = SortID(1 + static_cast<int>(rng.Below(n - 1)));
+  const std::vector<std::string> sortIDs = Keys(world.sorts);
+  for (int n = 4 + static_cast<int>(rng.Below(6)); n > 0; --n) {
+    const bool userHolder = rng.Chance(50);
+    const std::string holder = userHolder ? rng.PickKey(world.users) : rng.Pick(groupIDs);
+    const std::string sort = rng.Pick(sortIDs);
+    if (world.FindInfoRight(userHolder, holder, sort) != nullptr) continue;
+    world.infoRights.push_back({generated.nextInfoRightID++, userHolder, holder, sort, SomeInfoBits(rng)});
+  }
   return generated;
 }
 
@@ -195,12 +226,25 @@ std::string LoadSql(const Generated& generated) {
   const World& world = generated.world;
   std::ostringstream sql;
   // Deleted rather than truncated, which would have the server's connections plan their procedures anew.
-  for (const char* table : {"UserGroup", "UserBelong", "Users", "Workroom", "OpRight", "InfoRight", "JoinRequest",
-                            "Service", "AutoNotify"})
+  for (const char* table : {"UserGroup", "UserBelong", "Users", "Workroom", "OpRight", "InfoRight", "InfoSort",
+                            "JoinRequest", "Service", "AutoNotify"})
     sql << "DELETE FROM dbo." << table << ";";
-  for (const auto& [table, column] : {std::pair{"UserGroup", "ord"}, {"OpRight", "ord"}, {"JoinRequest", "id"}})
+  for (const auto& [table, column] :
+       {std::pair{"UserGroup", "ord"}, {"OpRight", "ord"}, {"InfoRight", "ord"}, {"JoinRequest", "id"}})
     sql << "SELECT setval(pg_get_serial_sequence('dbo." << table << "', '" << column << "'), 1, false);";
-  sql << "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;";
+  sql << "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;"
+         "ALTER SEQUENCE dbo.InfoSortNumber RESTART WITH 100;";
+  for (const auto& [sort, parent] : world.sorts) {
+    const bool hasChildren = std::any_of(world.sorts.begin(), world.sorts.end(),
+                                         [&](const auto& each) { return each.second == sort; });
+    sql << "INSERT INTO dbo.InfoSort (code, name, parent_code, has_children, sort_no, stored_by) VALUES ("
+        << Quoted(sort) << ", 'c', " << (parent.empty() ? "NULL" : Quoted(parent)) << ", " << (hasChildren ? 1 : 0)
+        << ", 1, 'T');";
+  }
+  for (const InfoRightRecord& right : world.infoRights) {
+    sql << "INSERT INTO dbo.InfoRight (sort_code, principal_id, principal_type, rights) VALUES (" << Quoted(right.sort)
+        << ", " << Quoted(right.holder) << ", " << (right.userHolder ? 1 : 0) << ", " << right.bits << ");";
+  }
   for (const std::string& group : generated.groupRows.empty() ? Keys(world.parents) : generated.groupRows) {
     const std::string& parent = world.parents.at(group);
     sql << "INSERT INTO dbo.UserGroup (id, name, parent_id, has_children, level) VALUES (" << Quoted(group) << ", "
@@ -249,6 +293,9 @@ constexpr char kDigestSql[] =
     "|| ' ' || rights FROM dbo.OpRight "
     "UNION ALL SELECT 'J ' || id || ' ' || workroom_id || ' ' || user_id || ' ' || "
     "CASE WHEN accept IS NULL THEN 't' ELSE 'f' END FROM dbo.JoinRequest "
+    "UNION ALL SELECT 'C ' || code || ' ' || coalesce(parent_code, '') FROM dbo.InfoSort "
+    "UNION ALL SELECT 'I ' || ord || ' ' || principal_type || ' ' || principal_id || ' ' || sort_code || ' ' || rights "
+    "FROM dbo.InfoRight "
     "UNION ALL SELECT 'S ' || id || ' ' || workroom_id FROM dbo.Service "
     "UNION ALL SELECT 'W ' || id || ' ' || group_id || ' ' || member_group_id || ' ' || admin_user_id FROM dbo.Workroom) "
     "lines(line)";
@@ -454,8 +501,12 @@ std::string UserBody(const std::string& user, const std::string& account, const 
 Request AddUser(Asking& a) {
   const World& world = a.world();
   const std::string group = SomeGroup(a);
-  const bool taken = a.rng.Chance(15) && !world.users.empty();
-  const std::string account = taken ? world.users.begin()->second.account : "n" + std::to_string(a.rng.Below(1000000));
+  // Now and then the account of another user (or of none, who has gone).
+  std::string account = "n" + std::to_string(a.rng.Below(1000000));
+  if (a.rng.Chance(15)) {
+    const auto holder = world.users.find(SomeUser(a));
+    if (holder != world.users.end()) account = holder->second.account;
+  }
   const std::string password = a.rng.Digest();
   const bool unique = std::none_of(world.users.begin(), world.users.end(),
                                    [&](const auto& user) { return user.second.account == account; });
@@ -566,8 +617,11 @@ Request MoveGroupUser(Asking& a) {
   return request;
 }
 
-std::string SomeWorkroom(Rng& rng, const World& world) {
-  return rng.Chance(10) ? "009001W00001" : rng.Pick(world.workrooms).id;
+std::string SomeWorkroom(Asking& a) {
+  std::string workroom;
+  if (a.Picked(workroom)) return workroom;
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(10) ? "009001W00001" : rng.Pick(a.world().workrooms).id);
 }
 bool AdministersWorkroom(const World& world, const std::string& user, const std::string& id) {
   const Workroom* workroom = world.WorkroomOf(id);
@@ -592,7 +646,7 @@ Request AddJoinRequest(Asking& a) {
   const World& world = a.world();
   const std::string user = SomeUser(a);
   const bool invitation = a.rng.Chance(50);
-  const std::string workroom = a.rng.Chance(10) ? "009001W00001" : a.rng.Pick(world.workrooms).id;
+  const std::string workroom = SomeWorkroom(a);
   const Workroom* inviting = world.WorkroomOf(workroom);
   // The user's own or his administrator's; an invitation also the inviting workroom's administrator's, the user
   // then being the request's data.
@@ -637,7 +691,11 @@ Request DealJoinRequest(Asking& a) {
   // The request's workroom's administrator alone, and accepting puts the user into the member group.
   const bool allowed = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id) &&
                        (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
-  request.expected = Expect(allowed, joinRequest->pending);
+  // An acceptance makes a membership: of a user and a member group that exist.
+  const bool valid = joinRequest->pending &&
+                     (!accept || (workroom != nullptr && world.HasUser(joinRequest->user) &&
+                                   world.HasGroup(workroom->memberGroup)));
+  request.expected = Expect(allowed, valid);
   const int id = joinRequest->id;
   request.apply = [id, accept](Generated& g, const CXmlDocument&) {
     for (JoinRequest& each : g.world.joinRequests) {
@@ -664,7 +722,7 @@ Request ListJoinRequests(Asking& a) {
 }
 
 Request ModWorkroomSettings(Asking& a) {
-  const std::string workroom = SomeWorkroom(a.rng, a.world());
+  const std::string workroom = SomeWorkroom(a);
   return {"Workroom!ModSettings", "<Workroom>" + Element("WorkroomID", workroom) + "<Name>w</Name></Workroom>",
           Expect(AdministersWorkroom(a.world(), a.user, workroom), true)};
 }
@@ -674,10 +732,22 @@ std::string ServiceBody(const std::string& service, const std::string& workroom)
          "<Password>secret</Password>" + Element("WorkroomID", workroom) + "</Service>";
 }
 
+// A stored service, now and then one that is not; a service named by a pick that is no longer stored is not.
+Service SomeService(Asking& a) {
+  const std::vector<Service>& services = a.world().services;
+  std::string id;
+  if (!a.Picked(id)) {
+    Rng& rng = a.ObjectRng();
+    id = a.Chosen(services.empty() || rng.Chance(10) ? "S9" : rng.Pick(services).id);
+  }
+  const auto found = std::find_if(services.begin(), services.end(), [&](const Service& each) { return each.id == id; });
+  return found != services.end() ? *found : Service{id, ""};
+}
+
 Request QueryService(Asking& a) {
   const World& world = a.world();
-  const bool known = !world.services.empty() && !a.rng.Chance(10);
-  const Service service = known ? a.rng.Pick(world.services) : Service{"S9", ""};
+  const Service service = SomeService(a);
+  const bool known = !service.workroom.empty();
   Request request{"Service!Query", "<Service>" + Element("ServiceID", service.id) + "</Service>",
                   known ? Outcome::kSucceeds : Outcome::kFails};
   const std::string password = AdministersWorkroom(world, a.user, service.workroom) ? "secret" : "";
@@ -690,9 +760,8 @@ Request QueryService(Asking& a) {
 
 Request InsertService(Asking& a) {
   const World& world = a.world();
-  const std::string workroom = SomeWorkroom(a.rng, world);
-  const bool taken = a.rng.Chance(20) && !world.services.empty();
-  const std::string service = taken ? world.services.front().id : "N" + std::to_string(a.rng.Below(1000000));
+  const std::string workroom = SomeWorkroom(a);
+  const std::string service = a.rng.Chance(20) ? SomeService(a).id : "N" + std::to_string(a.rng.Below(1000000));
   const bool unique = std::none_of(world.services.begin(), world.services.end(),
                                    [&](const Service& each) { return each.id == service; });
   Request request{"Service!Insert", ServiceBody(service, workroom),
@@ -704,8 +773,8 @@ Request InsertService(Asking& a) {
 
 Request ModService(Asking& a) {
   const World& world = a.world();
-  const Service service = world.services.empty() ? Service{"S9", ""} : a.rng.Pick(world.services);
-  const std::string workroom = a.rng.Chance(70) ? service.workroom : SomeWorkroom(a.rng, world);
+  const Service service = SomeService(a);
+  const std::string workroom = a.rng.Chance(70) ? service.workroom : SomeWorkroom(a);
   return {"Service!Modify", ServiceBody(service.id, workroom),
           world.WorkroomOf(workroom) != nullptr
               ? Expect(AdministersWorkroom(world, a.user, workroom), workroom == service.workroom)
@@ -714,8 +783,8 @@ Request ModService(Asking& a) {
 
 Request DelService(Asking& a) {
   const World& world = a.world();
-  const bool known = !world.services.empty() && !a.rng.Chance(10);
-  const Service service = known ? a.rng.Pick(world.services) : Service{"S9", ""};
+  const Service service = SomeService(a);
+  const bool known = !service.workroom.empty();
   Request request{"Service!Delete", "<Service>" + Element("ServiceID", service.id) + "</Service>",
                   known ? Expect(AdministersWorkroom(world, a.user, service.workroom), true) : Outcome::kRefused};
   request.apply = [id = service.id](Generated& g, const CXmlDocument&) {
@@ -821,6 +890,175 @@ Request ChildGroups(Asking& a) {
   return request;
 }
 
+// A category of the world, now and then one that does not exist.
+std::string SomeSort(Asking& a) {
+  std::string sort;
+  if (a.Picked(sort)) return sort;
+  Rng& rng = a.ObjectRng();
+  return a.Chosen(rng.Chance(8) ? kUnknownSort : rng.PickKey(a.world().sorts));
+}
+
+std::string SortBody(const std::string& sort, const std::string& parent) {
+  return "<InfoSort>" + Element("InfoSortID", sort) + "<Name>c</Name>" + Element("ParentSortID", parent) +
+         "<StoredBy>T</StoredBy></InfoSort>";
+}
+
+// A category added under another needs "CanCreateChildSort" there, as the categories' requests need their
+// information rights whoever asks.
+Request AddInfoSort(Asking& a) {
+  const std::string parent = SomeSort(a);
+  Request request{"AddInfoSort", SortBody("", parent),
+                  Expect(a.world().HoldsInfoRight(a.user, kCreateChildSort, parent), true)};
+  request.apply = [parent](Generated& g, const CXmlDocument& answer) {
+    g.world.sorts[Text(answer, "Business/InfoSort/InfoSortID")] = parent;
+  };
+  return request;
+}
+
+Request ModInfoSort(Asking& a) {
+  const std::string sort = SomeSort(a);
+  return {"ModInfoSort", SortBody(sort, ""), Expect(a.world().HoldsInfoRight(a.user, kModify, sort), true)};
+}
+
+// A category goes with the categories below it and their information rights; the root stays.
+Request DelInfoSort(Asking& a) {
+  const World& world = a.world();
+  const std::string sort = SomeSort(a);
+  Request request{"DelInfoSort", "<InfoSort>" + Element("InfoSortID", sort) + "</InfoSort>",
+                  Expect(world.HoldsInfoRight(a.user, kDelete, sort), !world.HasSort(sort) || !world.sorts.at(sort).empty())};
+  request.apply = [sort](Generated& g, const CXmlDocument&) {
+    for (const std::string& gone : g.world.SortSubtree(sort)) {
+      g.world.sorts.erase(gone);
+      std::erase_if(g.world.infoRights, [&](const InfoRightRecord& each) { return each.sort == gone; });
+    }
+  };
+  return request;
+}
+
+// An information right's body: its category, its holder, its flags and more (its id).
+std::string InfoRightBody(const std::string& sort, bool userHolder, const std::string& holder, unsigned bits,
+                          const std::string& more) {
+  static constexpr std::pair<const char*, unsigned> kFlags[] = {
+      {"CanSee", kSee},         {"CanRead", kRead},           {"CanCommit", kCommit},
+      {"CanDelete", kDelete},   {"CanModify", kModify},       {"CanAssignRight", kAssign},
+      {"CanCreateChildSort", kCreateChildSort}};
+  std::string body = "<InfoSort>" + Element("InfoSortID", sort) + "</InfoSort>" +
+                     Element("IsUserRight", userHolder ? "Tr" : "Fa") + "<InfoRight>" +
+                     Element(userHolder ? "UserID" : "GroupID", holder);
+  for (const auto& [flag, bit] : kFlags) body += Element(flag, (bits & bit) ? "Tr" : "Fa");
+  return body + more + "</InfoRight>";
+}
+
+// Changing a category's information rights needs "CanAssignRight" on the category.
+Request InsertInfoRight(Asking& a) {
+  const World& world = a.world();
+  const std::string sort = SomeSort(a);
+  const bool userHolder = a.rng.Chance(60);
+  const std::string holder = userHolder ? (a.rng.Chance(30) ? a.user : SomeUser(a)) : SomeGroup(a);
+  const unsigned bits = SomeInfoBits(a.rng);
+  const bool holderExists = userHolder ? world.HasUser(holder) : world.HasGroup(holder);
+  Request request{"InfoRight!Insert", InfoRightBody(sort, userHolder, holder, bits, ""),
+                  Expect(world.HoldsInfoRight(a.user, kAssign, sort),
+                         holderExists && world.FindInfoRight(userHolder, holder, sort) == nullptr)};
+  request.apply = [sort, userHolder, holder, bits](Generated& g, const CXmlDocument&) {
+    g.world.infoRights.push_back({g.nextInfoRightID++, userHolder, holder, sort, bits});
+  };
+  return request;
+}
+
+// A stored information right, now and then none; one named by a pick that is no longer stored is none.
+const InfoRightRecord* SomeInfoRight(Asking& a) {
+  const World& world = a.world();
+  std::string id;
+  if (a.Picked(id)) return world.FindInfoRight(std::atoi(id.c_str()));
+  Rng& rng = a.ObjectRng();
+  const InfoRightRecord* chosen = world.infoRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.infoRights);
+  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
+  return chosen;
+}
+
+// A stored right changed or deleted, named by its id on a category: now and then another one, on which the id
+// counts for nothing.
+struct InfoRightChange {
+  const InfoRightRecord* right;
+  std::string sort;  // the category the body names
+  bool userHolder;
+  std::string holder;
+};
+InfoRightChange SomeInfoRightChange(Asking& a) {
+  const InfoRightRecord* right = SomeInfoRight(a);
+  const bool otherSort = right == nullptr || a.rng.Chance(15);
+  const std::string sort = otherSort ? SomeSort(a) : right->sort;
+  if (right == nullptr) return {nullptr, sort, true, a.user};
+  return {right, sort, right->userHolder, a.rng.Chance(85) ? right->holder : a.user};
+}
+
+Request ModInfoRight(Asking& a) {
+  const InfoRightChange change = SomeInfoRightChange(a);
+  const unsigned bits = SomeInfoBits(a.rng);
+  const int id = change.right != nullptr ? change.right->id : 99;
+  const bool valid = change.right != nullptr && change.sort == change.right->sort && change.holder == change.right->holder;
+  Request request{"InfoRight!Modify",
+                  InfoRightBody(change.sort, change.userHolder, change.holder, bits, Element("RightID", std::to_string(id))),
+                  Expect(a.world().HoldsInfoRight(a.user, kAssign, change.sort), valid)};
+  request.apply = [id, bits](Generated& g, const CXmlDocument&) {
+    for (InfoRightRecord& each : g.world.infoRights) {
+      if (each.id == id) each.bits = bits;
+    }
+  };
+  return request;
+}
+
+Request DelInfoRight(Asking& a) {
+  const InfoRightChange change = SomeInfoRightChange(a);
+  const int id = change.right != nullptr ? change.right->id : 99;
+  Request request{"InfoRight!Delete",
+                  "<InfoSort>" + Element("InfoSortID", change.sort) + "</InfoSort>" +
+                      Element("IsUserRight", change.userHolder ? "Tr" : "Fa") + "<InfoRight>" +
+                      Element("RightID", std::to_string(id)) + "</InfoRight>",
+                  Expect(a.world().HoldsInfoRight(a.user, kAssign, change.sort),
+                         change.right != nullptr && change.sort == change.right->sort)};
+  request.apply = [id](Generated& g, const CXmlDocument&) {
+    std::erase_if(g.world.infoRights, [&](const InfoRightRecord& each) { return each.id == id; });
+  };
+  return request;
+}
+
+// A category's rights list: for one who may assign rights there; a holding user's name only to one who may read
+// his record (himself, his administrator, "CanRead" over his sort group), as "QryUser" has it.
+Request ListInfoRights(Asking& a) {
+  const World& world = a.world();
+  const std::string sort = SomeSort(a);
+  std::vector<std::string> rows;
+  for (const InfoRightRecord& right : world.infoRights) {
+    if (right.sort != sort) continue;
+    const auto holder = world.users.find(right.holder);
+    const bool named = right.userHolder && holder != world.users.end() &&
+                       (right.holder == a.user || world.MayOnGroup(a.user, kRead, holder->second.sortGroup));
+    rows.push_back(std::to_string(right.id) + ":" + (right.userHolder ? named ? holder->second.name : "" : "-"));
+  }
+  Request request{"InfoRight!QueryList", "<InfoSort>" + Element("InfoSortID", sort) + "</InfoSort>",
+                  Expect(world.HoldsInfoRight(a.user, kAssign, sort), true)};
+  request.check = [rows](const CXmlDocument& answer) {
+    // Every row has each column once, so the columns read in document order line up.
+    const auto column = [&](const char* name) {
+      std::vector<std::string> texts;
+      for (const CXmlNode& node : answer.SelectNodes(std::string("Response/Business/InfoRights/InfoRight/") + name))
+        texts.push_back(node.GetText());
+      return texts;
+    };
+    const std::vector<std::string> ids = column("RightID"), users = column("IsUserRight"), names = column("Name");
+    std::vector<std::string> listed;
+    for (std::size_t row = 0; row < ids.size() && row < users.size() && row < names.size(); ++row)
+      listed.push_back(ids[row] + ":" + (users[row] == "Tr" ? names[row] : "-"));
+    std::vector<std::string> expected = rows;
+    std::sort(listed.begin(), listed.end());
+    std::sort(expected.begin(), expected.end());
+    return listed == expected ? "" : "the rights list reads [" + Joined(listed) + "], the model [" + Joined(expected) + "]";
+  };
+  return request;
+}
+
 // Every kind of request, with its share of the steps.
 const struct {
   Request (*make)(Asking&);
@@ -831,7 +1069,8 @@ const struct {
     {DelUser, 2},        {DelGroupUser, 2},     {ModGroupUser, 1},      {MoveGroupUser, 4},     {AddJoinRequest, 2},
     {CancelJoinRequest, 1}, {DealJoinRequest, 3}, {ListJoinRequests, 1}, {ModWorkroomSettings, 1},
     {QueryService, 2},   {InsertService, 1},    {ModService, 1},        {DelService, 1},        {InsertOpRight, 6},
-    {ModOpRight, 4},     {DelOpRight, 2},       {ChildGroups, 1},
+    {ModOpRight, 4},     {DelOpRight, 2},       {ChildGroups, 1},       {AddInfoSort, 2},       {ModInfoSort, 1},
+    {DelInfoSort, 1},    {InsertInfoRight, 4},  {ModInfoRight, 3},      {DelInfoRight, 2},      {ListInfoRights, 3},
 };
 
 Request SomeRequest(Asking& asking) {
@@ -871,11 +1110,12 @@ class RightsModelTest : public testing::WorkroomServerTest {
  private:
   struct Sequence;
   void Start(Sequence& sequence);
+  std::unique_ptr<CXmlDocument> Ask(Sequence& sequence, const Request& request, const std::string& user);
   bool Step(Sequence& sequence, Request request, const std::string& user);
   bool SameData(const Sequence& sequence);
   struct Sent;
   bool Round(Sequence& sequence);
-  bool SameState(const Sequence& sequence);
+  bool SameState(Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
 };
@@ -933,29 +1173,32 @@ void RightsModelTest::Start(Sequence& sequence) {
   for (const std::string& user : Keys(sequence.generated.world.users)) sequence.ConnectionOf(user);
 }
 
+// How the server's answer differs from what the model says of the request, or empty.
+std::string Differs(const Request& request, const CXmlDocument& answer) {
+  const std::string code = Text(answer, "Head/Code");
+  const bool succeeded = !code.empty() && code[0] != '-';
+  const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
+  if (got != request.expected && (request.expected != Outcome::kFails || succeeded))
+    return "the server answers " + code + " " + Utf8(Text(answer, "Head/Msg"));
+  return succeeded && request.check ? request.check(answer) : "";
+}
+
+// The answer to the user's request, from his connection.
+std::unique_ptr<CXmlDocument> RightsModelTest::Ask(Sequence& sequence, const Request& request, const std::string& user) {
+  return LoadAnswer(sequence.server.Serve(sequence.ConnectionOf(user), request.operation,
+                                          "<Request><Business>" + request.body + "</Business></Request>", 1));
+}
+
 bool RightsModelTest::Step(Sequence& sequence, Request request, const std::string& user) {
   // A deleted user's connections serve nothing more.
   if (!sequence.generated.world.HasUser(user)) request.expected = Outcome::kFails;
-  const std::unique_ptr<CXmlDocument> answer =
-      LoadAnswer(sequence.server.Serve(sequence.ConnectionOf(user), request.operation, "<Request><Business>" +
-                                                                                          request.body +
-                                                                                          "</Business></Request>", 1));
-  const std::string code = Text(*answer, "Head/Code");
-  const bool succeeded = !code.empty() && code[0] != '-';
-  const Outcome got = succeeded ? Outcome::kSucceeds : code == "-100" ? Outcome::kRefused : Outcome::kFails;
-  const bool agrees = got == request.expected || (request.expected == Outcome::kFails && !succeeded);
-  if (!agrees) {
-    ADD_FAILURE() << Describe(sequence, request, user) << "the server answers " << code << " "
-                  << Utf8(Text(*answer, "Head/Msg"));
+  const std::unique_ptr<CXmlDocument> answer = Ask(sequence, request, user);
+  if (const std::string difference = Differs(request, *answer); !difference.empty()) {
+    ADD_FAILURE() << Describe(sequence, request, user) << difference;
     return false;
   }
-  if (!succeeded) return true;
-  if (request.check) {
-    if (const std::string difference = request.check(*answer); !difference.empty()) {
-      ADD_FAILURE() << Describe(sequence, request, user) << difference;
-      return false;
-    }
-  }
+  const std::string code = Text(*answer, "Head/Code");
+  if (code.empty() || code[0] == '-') return true;
   if (request.apply) request.apply(sequence.generated, *answer);
   for (const std::string& loggedOut : std::exchange(sequence.generated.loggedOut, {})) sequence.LogInAgain(loggedOut);
   return true;
@@ -1018,9 +1261,12 @@ const struct {
   Request (*make)(Asking&);
   unsigned weight;
 } kRoundKinds[] = {
-    {AddGroup, 1},      {DelGroup, 2},     {MoveGroup, 4},        {ListGroupUsers, 2}, {QueryUser, 1},
-    {DelUser, 1},       {DelGroupUser, 2}, {MoveGroupUser, 3},    {InsertOpRight, 5},  {ModOpRight, 3},
-    {DelOpRight, 3},    {ChildGroups, 1},  {DealJoinRequest, 2},  {ListJoinRequests, 1}, {ModUser, 1},
+    {AddGroup, 1},        {DelGroup, 2},        {MoveGroup, 4},          {ListGroupUsers, 2}, {QueryUser, 1},
+    {DelUser, 1},         {DelGroupUser, 2},    {MoveGroupUser, 3},      {InsertOpRight, 5},  {ModOpRight, 3},
+    {DelOpRight, 3},      {ChildGroups, 1},     {DealJoinRequest, 2},    {ListJoinRequests, 1}, {ModUser, 1},
+    {AddUser, 2},         {ModWorkroomSettings, 1}, {QueryService, 1},   {InsertService, 1},  {ModService, 1},
+    {DelService, 1},      {AddInfoSort, 2},     {ModInfoSort, 1},        {DelInfoSort, 1},    {InsertInfoRight, 4},
+    {ModInfoRight, 2},    {DelInfoRight, 2},    {ListInfoRights, 2},
 };
 
 // One request of a round: who sent it, what it was made of, and what the server answered.
@@ -1119,8 +1365,11 @@ bool RightsModelTest::Round(Sequence& sequence) {
 }
 
 // At a quiet point the server's rights model, online users and group tree are what a fresh load of the
-// database gives, and the model's: every user's groups and his rights of kind "G" over every group.
-bool RightsModelTest::SameState(const Sequence& sequence) {
+// database gives, and the model's: every user's groups, his rights of kind "G" over every group and his
+// information rights on every category; and what every user is answered for every category's rights list and
+// for the join requests is the model's (the lists' checks are those a fresh load decides, held to the model
+// above).
+bool RightsModelTest::SameState(Sequence& sequence) {
   const World& world = sequence.generated.world;
   CUserRightMgr fresh;
   fresh.Init();
@@ -1154,6 +1403,26 @@ bool RightsModelTest::SameState(const Sequence& sequence) {
           differences += user + "'s right " + std::to_string(right) + " over " + group + " decides " +
                          std::to_string(decision) + ", a fresh load " + std::to_string(freshDecision) + "\n";
       }
+    }
+    for (const auto& [sort, parent] : world.sorts) {
+      for (const unsigned right : kInfoRights) {
+        const int decision = rights.IsHasInfoRight(user.c_str(), groups, right, sort.c_str(), "");
+        const int freshDecision = fresh.IsHasInfoRight(user.c_str(), groups, right, sort.c_str(), "");
+        if (decision != freshDecision || (decision > 0) != world.HoldsInfoRight(user, right, sort))
+          differences += user + "'s information right " + std::to_string(right) + " on " + sort + " decides " +
+                         std::to_string(decision) + ", a fresh load " + std::to_string(freshDecision) + "\n";
+      }
+    }
+  }
+  for (const auto& [user, connection] : sequence.connections) {
+    if (!world.HasUser(user)) continue;
+    std::vector<std::vector<std::string>> lists = {{}};
+    for (const auto& [sort, parent] : world.sorts) lists.push_back({sort});
+    for (std::vector<std::string>& picks : lists) {
+      Asking asking{sequence.rng, sequence.generated, user, picks};
+      const Request request = picks.empty() ? ListJoinRequests(asking) : ListInfoRights(asking);
+      if (const std::string difference = Differs(request, *Ask(sequence, request, user)); !difference.empty())
+        differences += user + " asks " + request.operation + " " + Utf8(request.body) + ": " + difference + "\n";
     }
   }
   rights.LockGroup();
@@ -1285,6 +1554,63 @@ TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseRightsAreNotHisToGive) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Replay(world, {c.step, {"001001000002", ListGroupUsers, {GroupID(1)}}});
+  }
+}
+
+TEST_F(RightsModelTest, NobodyIsPutUnderAGroupWhoseInformationRightsAreNotHisToGive) {
+  // User 2 of G00003 may manage G00002, G00003 and add users in them; G00002 may assign the rights on the
+  // category C00002, which is not his to give: he may neither join it, nor add a user of his own in it, nor move
+  // his group under it, and so never lists or changes those rights.
+  const unsigned kManageAndCommit = kManage | kCommit;
+  Generated world = Written({{1, 0}, {2, 1}, {3, 1}}, {1, 3},
+                            {{0, true, UserID(2), GroupID(2), kManageAndCommit},
+                             {0, true, UserID(2), GroupID(3), kManageAndCommit}});
+  world.world.sorts = {{SortID(1), ""}, {SortID(2), SortID(1)}};
+  world.world.infoRights = {{world.nextInfoRightID++, false, GroupID(2), SortID(2), kAssign}};
+  const struct {
+    const char* name;
+    WrittenStep step;
+  } cases[] = {
+      {"joining it", {"001001000002", MoveGroupUser, {GroupID(3), GroupID(2), UserID(2)}}},
+      {"adding a user in it", {"001001000002", AddUser, {GroupID(2)}}},
+      {"moving his group under it", {"001001000002", qorserver::MoveGroup, {GroupID(3), GroupID(2)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(world.world.MayGiveRightsOf(UserID(2), GroupID(2)));
+    Replay(world, {c.step, {"001001000002", ListInfoRights, {SortID(2)}}});
+  }
+}
+
+TEST_F(RightsModelTest, ADeeperHoldersRecordOverridesItsAncestorsWhateverTheOrderOfHisGroups) {
+  // User 2 belongs to G00005 (below G00002 by G00003 and G00004), G00008 (below G00006 by G00007) and G00010
+  // (below G00009, a child of G00002): the kernel is given them deepest first, G00005 first.  G00002 may list
+  // the root's users, or assign the rights on the category C00001; G00006 and G00009 hold records without it,
+  // and G00009's, deeper than G00002's, overrides it.
+  Generated world = Written({{1, 0}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 1}, {7, 6}, {8, 7}, {9, 2}, {10, 9}}, {1, 5}, {});
+  world.world.memberships.insert({UserID(2), GroupID(8)});
+  world.world.memberships.insert({UserID(2), GroupID(10)});
+  world.world.sorts = {{SortID(1), ""}};
+  const struct {
+    const char* name;
+    bool information;
+    WrittenStep step;
+  } cases[] = {
+      {"operation rights over a group", false, {"001001000002", ListGroupUsers, {GroupID(1)}}},
+      {"information rights on a category", true, {"001001000002", ListInfoRights, {SortID(1)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Generated each = world;
+    for (const auto& [holder, bits] : {std::pair{2, c.information ? kAssign : kBrowse}, {6, kStat}, {9, kStat}}) {
+      if (c.information)
+        each.world.infoRights.push_back({each.nextInfoRightID++, false, GroupID(holder), SortID(1), bits});
+      else
+        each.world.opRights.push_back({each.nextRightID++, false, GroupID(holder), GroupID(1), bits});
+    }
+    ASSERT_FALSE(each.world.HoldsRight(UserID(2), kBrowse, GroupID(1)));
+    ASSERT_FALSE(each.world.HoldsInfoRight(UserID(2), kAssign, SortID(1)));
+    Replay(each, {c.step});
   }
 }
 

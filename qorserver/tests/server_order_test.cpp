@@ -6,8 +6,10 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HeldTransaction.h"
 #include "KernelTest.h"
@@ -15,6 +17,7 @@
 #include "WorkroomServerTest.h"
 #include "keelbrin/DealBase.h"
 #include "keelbrin/OnlineUser.h"
+#include "keelbrin/UserRightMgr.h"
 #include "qorframes/QorFrames.h"
 #include "win/clock.h"
 
@@ -202,6 +205,133 @@ TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAn
                       "DELETE FROM dbo.UserBelong WHERE user_id = '" + kMember + "' AND group_id = '" + kUsers + "'");
     ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
   }
+}
+
+// A revocation's write commits, but the reload after it cannot read what it changed: a session of the test's own
+// takes the table between the two (it waits for the write, which waits for a row the test holds), and every read
+// that waits for it is cancelled, as its statement deadline would end it.  The member's revoked right is never in
+// force again, the answer tells that the change was saved, and once the table is free the server's state is a
+// fresh load's.
+TEST_F(ServerOrderTest, ARevocationWhoseReloadFailsLeavesNoRevokedRightInForce) {
+  const std::string renaming = "<Group><Name>after</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const struct {
+    const char* name;
+    const char* holder;  // of the record over the root that lets him modify any group
+    const char* operation;
+    const char* business;  // "$R": the record's id
+    const char* table;     // the table the revocation writes and its reload reads
+    const char* row;       // the condition of the row it deletes
+  } cases[] = {
+      {"his record deleted", kMember, "OpRight!Delete",
+       "<IsUserRight>Tr</IsUserRight><OpRight><RightID>$R</RightID></OpRight>", "dbo.OpRight", "ord = $R"},
+      {"taken out of the group whose record it is", kUsers, "DelGroupUser",
+       "<GroupUser><GroupID>001001G00002</GroupID><UserID>001001000003</UserID></GroupUser>", "dbo.UserBelong",
+       "user_id = '001001000003' AND group_id = '001001G00002'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool userHolder = c.holder == std::string(kMember);
+    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
+                      std::string(c.holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
+                      std::to_string(kCanModify) + ");"
+                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
+    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
+    ASSERT_NE(member, nullptr);
+    const std::string right = s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" +
+                                                std::string(c.holder) + "' AND target_code = '" + kRoot + "'");
+    const auto filled = [&](std::string text) {
+      if (const std::size_t at = text.find("$R"); at != std::string::npos) text.replace(at, 2, right);
+      return text;
+    };
+
+    std::unique_ptr<CXmlDocument> revoked, renamed;
+    {
+      HeldTransaction row(s_server->ConnectionString(),
+                          "SELECT 1 FROM " + std::string(c.table) + " WHERE " + filled(c.row) + " FOR UPDATE");
+      auto revocation = std::async(std::launch::async, [&] { return Ask(c.operation, filled(c.business)); });
+      while (s_server->Execute(row.Waiting()) == "0") std::this_thread::yield();
+      auto taking = std::async(std::launch::async, [&] {
+        return std::make_unique<HeldTransaction>(s_server->ConnectionString(),
+                                                 "LOCK TABLE " + std::string(c.table) + " IN ACCESS EXCLUSIVE MODE");
+      });
+      while (s_server->Execute(row.Waiting()) != "2") std::this_thread::yield();
+      row.Commit();
+      const std::unique_ptr<HeldTransaction> table = taking.get();
+      const auto answered = [&](std::future<std::unique_ptr<CXmlDocument>>& asked) {
+        while (asked.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+          s_server->Execute(table->CancelWaiting());
+        return asked.get();
+      };
+      revoked = answered(revocation);
+      auto rename = std::async(std::launch::async, [&] { return AskAs(*member, "ModGroup", renaming); });
+      renamed = answered(rename);
+      table->Commit();
+    }
+    // The change was saved, and is answered so.
+    EXPECT_EQ(s_server->Execute("SELECT count(*) FROM " + std::string(c.table) + " WHERE " + filled(c.row)), "0");
+    EXPECT_EQ(Text(*revoked, "Head/Code"), "0") << Utf8(Text(*revoked, "Head/Msg"));
+    EXPECT_NE(Text(*renamed, "Head/Code"), "0") << "the revoked right was in force after the failed reload";
+    EXPECT_EQ(Text(*AskAs(*member, "ModGroup", renaming), "Head/Code"), "-100") << "the revoked right is in force";
+    EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.UserGroup WHERE name = 'after'"), "0");
+    // What failed was read again: the model and the member's groups are a fresh load's, the administrator's
+    // record over the root (kept all along) counts again.
+    CUserRightMgr fresh;
+    fresh.Init();
+    tagOnlineUser record;
+    ASSERT_TRUE(m_server.OnlineUsers().FindOnlineUser(kMember, &record));
+    std::vector<std::string> memberships;
+    std::istringstream rows(s_server->Execute("SELECT string_agg(group_id, ' ' ORDER BY group_id) FROM dbo.UserBelong WHERE user_id = '" +
+                                              std::string(kMember) + "'"));
+    for (std::string group; rows >> group;) memberships.push_back(group);
+    EXPECT_EQ(record.pszGroupList != nullptr ? std::string(record.pszGroupList) : "", fresh.GetUserBelong(memberships))
+        << "the member's groups are not read again";
+    EXPECT_EQ(m_server.Rights().FailedParts(), 0u);
+    EXPECT_GT(m_server.Rights().IsHasOpRight(kAdmin, {kRoot}, 'G', kCanAssignRight, kRoot), 0);
+
+    m_server.Disconnect(std::move(member));
+    s_server->Execute("DELETE FROM dbo.OpRight WHERE target_code = '" + std::string(kRoot) + "' AND principal_id = '" +
+                      c.holder + "';"
+                      "DELETE FROM dbo.UserBelong WHERE user_id = '" + kMember + "' AND group_id = '" + kUsers + "'");
+    m_server.Rights().Init();
+  }
+}
+
+// A member's group list cannot be read: a session of the test's own keeps the memberships' table, and his login's
+// read is cancelled, as its statement deadline would end it.  The next request reads it again and waits for the
+// table; a request beside it is served meanwhile (what is stale grants nothing, so nobody needs to wait for it),
+// and once the table is free his list is read again.
+TEST_F(ServerOrderTest, WhileOneRequestReadsAStaleGroupListAgainTheOthersAreServed) {
+  const std::string children = "<Group><GroupID>" + std::string(kRoot) + "</GroupID></Group>";
+  std::unique_ptr<QorConnection> second = m_server.Connect(kAdmin);
+  ASSERT_NE(second, nullptr);
+  HeldTransaction table(s_server->ConnectionString(), "LOCK TABLE dbo.UserBelong IN ACCESS EXCLUSIVE MODE");
+  const auto ready = [](auto& asked) { return asked.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+  const auto cancelledUntilAnswered = [&](auto& asked) {
+    while (!ready(asked)) s_server->Execute(table.CancelWaiting());
+    return asked.get();
+  };
+  auto login = std::async(std::launch::async, [&] { return m_server.Connect(kMember); });
+  std::unique_ptr<QorConnection> member = cancelledUntilAnswered(login);
+  ASSERT_NE(member, nullptr);
+  ASSERT_TRUE(m_server.OnlineUsers().HasStaleGroupList(kMember));
+
+  auto reading = std::async(std::launch::async, [&] { return Ask("QryChildGroup", children); });
+  while (s_server->Execute(table.Waiting()) == "0") std::this_thread::yield();
+  auto beside = std::async(std::launch::async, [&] { return AskAs(*second, "QryChildGroup", children); });
+  while (!ready(beside) && m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
+  EXPECT_TRUE(ready(beside)) << "a request waits for another's reading again";
+  EXPECT_EQ(s_server->Execute(table.Waiting()), "1") << "more than one request reads again at once";
+  EXPECT_EQ(Text(*cancelledUntilAnswered(beside), "Head/Code"), "1");
+  EXPECT_EQ(Text(*cancelledUntilAnswered(reading), "Head/Code"), "1");
+  EXPECT_TRUE(m_server.OnlineUsers().HasStaleGroupList(kMember));
+  table.Commit();
+
+  EXPECT_EQ(Code("QryChildGroup", children), "1");
+  EXPECT_FALSE(m_server.OnlineUsers().HasStaleGroupLists());
+  m_server.Disconnect(std::move(member));
+  m_server.Disconnect(std::move(second));
 }
 
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays

@@ -240,6 +240,8 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
   };
   constexpr unsigned kEveryRight = 0x2FFFF;
   const std::string refusalOf = "操作:\n您没有权限！！";
+  // The users taken out of a group keep the member group's rights on the announcements: the member may give them.
+  ASSERT_NO_FATAL_FAILURE(SetInfoRight(kMember, kAnnouncements, kCanAssignRight));
   for (const auto& c : cases) {
     if (!c.restore.empty()) s_server->Execute(c.restore);
     ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, c.right != 0 ? c.right : kEveryRight));
@@ -262,6 +264,7 @@ TEST_F(WorkroomAccessTest, EachRequestIsAnsweredOnlyToThoseWhoMayMakeIt) {
     }
   }
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kRoot, 0));
+  ASSERT_NO_FATAL_FAILURE(SetInfoRight(kMember, kAnnouncements, 0));
   s_server->Execute("DELETE FROM dbo.UserBelong WHERE user_id IN ('001001000900', '001001000901')");
   s_server->Execute("DELETE FROM dbo.Users WHERE user_id IN ('001001000900', '001001000901')");
   s_server->Execute("DELETE FROM dbo.Workroom WHERE id = '009001W00001'");

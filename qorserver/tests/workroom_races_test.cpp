@@ -290,6 +290,8 @@ TEST_F(WorkroomRacesTest, AMembershipGivenWhileAUserLeavesAGroupIsNotOverlooked)
                     "('G', '001001G00004', '001001G00002', 0, 8), ('G', '001001G00005', '001001G00002', 0, 0);"
                     "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('001001000003', '001001G00005')");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, kCanManage | kCanDelete));
+  // He keeps the member group's rights on the announcements, which he may give.
+  ASSERT_NO_FATAL_FAILURE(SetInfoRight(kMember, kAnnouncements, kCanAssignRight));
   std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
   ASSERT_NE(member, nullptr);
   const struct {
@@ -320,6 +322,7 @@ TEST_F(WorkroomRacesTest, AMembershipGivenWhileAUserLeavesAGroupIsNotOverlooked)
   s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_type = 0 AND target_code = '001001G00002';"
                     "DELETE FROM dbo.UserBelong WHERE user_id = '001001000003' AND group_id = '001001G00005'");
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kVip, 0));
+  ASSERT_NO_FATAL_FAILURE(SetInfoRight(kMember, kAnnouncements, 0));
 }
 
 // The records over a group's ancestors reach it: a move that takes a group from under some or puts it under

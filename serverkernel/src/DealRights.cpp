@@ -23,8 +23,9 @@ int CDealBase::IsHasRight() {
   if ((!m_bNeedCheckRight && !m_bOnlyCheckRight) || m_dwRight == 0) return 1;
   try {
     if (m_pOnlineUser == nullptr) throw CDealError("您没有登录！");
-    const int result =
-        m_pUserRightMgr != nullptr ? CheckUserRight(*m_pUserRightMgr, RequestingUserGroups()) : CUserRightMgr::kNoRecord;
+    const std::optional<std::vector<std::string>> groups = RequestingUserGroups();
+    const int result = m_pUserRightMgr != nullptr && groups ? CheckUserRight(*m_pUserRightMgr, *groups)
+                                                            : CUserRightMgr::kNoRecord;
     if (result <= 0) throw RefusedRight{result};
     return result;
   } catch (const CDealError& error) {
@@ -46,18 +47,29 @@ void CDealBase::AnswerRefusedRight() {
 
 int CDealBase::HasOpRight(char opType, DWORD mask, const std::string& opCode) const {
   if (m_pOnlineUser == nullptr || m_pUserRightMgr == nullptr) return CUserRightMgr::kNoRecord;
-  std::vector<std::string> groups = RequestingUserGroups();
-  m_pUserRightMgr->DeleteParentGroup(groups);
+  std::optional<std::vector<std::string>> groups = RequestingUserGroups();
+  if (!groups) return CUserRightMgr::kNoRecord;
+  m_pUserRightMgr->DeleteParentGroup(*groups);
   const std::string userID = win::FieldText(m_pOnlineUser->szUserID);
-  return m_pUserRightMgr->IsHasOpRight(userID.c_str(), groups, opType, mask, opCode.c_str());
+  return m_pUserRightMgr->IsHasOpRight(userID.c_str(), *groups, opType, mask, opCode.c_str());
+}
+
+int CDealBase::HasInfoRight(DWORD mask, const std::string& sortCode) const {
+  if (m_pOnlineUser == nullptr || m_pUserRightMgr == nullptr) return CUserRightMgr::kNoRecord;
+  std::optional<std::vector<std::string>> groups = RequestingUserGroups();
+  if (!groups) return CUserRightMgr::kNoRecord;
+  m_pUserRightMgr->DeleteParentGroup(*groups);
+  const std::string userID = win::FieldText(m_pOnlineUser->szUserID);
+  return m_pUserRightMgr->IsHasInfoRight(userID.c_str(), *groups, mask, sortCode.c_str(), "");
 }
 
 // The groups of the requesting user; read through the online-user table when it holds the record, since a
 // logged-in user's list may be replaced while the request runs.
-std::vector<std::string> CDealBase::RequestingUserGroups() const {
+std::optional<std::vector<std::string>> CDealBase::RequestingUserGroups() const {
   std::vector<std::string> groups;
   tagOnlineUser copy;
   const std::string userID = win::FieldText(m_pOnlineUser->szUserID);
+  if (m_pOnlineUserMgr != nullptr && m_pOnlineUserMgr->HasStaleGroupList(userID)) return std::nullopt;
   const bool inTable = m_pOnlineUserMgr != nullptr && m_pOnlineUserMgr->FindOnlineUser(userID.c_str(), &copy);
   (inTable ? copy : *m_pOnlineUser).SplitGroupList(groups);
   return groups;

@@ -97,9 +97,16 @@ void COnlineUserMgr::StoreReadGroups(const std::string& userID, bool readGroups,
   CUserRightMgr* rights = CDealBase::GetUserRightMgr();
   for (;;) {
     const std::uint64_t groupsStamp = rights != nullptr ? rights->GroupsStamp() : 0;
-    const std::optional<std::string> groups = readGroups ? ReadGroupList(userID) : std::nullopt;
+    bool failed = false;
+    std::optional<std::string> groups = readGroups ? ReadGroupList(userID, failed) : std::nullopt;
     const CReaderWriterGuard lock(m_lock, LockMode::Write);
     if (groups && rights != nullptr && rights->GroupsStamp() != groupsStamp) continue;
+    if (failed) {
+      groups = std::string();
+      m_staleLists.insert(userID);
+    } else if (groups) {
+      m_staleLists.erase(userID);
+    }
     store(groups);
     return;
   }
@@ -216,26 +223,62 @@ int COnlineUserMgr::GetUserBelong(const char* userID, std::string& groups, int r
 void COnlineUserMgr::QryUserBelong(const char* userID) {
   const std::string id(TextOf(userID));
   const std::lock_guard filing(FilingOf(id));
-  if (FindOnlineUser(id.c_str()) == nullptr) return;
+  if (FindOnlineUser(id.c_str()) == nullptr) {
+    const CReaderWriterGuard lock(m_lock, LockMode::Write);
+    m_staleLists.erase(id);
+    return;
+  }
   StoreReadGroups(id, true, [&](const std::optional<std::string>& groups) {
     if (tagOnlineUser* user = FindLocked(id); user != nullptr && groups) StoreGroupList(*user, *groups);
   });
 }
 
+bool COnlineUserMgr::HasStaleGroupLists() const {
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
+  return !m_staleLists.empty();
+}
+
+bool COnlineUserMgr::HasStaleGroupList(std::string_view userID) const {
+  const CReaderWriterGuard lock(m_lock, LockMode::Read);
+  return m_staleLists.find(std::string(userID)) != m_staleLists.end();
+}
+
+bool COnlineUserMgr::RereadStaleGroupLists() {
+  std::set<std::string> stale;
+  {
+    const CReaderWriterGuard lock(m_lock, LockMode::Read);
+    stale = m_staleLists;
+  }
+  // A read that fails says the database cannot be read now: the lists after it wait for the next try, so a try
+  // waits for the database at most once.
+  for (const std::string& userID : stale) {
+    QryUserBelong(userID.c_str());
+    if (HasStaleGroupList(userID)) return false;
+  }
+  return !HasStaleGroupLists();
+}
+
 void COnlineUserMgr::QryUserBelongImpl(tagOnlineUser* user) { QryUserBelong(user->szUserID); }
 
-// The user's groups with all their ancestors; nullopt when the list stays as it is (a failure, which is
-// logged, or no rights model to complete it).
-std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& userID) {
+// The user's groups with all their ancestors; nullopt when they could not be read (failed: the database, logged,
+// or the group tree) or there is no rights model to complete them.
+std::optional<std::string> COnlineUserMgr::ReadGroupList(const std::string& userID, bool& failed) {
   std::string failure;
   const auto rows = keelbrin::RunProcedure("dbo.spQryUserBelong", {userID},
                                            {"无法取得数据库连接！", "执行存储过程失败！"}, failure);
   if (!rows) {
     CDealBase::write_DebugInfo(("查询用户" + userID + "所属组时产生错误" + failure).c_str(), 1);
+    failed = true;
     return std::nullopt;
   }
   CUserRightMgr* rights = CDealBase::GetUserRightMgr();
   if (rights == nullptr) return std::nullopt;
+  // Completed on a group tree that failed to load, the list would hold none of his groups: it is read again once
+  // the tree loads (a load that overtakes this check renews the tree's stamp, and the list is read again).
+  if ((rights->FailedParts() & CUserRightMgr::kGroupsPart) != 0) {
+    failed = true;
+    return std::nullopt;
+  }
   std::vector<std::string> ids;
   for (std::size_t row = 0; row < rows->GetRowCount(); ++row)
     ids.emplace_back(keelbrin::TrimTrailingBlanks(rows->GetText(row, 1)));

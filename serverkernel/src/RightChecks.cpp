@@ -189,31 +189,40 @@ CUserRightMgr::Finding CUserRightMgr::GroupInfoRightStep(const CUserGroup& group
   return current;
 }
 
-// The groups' findings compete: a deeper category wins, then a deeper group; unrelated groups on the same
-// category add up.
-CUserRightMgr::Finding CUserRightMgr::BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask,
-                                                         const CInfoSort* sort) {
-  Finding best;
-  if (sort == nullptr) return best;
+// The groups' findings compete: a deeper category wins; on it, a deeper group's finding overrides its
+// ancestors' and unrelated groups' add up, whatever the order of the user's groups.
+std::optional<CUserRightMgr::Finding> CUserRightMgr::BestGroupInfoRight(const std::vector<std::string>& groupIDs,
+                                                                        DWORD mask, const CInfoSort* sort) {
+  std::vector<Finding> deepest;
   const CReaderWriterGuard groupLock(m_rwGroup, LockMode::Read);
+  if ((FailedParts() & kGroupsPart) != 0) return std::nullopt;
+  if (sort == nullptr) return Finding{};
   Visited visited;
   for (const std::string& id : groupIDs) {
     const CUserGroup* group = FindGroup(id);
     if (group == nullptr) continue;
     const Finding found = GroupInfoRight(*group, visited, mask, *sort);
     if (found.result < 0) continue;
-    if (!best.Found() || IsDeeper(found.sort, best.sort)) {
-      best = found;
-    } else if (found.sort == best.sort) {
-      if (IsDeeper(found.group, best.group)) {
-        best = found;
-      } else if (!IsDeeper(best.group, found.group)) {
-        best.result |= found.result;
-        best.group = found.group;
-      }
+    if (deepest.empty() || IsDeeper(found.sort, deepest.front().sort)) {
+      deepest = {found};
+    } else if (found.sort == deepest.front().sort) {
+      deepest.push_back(found);
     }
   }
-  return best;
+  return CombinedFindings(deepest);
+}
+
+CUserRightMgr::Finding CUserRightMgr::CombinedFindings(const std::vector<Finding>& findings) {
+  if (findings.empty()) return {};
+  Finding combined = findings.front();
+  combined.result = 0;
+  for (const Finding& finding : findings) {
+    const bool overridden = std::any_of(findings.begin(), findings.end(), [&](const Finding& other) {
+      return IsDeeper(other.group, finding.group);
+    });
+    if (!overridden) combined.result |= finding.result;
+  }
+  return combined;
 }
 
 int CUserRightMgr::IsHasInfoRight(const char* userID, const std::vector<std::string>& groupIDs, DWORD mask,
@@ -234,9 +243,10 @@ int CUserRightMgr::InfoRightDecision(std::string_view user, const std::vector<st
   const bool ownDecides = (own.result >= 0 && own.sort == nullptr) || (own.sort != nullptr && own.sort == sort) ||
                           (own.sort != nullptr && own.sort->Id() == user);
   if (ownDecides) return own.result;
-  const Finding groups = BestGroupInfoRight(groupIDs, mask, sort);
-  if (own.result < 0) return groups.result;
-  return groups.Found() && IsDeeper(groups.sort, own.sort) ? groups.result : own.result;
+  const std::optional<Finding> groups = BestGroupInfoRight(groupIDs, mask, sort);
+  if (!groups) return kNoRecord;
+  if (own.result < 0) return groups->result;
+  return groups->Found() && IsDeeper(groups->sort, own.sort) ? groups->result : own.result;
 }
 
 // A personal record decides; for group targets a record on one of the target's ancestors too.
@@ -317,26 +327,21 @@ int CUserRightMgr::GroupsOpRightWithoutTarget(const std::vector<std::string>& gr
 // category; without a target to compare, the later finding wins.
 int CUserRightMgr::GroupsOpRightOnTarget(const std::vector<std::string>& groupIDs, char opType, DWORD mask,
                                          const char* code) const {
-  Finding best;
+  std::vector<Finding> deepest;
   Visited visited;
   for (const std::string& id : groupIDs) {
     const CUserGroup* group = FindGroup(id);
     if (group == nullptr) continue;
     const Finding found = GroupOpRight(*group, visited, opType, mask, code);
     if (found.result < 0) continue;
-    const bool noTargets = found.target == nullptr || best.target == nullptr;
-    if (!best.Found() || noTargets || IsDeeper(found.target, best.target)) {
-      best = found;
-    } else if (found.target == best.target) {
-      if (IsDeeper(found.group, best.group)) {
-        best = found;
-      } else if (!IsDeeper(best.group, found.group)) {
-        best.result |= found.result;
-        best.group = found.group;
-      }
+    const bool noTargets = found.target == nullptr || deepest.empty() || deepest.front().target == nullptr;
+    if (noTargets || IsDeeper(found.target, deepest.front().target)) {
+      deepest = {found};
+    } else if (found.target == deepest.front().target) {
+      deepest.push_back(found);
     }
   }
-  return best.result;
+  return deepest.empty() ? kNoRecord : CombinedFindings(deepest).result;
 }
 
 int CUserRightMgr::IsHasOpRight(const char* userID, const std::vector<std::string>& groupIDs, char opType,

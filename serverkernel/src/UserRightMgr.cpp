@@ -100,16 +100,31 @@ const Node* FindByKey(const Index& index, std::string_view id, char keyLetter) {
   return found != index.end() && found->first == key ? found->second : nullptr;
 }
 
+// Whether a part's content swapped in was read or stands for a failed read, marked in the failed parts under
+// the part's write lock, so the mark is the one of the content in place.
+struct FailedMark {
+  std::atomic<unsigned>& parts;
+  unsigned part;
+  bool failed;
+  void Mark() const {
+    if (failed)
+      parts.fetch_or(part);
+    else
+      parts.fetch_and(~part);
+  }
+};
+
 // Takes write on one part's lock for the swap of its new content, read under ticket, and gives the model states
 // decided on the part new stamps; nothing changes when a load that took a later ticket (so read later) has been
 // swapped in already.
 template <typename Part>
 void SwapIn(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part, Part& fresh,
-            std::initializer_list<std::atomic<std::uint64_t>*> modelStamps) {
+            std::initializer_list<std::atomic<std::uint64_t>*> modelStamps, const FailedMark& failed) {
   const keelbrin::CReaderWriterGuard writing(lock, keelbrin::LockMode::Write);
   if (!order.MaySwap(ticket)) return;
   std::swap(part, fresh);
   for (std::atomic<std::uint64_t>* stamp : modelStamps) *stamp = keelbrin::NewModelStamp();
+  failed.Mark();
 }
 
 // Whether two records take part in the checks alike: the fields the checks read are equal (their texts kept
@@ -130,7 +145,7 @@ bool DecideAlike(const tagOpRight& a, const tagOpRight& b) {
 // swap renewed it between the comparison and this swap.
 template <typename Part>
 void SwapInRights(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_t ticket, Part& part,
-                  Part& fresh, std::atomic<std::uint64_t>& modelStamp) {
+                  Part& fresh, std::atomic<std::uint64_t>& modelStamp, const FailedMark& failed) {
   bool decidesAlike = false;
   std::uint64_t comparedStamp = 0;
   {
@@ -143,6 +158,7 @@ void SwapInRights(CReaderWriter& lock, keelbrin::CLoadOrder& order, std::uint64_
   if (!order.MaySwap(ticket)) return;
   std::swap(part, fresh);
   if (!decidesAlike || modelStamp.load() != comparedStamp) modelStamp = keelbrin::NewModelStamp();
+  failed.Mark();
 }
 
 std::unique_ptr<CUserGroup> GroupOfRow(const CDbRowSet& rows, std::size_t row) {
@@ -271,7 +287,8 @@ int CUserRightMgr::QryAllGroup() {
     }
     BuildTree(std::move(root), std::move(flat), fresh, kGroupKeyLetter);
   }
-  SwapIn(m_rwGroup, m_groupLoads, ticket, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op, &m_modelStamps.groups});
+  SwapIn(m_rwGroup, m_groupLoads, ticket, m_groups, fresh, {&m_modelStamps.info, &m_modelStamps.op, &m_modelStamps.groups},
+         {m_failedParts, kGroupsPart, !rows});
   return rows ? 1 : 0;
 }
 
@@ -304,7 +321,8 @@ int CUserRightMgr::QryAllInfoSort() {
         "QOR分类信息个数:" + std::to_string(fresh.index.size()) + "(" + std::to_string(count) + ")";
     CDealBase::write_DebugInfo(line.c_str(), 1);
   }
-  SwapIn(m_rwInfoSort, m_infoSortLoads, ticket, m_infoSorts, fresh, {&m_modelStamps.info});
+  SwapIn(m_rwInfoSort, m_infoSortLoads, ticket, m_infoSorts, fresh, {&m_modelStamps.info},
+         {m_failedParts, kInfoSortsPart, !rows});
   return rows ? 1 : 0;
 }
 
@@ -331,7 +349,8 @@ int CUserRightMgr::QryAllInfoRight() {
     }
     fresh.bySortCode.emplace(code, std::make_pair(first, end));
   }
-  SwapInRights(m_rwInfoRight, m_infoRightLoads, ticket, m_infoRights, fresh, m_modelStamps.info);
+  SwapInRights(m_rwInfoRight, m_infoRightLoads, ticket, m_infoRights, fresh, m_modelStamps.info,
+               {m_failedParts, kInfoRightsPart, !rows});
   return rows ? 1 : 0;
 }
 
@@ -359,8 +378,23 @@ int CUserRightMgr::QryAllOpRight() {
     }
     fresh.byId.emplace(id, std::make_pair(first, end));
   }
-  SwapInRights(m_rwOpRight, m_opRightLoads, ticket, m_opRights, fresh, m_modelStamps.op);
+  SwapInRights(m_rwOpRight, m_opRightLoads, ticket, m_opRights, fresh, m_modelStamps.op,
+               {m_failedParts, kOpRightsPart, !rows});
   return rows ? 1 : 0;
+}
+
+// A load that fails says the database cannot be read now: the parts after it wait for the next try, so a try
+// waits for the database at most once.
+bool CUserRightMgr::ReloadFailedParts() {
+  const unsigned failed = FailedParts();
+  if ((failed & kInfoSortsPart) != 0 && QryAllInfoSort() == 0) return false;
+  if ((failed & kGroupsPart) != 0) {
+    if (QryAllGroup() == 0) return false;
+    QryAllFuncAssign();
+  }
+  if ((failed & kInfoRightsPart) != 0 && QryAllInfoRight() == 0) return false;
+  if ((failed & kOpRightsPart) != 0 && QryAllOpRight() == 0) return false;
+  return FailedParts() == 0;
 }
 
 // The rows of one group follow each other; their function ids are joined into the group's assignment.

@@ -123,12 +123,26 @@ TEST_F(OnlineUserTest, GroupsComeFromTheDatabaseWithTheirAncestors) {
   EXPECT_EQ(groups, "G11;");
   EXPECT_EQ(m_users.GetUserBelong("U404", groups, 1), 0);
 
+  // A list that could not be read is none: the groups a change took him out of never count on the list read
+  // before it.  It is stale until read again.
   m_database.SetFailure("dbo.spQryUserBelong", {{"lost"}}, false);
   m_users.QryUserBelong("U3");
   m_users.QryUserBelong("U404");
-  EXPECT_STREQ(user->pszGroupList, "G11;G1;G0");  // a failure keeps the list
+  EXPECT_EQ(user->pszGroupList, nullptr);
+  EXPECT_TRUE(m_users.HasStaleGroupLists());
   EXPECT_NE(ReadLog().find(Utf8("查询用户U3所属组时产生错误执行存储过程失败！")), std::string::npos) << ReadLog();
   EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 2u);  // nothing asked for U404
+  // A try ends at the read that fails: it waits for the database once, however many lists are stale.
+  m_users.AddOnlineUser("U4", "", "", nullptr, "", nullptr, 1);
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 3u);
+  EXPECT_FALSE(m_users.RereadStaleGroupLists());
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 4u);
+
+  m_database.ClearFailure("dbo.spQryUserBelong");
+  EXPECT_TRUE(m_users.RereadStaleGroupLists());
+  EXPECT_STREQ(user->pszGroupList, "G11;G1;G0");
+  EXPECT_EQ(m_database.CallsOf("dbo.spQryUserBelong").size(), 6u);
+  EXPECT_FALSE(m_users.HasStaleGroupLists());
 }
 
 TEST_F(OnlineUserTest, ReducedGroupsCompareWholeIds) {

@@ -220,7 +220,9 @@ TEST_F(UserRightsTest, FunctionsComeFromTheUsersGroupsAndTheirVersions) {
   EXPECT_EQ(m_rights.GetFuncAssign("U404"), "");
 }
 
-TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
+// A failed load leaves its part empty and marked failed until a load of it succeeds.
+TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmptyUntilLoadedAgain) {
+  EXPECT_EQ(m_rights.FailedParts(), 0u);
   m_database.SetFailure("dbo.spQryAllInfoRight", {{"lost"}}, false);
   EXPECT_EQ(m_rights.QryAllInfoRight(), 0);
   EXPECT_EQ(m_rights.IsHasInfoRight("U1", {"G11"}, kCanRead, "C11", ""), -1);
@@ -230,6 +232,22 @@ TEST_F(UserRightsTest, FailedLoadsLeaveTheirPartEmpty) {
   EXPECT_EQ(m_rights.QryAllGroup(), 0);
   EXPECT_EQ(m_rights.GetRootGroup(), nullptr);
   EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), -1);
+  EXPECT_EQ(m_rights.FailedParts(), unsigned{CUserRightMgr::kInfoRightsPart | CUserRightMgr::kGroupsPart});
+  // A try ends at the load that fails: it waits for the database once, however many parts failed.
+  const auto loads = [&] {
+    return m_database.CallsOf("dbo.spQryAllGroup").size() + m_database.CallsOf("dbo.spQryAllInfoRight").size();
+  };
+  const std::size_t before = loads();
+  EXPECT_FALSE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(loads(), before + 1);
+
+  m_database.ClearFailure("dbo.spQryAllGroup");
+  EXPECT_FALSE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(m_rights.FailedParts(), unsigned{CUserRightMgr::kInfoRightsPart});
+  EXPECT_EQ(m_rights.IsHasOpRight("U6", {"G2"}, 'G', kCanManage, "G1"), int{kCanManage});
+  m_database.ClearFailure("dbo.spQryAllInfoRight");
+  EXPECT_TRUE(m_rights.ReloadFailedParts());
+  EXPECT_EQ(m_rights.IsHasInfoRight("U1", {"G11"}, kCanRead, "C11", ""), 0x10);
 }
 
 // A check whose decision a reload of one part of the model changes.
@@ -455,6 +473,50 @@ TEST_F(RightsRoadTest, RequestsAreAnsweredOrRefusedAsTheRightsSay) {
   RightsHandler notLoggedIn(0x10, "C111", "");
   EXPECT_EQ(Answer("U404", notLoggedIn)->SelectSingleNode("Response/Head/Msg").GetText(),
             "您无法进行进行User操作:\n您没有登录！！");
+}
+
+// U2's personal record on C1 grants reading; his group G2's record on C11 below it withholds it.  While his groups
+// cannot be told, what they withhold is not known: the personal record above grants nothing there.  A stale list
+// refuses him everything; a failed group tree leaves the personal records on the category itself deciding, and a
+// list read meanwhile is stale (it could not be completed), so it is read again once the tree loads.
+TEST_F(RightsRoadTest, WhileTheGroupsCannotBeToldAPersonalRecordAboveGrantsNothing) {
+  struct Case {
+    const char* name;
+    const char* failing;  // the procedure whose read fails
+    std::function<void()> fail;
+    const char* ownOnTheCategory;  // the answer to a check his own record on C1 decides
+  };
+  const Case cases[] = {
+      {"his group list could not be read", "dbo.spQryUserBelong", [this] { LogIn("U2"); }, "-100"},
+      {"the group tree could not be loaded", "dbo.spQryAllGroup", [this] { m_rights.QryAllGroup(); }, "1"},
+  };
+  const auto answer = [this](DWORD mask, const char* sort) {
+    RightsHandler handler(mask, sort, "");
+    return Answer("U2", handler)->SelectSingleNode("Response/Head/Code").GetText();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_fixture.Serve(m_database);
+    m_rights.Init();
+    LogIn("U2");
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+    EXPECT_EQ(answer(0x8, "C11"), "1");  // given by G2's record
+
+    m_database.SetFailure(c.failing, {{"lost"}}, false);
+    c.fail();
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+    EXPECT_EQ(answer(0x8, "C11"), "-100") << "a decision made before the failure is answered";
+    EXPECT_EQ(answer(0x10, "C1"), c.ownOnTheCategory);
+    LogIn("U2");  // his program logs in again meanwhile
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+
+    m_database.ClearFailure(c.failing);
+    EXPECT_TRUE(m_rights.ReloadFailedParts());
+    EXPECT_TRUE(m_users.RereadStaleGroupLists());
+    EXPECT_EQ(answer(0x8, "C11"), "1");
+    EXPECT_EQ(answer(0x10, "C11"), "-100");
+    m_users.RemoveOnlineUser("U2");
+  }
 }
 
 TEST_F(RightsRoadTest, RightsOnlyRequestsAnswerTheCheckedRights) {

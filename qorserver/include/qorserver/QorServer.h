@@ -81,7 +81,10 @@ class CQorServer {
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
   // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
   // that may take a right from someone alone, any other request beside the others; one that does not get its
-  // turn within its deadline is refused (CDealBase::kBusyText).
+  // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
+  // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
+  // rights model, a stale group list), which is read again within the change's turn and, while it stays unread,
+  // in the turn of a later request before its handler (one request at a time; the others go on meanwhile).
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
@@ -97,6 +100,9 @@ class CQorServer {
   void DestroyProcessor(CQorProcessor* processor);
   // The online record's pointer when the user is online (read under the table's lock), else null.
   tagOnlineUser* OnlineRecord(const std::string& userID);
+  // Reads again what a failed reload left unread (a part of the rights model, users' group lists), unless
+  // another request is reading it again.  The caller holds its turn.
+  void TryReadingRightsAgain();
 
   CDataConnectionPool m_pool;
   COnlineUserMgr m_users;
@@ -105,6 +111,7 @@ class CQorServer {
   bool m_bStarted = false;
   DWORD m_turnDeadline = Deadlines{}.turn;
   std::mutex m_mutex;  // guards m_connections and m_admitting
+  std::mutex m_readingAgain;  // held by the one request reading again what a failed reload left unread
   std::map<std::string, std::vector<QorConnection*>, std::less<>> m_connections;  // open, not cut, by user
   struct {
     const QorConnection* connection = nullptr;

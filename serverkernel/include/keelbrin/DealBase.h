@@ -7,6 +7,7 @@
 // answer.  Handlers fail by throwing CDealError (or a bare const char*): its text becomes the answer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -204,6 +205,8 @@ class CDealBase : public CObject {
   // The requesting user's operation right, as IsHasRight checks one: mask of opType over opCode (none when
   // empty) for the user and his groups; above 0 grants.  Below 1 when he is not online.
   int HasOpRight(char opType, DWORD mask, const std::string& opCode) const;
+  // The requesting user's information right on the category, likewise.
+  int HasInfoRight(DWORD mask, const std::string& sortCode) const;
   int GetDataConnection(CDataConnectionEx*& connection) { return GetDataConnectionSt(connection); }
   void CloseDataConnection(CDataConnectionEx* connection) { CloseDataConnectionSt(connection); }
 
@@ -236,7 +239,8 @@ class CDealBase : public CObject {
   void LogFailure(const std::string& step);
   void SendTraceMessage(UINT message);
   void ReadEnvelopeFields();
-  std::vector<std::string> RequestingUserGroups() const;
+  // Nullopt while his list is stale (COnlineUserMgr::HasStaleGroupList): his checks then grant nothing.
+  std::optional<std::vector<std::string>> RequestingUserGroups() const;
   int CheckUserRight(CUserRightMgr& rights, const std::vector<std::string>& groups);
   void ResolveInfoSortCode();
 };

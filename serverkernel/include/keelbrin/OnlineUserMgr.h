@@ -8,6 +8,11 @@
 // one of the same user begins.  So two logins of a new user make one record, a removal made once his
 // account is gone is never followed by a login that was admitted before, and a group list read before a
 // change is never stored after the list the change had read again.
+//
+// A group list that could not be read from the database (a login's or a new read's), or not completed since the
+// group tree had failed to load, is stored empty, so the groups a change took him out of never count for him on
+// the list read before it; such a user's list is stale until it is read again (RereadStaleGroupLists), and a
+// check of his rights grants nothing meanwhile.
 #pragma once
 
 #include <array>
@@ -17,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,10 +69,17 @@ class COnlineUserMgr {
   int GetUserBelong(const char* userID, std::string& groups, int reduce);
   // Reads the group list of userID's record again from the database; an unknown id does nothing.
   void QryUserBelong(const char* userID);
+  // Whether a user's group list could not be read and is stored empty meanwhile: any user's, or userID's.
+  // A check of a stale user's rights grants nothing (CDealBase): what his groups withhold is not known.
+  bool HasStaleGroupLists() const;
+  bool HasStaleGroupList(std::string_view userID) const;
+  // Reads again the group lists that could not be read, up to the first read that fails again; true when none
+  // is stale any more.
+  bool RereadStaleGroupLists();
 
  protected:
   // Reads one record's group list from the database and completes it with the ancestor groups of the rights
-  // model.  A failure keeps the previous list and is logged.
+  // model.  A failure stores an empty list, which is stale, and is logged.
   void QryUserBelongImpl(tagOnlineUser* user);
 
  private:
@@ -77,8 +90,8 @@ class COnlineUserMgr {
 
   // The lock that orders the steps of one user (one of a few shared by all users).
   std::mutex& FilingOf(std::string_view userID);
-  // Reads the user's group list (when readGroups) and calls store with it (nullopt when not read or the read
-  // failed) under the write lock.  The caller holds the user's filing lock.
+  // Reads the user's group list (when readGroups) and calls store with it under the write lock: nullopt when
+  // not read, an empty list, marked stale, when the read failed.  The caller holds the user's filing lock.
   template <typename Store>
   void StoreReadGroups(const std::string& userID, bool readGroups, Store store);
   // The caller holds m_lock.
@@ -86,13 +99,16 @@ class COnlineUserMgr {
   void SetOnline(tagOnlineUser& user, bool online);
   void TakeOffline(tagOnlineUser& user);
   void Publish(std::unique_ptr<tagOnlineUser> user);
-  static std::optional<std::string> ReadGroupList(const std::string& userID);
+  // The list; nullopt with failed set when the database could not be read, without it when there is no rights
+  // model to complete the list.
+  static std::optional<std::string> ReadGroupList(const std::string& userID, bool& failed);
   void StoreGroupList(tagOnlineUser& user, const std::string& groups);
 
   std::list<std::unique_ptr<tagOnlineUser>> m_users;  // in the order of their first login
   mutable CReaderWriter m_lock;  // guards the list, the index and the records' fields
   std::atomic<int> m_nOnlineCount{0};
   std::vector<IndexEntry> m_index;  // one entry per record, ascending by user id
+  std::set<std::string> m_staleLists;  // the users whose list could not be read; guarded by m_lock
   // Taken before m_lock and the rights model's locks; one at a time.
   std::array<std::mutex, 64> m_filing;
   Admission m_admission;

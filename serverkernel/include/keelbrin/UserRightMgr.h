@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -97,13 +98,19 @@ class CUserRightMgr {
 
   // Loads every part: categories, groups, function assignments, information rights, operation rights.
   void Init();
-  // Each (re)loads one part; a failed load leaves the part empty.  1 loaded, 0 failed.  A group load drops
+  // Each (re)loads one part; a failed load leaves the part empty, so it grants nothing it can no longer tell,
+  // and marks it failed (FailedParts) until a load of it succeeds.  1 loaded, 0 failed.  A group load drops
   // the function assignments until QryAllFuncAssign runs again.
   int QryAllGroup();
   int QryAllInfoSort();
   int QryAllInfoRight();
   int QryAllOpRight();
   int QryAllFuncAssign();
+  // The parts whose last load swapped in failed.
+  enum Part : unsigned { kGroupsPart = 1, kInfoSortsPart = 2, kInfoRightsPart = 4, kOpRightsPart = 8 };
+  unsigned FailedParts() const { return m_failedParts.load(); }
+  // Loads again each failed part, up to the first load that fails again; true when none has failed any more.
+  bool ReloadFailedParts();
 
   void SetVersionMgr(CVersionMgr* versions) { m_pVersionMgr = versions; }
 
@@ -126,7 +133,9 @@ class CUserRightMgr {
   // last); empty when no id names a group.
   std::string GetUserBelong(const std::vector<std::string>& groupIDs);
 
-  // The user's information rights on the category sortCode (infoCode is passed along and not used).
+  // The user's information rights on the category sortCode (infoCode is passed along and not used).  While the
+  // group tree stands for a failed load, only the user's own record on the category itself (or his own
+  // category) decides: one on an ancestor grants nothing, as a group's record below it might withhold it.
   int IsHasInfoRight(const char* userID, const std::vector<std::string>& groupIDs, DWORD mask, const char* sortCode,
                      const char* infoCode);
   // The user's rights to operations of opType on the target opCode (null or empty: any target).
@@ -210,7 +219,12 @@ class CUserRightMgr {
   static Finding RememberedStep(const CUserGroup& group, const void* other, Visited& visited, Compute compute);
   Finding GroupInfoRight(const CUserGroup& group, Visited& visited, DWORD mask, const CInfoSort& sort) const;
   Finding GroupInfoRightStep(const CUserGroup& group, Visited& visited, DWORD mask, const CInfoSort& sort) const;
-  Finding BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask, const CInfoSort* sort);
+  // Nullopt while the group tree stands for a failed load: what the groups' records withhold is not known.
+  std::optional<Finding> BestGroupInfoRight(const std::vector<std::string>& groupIDs, DWORD mask,
+                                            const CInfoSort* sort);
+  // The findings on one category or target together: a group's finding overrides those of its ancestors,
+  // unrelated groups' add up; the first finding's category, target and group.
+  static Finding CombinedFindings(const std::vector<Finding>& findings);
   Finding UserOpRight(std::string_view userID, char opType, DWORD mask, const char* code) const;
   Finding GroupOpRight(const CUserGroup& group, Visited& visited, char opType, DWORD mask, const char* code) const;
   Finding GroupOpRightStep(const CUserGroup& group, Visited& visited, char opType, DWORD mask, const char* code) const;
@@ -256,6 +270,7 @@ class CUserRightMgr {
     std::atomic<std::uint64_t> groups;
   };
   ModelStamps m_modelStamps;
+  std::atomic<unsigned> m_failedParts{0};  // Part bits, set and cleared under the part's write lock
   CReaderWriter m_rwGroup;
   CReaderWriter m_rwInfoSort;
   CReaderWriter m_rwInfoRight;
