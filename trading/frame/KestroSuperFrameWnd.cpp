@@ -251,7 +251,7 @@ bool CKestro_SuperFrameWnd::CloseEverySession() {
 }
 
 void CKestro_SuperFrameWnd::DropEverySession() {
-  if (m_pFunView) m_pFunView->m_pCurSession = nullptr;
+  if (m_pFunView) m_pFunView->ShowNoSession();
   if (m_pLockView) m_pLockView->SetSession(nullptr);
   if (!m_pConnView) return;
   while (m_pConnView->GetArchivesWndsCount() > 0) {

@@ -201,6 +201,9 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void Disconnect();
   // Logs the current session's connections out and brings back its login window.
   void Relogin();
+  // Forgets the current session and shows the start window, as the sessions were dropped: the next user of the
+  // workbench finds nothing of the last one's windows (a form he filled, his holdings).
+  void ShowNoSession();
   LRESULT OnZylProcessor(UINT code, LPARAM lParam) override;
   void OnActivateZylView(bool activated) override;
 

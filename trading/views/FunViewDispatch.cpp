@@ -209,6 +209,12 @@ void CKestro_FunView::Disconnect() {
   ShowSessionWnd(session);
 }
 
+void CKestro_FunView::ShowNoSession() {
+  m_pCurSession = nullptr;
+  SetToolbarState(ToolbarStateOf(kWndTypeStart));
+  SetZylWndDockMode(kWndTypeStart);
+}
+
 void CKestro_FunView::Relogin() {
   CZylWnd_TreeGroup* session = m_pCurSession;
   if (!session) return;
