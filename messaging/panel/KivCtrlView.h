@@ -245,9 +245,12 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // The host closes the user document: the quick replies and the recent contacts (at most
   // kMaxRecentContacts) are saved, then SignOff.  Each file that can't be saved is told in a notice.
   void OnCloseUserDocument(CString, CString);
-  // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
-  // messages, saves the panel's data and waits for the packets still being sent.
+  // Goes offline: writes the new-user list, tells every contact address once, keeps the waiting messages in
+  // the user's history, saves the panel's data and waits for the packets still being sent.
   void SignOff();
+  // The messages no conversation has shown yet go into the user's history, each in its sender's table as a
+  // conversation keeps it, so the user who leaves finds them there and nobody after him gets them.
+  void KeepWaitingMessages();
   // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
   // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
