@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ticklon/TicklonHtmlEditViewCtrl.h"
 #include "win/combobox.h"
 #include "win/input.h"
 #include "win/listview.h"
@@ -208,14 +209,20 @@ void AddItemTexts(HWND control, std::vector<std::string>& texts) {
     }
     case ItemControl::Other: break;
   }
-  if (IsComboBox(control)) {
+  // A page view's body as its markup (an editor's: what the user wrote).
+  CWnd* object = CWnd::FromHandlePermanent(control);
+  if (auto* editor = dynamic_cast<CTicklonHtmlEditViewCtrl*>(object)) {
+    texts.push_back(editor->GetHtmlStr().GetString());
+  } else if (auto* page = dynamic_cast<CTicklonHtmlViewCtrl*>(object)) {
+    texts.push_back(page->GetHtmlStr().GetString());
+  } else if (IsComboBox(control)) {
     const int entries = static_cast<int>(SendMessageA(control, CB_GETCOUNT, 0, 0));
     for (int entry = 0; entry < entries; ++entry) {
       char text[260] = {};
       SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
       texts.push_back(text);
     }
-  } else if (auto* selectList = dynamic_cast<CZylSelectList*>(CWnd::FromHandlePermanent(control))) {
+  } else if (auto* selectList = dynamic_cast<CZylSelectList*>(object)) {
     for (int line = 0; line < selectList->GetItemCount(); ++line) {
       std::string text;
       for (int col = 0; col < selectList->GetDisplayColumnCount(); ++col)

@@ -26,7 +26,7 @@ bool ShowsItem(HWND control, const win::UiItem& item);
 
 // What the window and each of its shown children show as text (GBK), in walk order: captions and edit texts,
 // every row of a list (its columns joined by tabs), every item of a tree (collapsed ones too), every entry of a
-// combo box, every line of a select list.  Hidden children, and everything inside them, are left out.
+// combo box, every line of a select list, a page view's body (its markup).  Hidden children, and everything inside them, are left out.
 std::vector<std::string> ShownTexts(HWND window);
 
 // The item as the log names it (GBK): row <n> or "<text>".

@@ -57,8 +57,8 @@
 //                                         for ctrl; the cursor shown at the drop (arrow or no-drop) is logged
 //   picture <window>                      the window is written as a picture now
 //   texts [<window>]                      what the window and its shown children show as text (captions, edit
-//                                         texts, list and tree rows) goes into the log, a line each; without a
-//                                         window, that of every shown top-level window
+//                                         texts, list and tree rows, page views' bodies) goes into the log, a line
+//                                         each; without a window, that of every shown top-level window
 //   show view <id>                        the host's dock view <id> is shown and made the active one
 //   show window <template id>             the host opens a window of the registered window template
 //                                         (zylfc::OpenTemplateWindow), captioned with the template's name
