@@ -4,8 +4,8 @@
 // with A's work open.  The script's "texts" lines write what the windows show: A's before his sign-off, B's after
 // his login.  Each row names A's markers, the texts A typed or the servers brought him, and where A's unsaved work
 // must be found afterwards, as the module's log-off and end rule says (docs/runner.md lists them).  The checks:
-// A's markers show for A (so the texts reach them) and never for B; no file in B's folder holds one, or A's name
-// or id; A's work is in A's folder; no other user's folder is made.
+// A's markers show for A (so the texts reach them) and never for B; no file outside A's folder (B's folder, the
+// workstation's shared ones) holds one, or A's name or id; A's work is in A's folder; no other user's folder is made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -152,8 +152,11 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
 
   const fs::path users = root / "c/ZylQor/users" / kRoute;
   privateTexts.push_back(reinterpret_cast<const char8_t*>(kFirstUser));
-  for (const auto& [path, bytes] : FilesUnder(users / kNextUser))
+  const std::string firstUsersFolder = (users / kFirstUser).string() + "/";
+  for (const auto& [path, bytes] : FilesUnder(root)) {
+    if (path.string().starts_with(firstUsersFolder)) continue;
     for (const char8_t* text : privateTexts) EXPECT_FALSE(Holds(bytes, text)) << path << " holds A's " << Utf8(text);
+  }
   for (const Kept& kept : row.kept) {
     const std::optional<std::string> bytes = win::ReadWholeFile((users / kFirstUser / kept.file).string());
     ASSERT_TRUE(bytes) << kept.file << " is not in A's folder";
