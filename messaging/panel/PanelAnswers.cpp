@@ -259,9 +259,8 @@ void CKivCtrlView::KeepWaitingMessages() {
   for (const std::unique_ptr<QQMsg>& message : waiting) {
     if (message->nType == CZylWndViewMsg::kTypeSystemLine || message->strMessage.IsEmpty()) continue;
     // As the conversation keeps a peer's line it shows.
-    std::vector<MSG_RECORD> record{
-        {.nMine = 0, .nTime = message->nTime, .strText = ticklon::CleanPeerHtml(message->strMessage.GetString()).c_str(),
-         .nId = 0}};
+    const CString text = ticklon::CleanPeerHtml(message->strMessage.GetString()).c_str();
+    std::vector<MSG_RECORD> record{{.nMine = 0, .nTime = message->nTime, .strText = text, .nId = 0}};
     if (m_dbManager.SaveHistory(message->strUserID, record, -1) != 1)
       win::Log(win::LogLevel::Error, "Kiv: a waiting message of " + std::string(message->strUserID.GetString()) +
                                          " could not be kept in the history");

@@ -43,6 +43,7 @@ struct UserChangeRow {
   std::vector<const char8_t*> shown;    // A's texts that A's windows show before his sign-off
   std::vector<const char8_t*> private_;  // A's texts (shown or not) that must reach neither B's windows nor his folder
   std::vector<Kept> kept;               // A's work where the module's rule keeps it
+  const char8_t* nextShown;             // what B's windows show of the module: its views are up for him
 };
 
 void PrintTo(const UserChangeRow& row, std::ostream* out) { *out << row.name; }
@@ -55,7 +56,7 @@ const UserChangeRow kRows[] = {
     {"Mail", "change_mail.txt",
      {u8"第四季度投资策略会议纪要", u8"行业分析报告和数据表", u8"甲的草稿主题"},
      {u8"第四季度投资策略会议纪要", u8"甲的草稿主题", u8"甲没写完的信", u8"甲退出时的草稿"},
-     {{"pmail.mdb", u8"甲的草稿主题"}, {"pmail.mdb", u8"甲没写完的信"}, {"pmail.mdb", u8"甲退出时的草稿"}}},
+     {{"pmail.mdb", u8"甲的草稿主题"}, {"pmail.mdb", u8"甲没写完的信"}, {"pmail.mdb", u8"甲退出时的草稿"}}, u8"邮件列表"},
     // Messaging: chenjing's status text and line, A's sent line in the open chat and an unsent one in its editor,
     // wangfang's line left unread.  The conversation's lines are in A's history; the unsent line is dropped with
     // the conversation as a hand close drops it.
@@ -63,30 +64,30 @@ const UserChangeRow kRows[] = {
      {u8"给甲的悄悄话", u8"甲发出的话", u8"甲没发出的话", u8"chenjing交谈中"},
      {u8"给甲的悄悄话", u8"甲发出的话", u8"甲没发出的话", u8"甲还没读的话", u8"甲退出前收到的话"},
      {{"msg.mdb", u8"给甲的悄悄话"}, {"msg.mdb", u8"甲发出的话"}, {"msg.mdb", u8"甲还没读的话"},
-      {"msg.mdb", u8"甲退出前收到的话"}}},
+      {"msg.mdb", u8"甲退出前收到的话"}}, u8"wangfang交谈中"},
     // Marquee: a marquee typed and not published.  The log-off and the end clear the editors; an unpublished
     // marquee is kept nowhere.
-    {"Marquee", "change_marquee.txt", {u8"甲未发出的走马灯"}, {u8"甲未发出的走马灯", u8"甲退出时未发出的走马灯"}, {}},
+    {"Marquee", "change_marquee.txt", {u8"甲未发出的走马灯"}, {u8"甲未发出的走马灯", u8"甲退出时未发出的走马灯"}, {}, u8"走马灯发布"},
     // Trading: a buy form filled with a quantity and not sent.  The log-off drops the sessions with their
     // windows; only pre-set orders are kept (in A's folder), and a form is none.
-    {"Trading", "change_trading.txt", {u8"4321"}, {u8"4321"}, {}},
+    {"Trading", "change_trading.txt", {u8"4321"}, {u8"4321"}, {}, u8"Kestro委托交易"},
     // Workroom: a workroom's member list shown.  The log-off keeps the workroom's id in A's folder and forgets
     // the rest.
     {"Workroom", "change_workroom.txt",
      {u8"营业部或工作室管理: 龙岗工作室", u8"user051"},
      {u8"营业部或工作室管理: 龙岗工作室", u8"user051"},
-     {{"ZylQorWM.cfg", u8"001001W00001"}}},
+     {{"ZylQorWM.cfg", u8"001001W00001"}}, u8"证券营业部或工作室管理"},
     // News: a category's list and an article chosen.  The news are nobody's: the log-off empties the views and
     // the next user's are built again; nothing of A's is stored.
-    {"News", "change_news.txt", {u8"今日市场综述"}, {u8"今日市场综述"}, {}},
+    {"News", "change_news.txt", {u8"今日市场综述"}, {u8"今日市场综述"}, {}, u8"新闻分类"},
     // Start page: the workbench greets A by name (painted, so only his folder's layout file is checked).
-    {"StartPage", "change_start.txt", {}, {}, {{"QorStudi.set", u8""}}},
+    {"StartPage", "change_start.txt", {}, {}, {{"QorStudi.set", u8""}}, u8"我的工作台"},
     // Dual-listing quotes: A sorts the list by a column.  The order is the view's, kept in no file; B's list
     // comes in its own order.
-    {"DualListingQuotes", "change_pairboard.txt", {u8"  1\t601088"}, {u8"  1\t601088"}, {}},
+    {"DualListingQuotes", "change_pairboard.txt", {u8"  1\t601088"}, {u8"  1\t601088"}, {}, u8"A+H动态行情"},
     // Information conversion: nothing of a user's (the workstation's items and the shared base data); the row
     // holds it to the rules every row is held to.
-    {"InformationConversion", "change_sifterra.txt", {}, {}, {}},
+    {"InformationConversion", "change_sifterra.txt", {}, {}, {}, u8"信息下载"},
 };
 
 // Every file under the folder: its path and contents.
@@ -141,7 +142,7 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
       TextsBetween(outcome.printed, "zylqor: session of", ": signoff\n");
   const std::vector<std::string> nextUsersTexts =
       TextsBetween(outcome.printed, ": login \"login_second.xml\"\n", ": login \"login_first.xml\"\n");
-  ASSERT_FALSE(nextUsersTexts.empty()) << outcome.printed;
+  EXPECT_TRUE(AnyHolds(nextUsersTexts, row.nextShown)) << Utf8(row.nextShown) << " not shown to B\n" << outcome.printed;
   for (const char8_t* text : row.shown) EXPECT_TRUE(AnyHolds(firstUsersTexts, text)) << Utf8(text) << " not shown to A";
   std::vector<const char8_t*> privateTexts = row.private_;
   privateTexts.insert(privateTexts.end(), std::begin(kFirstUsersNames), std::end(kFirstUsersNames));
