@@ -21,6 +21,7 @@
 #include "win/path.h"
 #include "win/input.h"
 #include "win/uidriver.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "zylfc/ResourceRegistry.h"
@@ -779,6 +780,7 @@ TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSession
   session.m_nPreOrderCount = 1;
   const std::filesystem::path firstUsers = root.Path() / "c/zylqor/users/route1/u1/f8ACC1.ord";
   const std::filesystem::path nextUsers = root.Path() / "c/zylqor/users/route1/u2/f8ACC1.ord";
+  ASSERT_TRUE(frame_->m_pFunView->SetZylWndDockMode(kestro::kWndTypeMainPanel));  // his main panel, his forms
 
   resource_.OnBeforeCloseUserDocument();
   resource_.OnCloseUserDocument();
@@ -786,6 +788,9 @@ TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSession
   EXPECT_TRUE(std::filesystem::exists(firstUsers)) << "saved while his folder is there";
   EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 0) << "no session of his stays";
   EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+  POSITION shown = frame_->m_pFunView->GetFirstZylMiniDockPosition();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(frame_->m_pFunView->GetNextZylMiniDock(shown)->nWndType, kestro::kWndTypeStart) << "the start window, not his";
   EXPECT_EQ(frame_->m_bRegistered, 0);
   sessions_.clear();
 

@@ -23,7 +23,6 @@ namespace {
 
 using namespace kestro;
 
-constexpr int kWndTypeStart = 1;
 constexpr int kWndTypeLogin = 2;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
