@@ -16,6 +16,7 @@
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQQRecords.h"
 #include "zylfc/HostRegistrations.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylToolBar.h"
 #include "zyltest/FileSizeLimit.h"
 
@@ -306,6 +307,12 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
     panel_->GetUser(4)->strOfflineGreeting = "再见";
   }
   panel_->m_lstWaiting.AddTail(new QQMsg);
+  panel_->m_dbManager.CreateDatabases();  // as his login makes them
+  auto* unread = new QQMsg;  // a line whose conversation he never opened
+  unread->strUserID = "b";
+  unread->strMessage = "还没读的话";
+  unread->nTime = 1000;
+  panel_->m_lstWaiting.AddTail(unread);
   panel_->m_myInfo.nStatus = kFriendOnline;
   const CString userData = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
   // The offline notices are held on their way, so the sign-off waits for them with its dialog.
@@ -322,6 +329,12 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   EXPECT_EQ(panel_->m_myInfo.nStatus, kFriendOffline);
   EXPECT_EQ(panel_->m_recentContacts.size(), CKivCtrlView::kMaxRecentContacts);
   EXPECT_TRUE(panel_->m_lstWaiting.IsEmpty());
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, "me"));  // his folder again, to read his history
+  std::vector<MSG_RECORD> history;
+  panel_->m_dbManager.ReadHistoryPage("b", history, 0, true, 10);
+  ASSERT_EQ(history.size(), 1u) << "the unread line is kept in his history";
+  EXPECT_EQ(history[0].strText, "还没读的话");
+  EXPECT_EQ(history[0].nMine, 0);
   EXPECT_EQ(Heard(2), (std::vector<int>{1, 0, 0, 1}));
   EXPECT_EQ(peers_[3]->m_lastCommand, 258) << "with the offline greeting";
   EXPECT_EQ(win::ReadWholeFile(win::MapPath((userData + "\\NewUserList.txt").GetString())), "new\r\nusers");
