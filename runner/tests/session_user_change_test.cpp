@@ -143,7 +143,8 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
   const std::vector<std::string> nextUsersTexts =
       TextsBetween(outcome.printed, ": login \"login_second.xml\"\n", ": login \"login_first.xml\"\n");
   EXPECT_TRUE(AnyHolds(nextUsersTexts, row.nextShown)) << Utf8(row.nextShown) << " not shown to B\n" << outcome.printed;
-  for (const char8_t* text : row.shown) EXPECT_TRUE(AnyHolds(firstUsersTexts, text)) << Utf8(text) << " not shown to A";
+  for (const char8_t* text : row.shown)
+    EXPECT_TRUE(AnyHolds(firstUsersTexts, text)) << Utf8(text) << " not shown to A\n" << outcome.printed;
   std::vector<const char8_t*> privateTexts = row.private_;
   privateTexts.insert(privateTexts.end(), std::begin(kFirstUsersNames), std::end(kFirstUsersNames));
   for (const char8_t* text : privateTexts) {
