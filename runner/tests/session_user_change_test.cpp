@@ -140,6 +140,9 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
 
   const std::vector<std::string> firstUsersTexts =
       TextsBetween(outcome.printed, "zylqor: session of", ": signoff\n");
+  // What the workbench shows after A's sign-off: before anyone logs in, then to B.
+  const std::vector<std::string> afterSignOffTexts =
+      TextsBetween(outcome.printed, ": signoff\n", ": login \"login_first.xml\"\n");
   const std::vector<std::string> nextUsersTexts =
       TextsBetween(outcome.printed, ": login \"login_second.xml\"\n", ": login \"login_first.xml\"\n");
   EXPECT_TRUE(AnyHolds(nextUsersTexts, row.nextShown)) << Utf8(row.nextShown) << " not shown to B\n" << outcome.printed;
@@ -148,8 +151,8 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
   std::vector<const char8_t*> privateTexts = row.private_;
   privateTexts.insert(privateTexts.end(), std::begin(kFirstUsersNames), std::end(kFirstUsersNames));
   for (const char8_t* text : privateTexts) {
-    for (const std::string& line : nextUsersTexts)
-      EXPECT_EQ(line.find(Utf8(text)), std::string::npos) << "B is shown A's " << Utf8(text) << ": " << line;
+    for (const std::string& line : afterSignOffTexts)
+      EXPECT_EQ(line.find(Utf8(text)), std::string::npos) << "A's " << Utf8(text) << " is shown after he left: " << line;
   }
 
   const fs::path users = root / "c/ZylQor/users" / kRoute;
