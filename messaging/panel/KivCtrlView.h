@@ -249,7 +249,8 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // the user's history, saves the panel's data and waits for the packets still being sent.
   void SignOff();
   // The messages no conversation has shown yet go into the user's history, each in its sender's table as a
-  // conversation keeps it, so the user who leaves finds them there and nobody after him gets them.
+  // conversation keeps it, so the user who leaves finds them there and nobody after him gets them.  When one
+  // can't be kept (a full disk), a notice tells so.
   void KeepWaitingMessages();
   // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no

@@ -256,15 +256,18 @@ void CKivCtrlView::KeepWaitingMessages() {
   m_lstWaiting.Lock();
   while (void* message = m_lstWaiting.RemoveHead()) waiting.emplace_back(static_cast<QQMsg*>(message));
   m_lstWaiting.Unlock();
+  bool lost = false;
   for (const std::unique_ptr<QQMsg>& message : waiting) {
     if (message->nType == CZylWndViewMsg::kTypeSystemLine || message->strMessage.IsEmpty()) continue;
     // As the conversation keeps a peer's line it shows.
     const CString text = ticklon::CleanPeerHtml(message->strMessage.GetString()).c_str();
     std::vector<MSG_RECORD> record{{.nMine = 0, .nTime = message->nTime, .strText = text, .nId = 0}};
-    if (m_dbManager.SaveHistory(message->strUserID, record, -1) != 1)
-      win::Log(win::LogLevel::Error, "Kiv: a waiting message of " + std::string(message->strUserID.GetString()) +
-                                         " could not be kept in the history");
+    if (m_dbManager.SaveHistory(message->strUserID, record, -1) == 1) continue;
+    win::Log(win::LogLevel::Error, "Kiv: a waiting message of " + std::string(message->strUserID.GetString()) +
+                                       " could not be kept in the history");
+    lost = true;
   }
+  if (lost) ShowPromptNotice("Kiv提示：\n未读消息保存失败!");
 }
 
 void CKivCtrlView::SignOff() {

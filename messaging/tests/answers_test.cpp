@@ -2,6 +2,8 @@
 // over the contact table, and the user document's closing with the sign-off.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "answers_test_support.h"
@@ -393,6 +395,23 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_EQ(sent_.size(), 1u) << "nothing more is asked in his name";
   EXPECT_EQ(panel_->m_requests.GetCount(), 0);
   for (CZylWndFileDataList* list : transferLists) EXPECT_EQ(list->GetItemCount(), 0) << "his transfers are not shown";
+}
+
+TEST_F(AnswersTest, AWaitingLineThatCannotBeKeptInTheHistoryIsTold) {
+  panel_->m_dbManager.CreateDatabases();
+  const std::string history = win::MapPath(panel_->m_dbManager.DatabasePath("msg.mdb").GetString());
+  auto* unread = new QQMsg;  // the first line of a peer with no table yet: keeping it makes the file grow
+  unread->strUserID = "b";
+  unread->strMessage = "还没读的话";
+  panel_->m_lstWaiting.AddTail(unread);
+  zylfc::ClearNotices();
+
+  const std::string answer = zyltest::InChildUnderFileSizeLimit(std::filesystem::file_size(history), [&] {
+    panel_->KeepWaitingMessages();
+    const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+    return notices.empty() ? std::string("nothing told") : notices.back().text;
+  });
+  EXPECT_EQ(answer, "Kiv提示：\n未读消息保存失败!");
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {
