@@ -256,8 +256,11 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
   // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
   // dropped (no answer of his fills the next user's panel) and the contact tree and table are emptied.  The
-  // next login connects again.
+  // messages that came for him since the sign-off, those the network posted before it was left included, are
+  // kept in his history (KeepWaitingMessages), so none is shown to the next user.  The next login connects again.
   void LeaveForNextUser();
+  // The messages the network posted to the panel and the panel has not handled yet join the waiting ones.
+  void TakeQueuedMessages();
   // Closes every open conversation document (its view with it).
   void CloseConversations();
   // Leaves the network and shows the own user offline, without an address.

@@ -397,6 +397,27 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   for (CZylWndFileDataList* list : transferLists) EXPECT_EQ(list->GetItemCount(), 0) << "his transfers are not shown";
 }
 
+// A line the network handed on for him before he left the network, handled only after: it is his, kept in his
+// history, and never waits for the next user.
+TEST_F(ContactCyclesTest, ALineThatCameAsTheUserLeftIsKeptInHisHistoryNotLeftWaiting) {
+  panel_->m_dbManager.CreateDatabases();
+  auto* late = new QQMsg;
+  late->strUserID = "b";
+  late->strMessage = "走时收到的话";
+  late->nTime = 1000;
+  ASSERT_TRUE(panel_->PostMessage(CKivCtrlView::kMsgIncomingMessage, reinterpret_cast<WPARAM>(late), 0));
+
+  host_.CloseUserDocument();
+  win::PumpMessages();
+
+  EXPECT_TRUE(panel_->m_lstWaiting.IsEmpty()) << "nothing of his waits for the next user";
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, "me"));  // his folder again, to read his history
+  std::vector<MSG_RECORD> history;
+  panel_->m_dbManager.ReadHistoryPage("b", history, 0, true, 10);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].strText, "走时收到的话");
+}
+
 TEST_F(AnswersTest, AWaitingLineThatCannotBeKeptInTheHistoryIsTold) {
   panel_->m_dbManager.CreateDatabases();
   const std::string history = win::MapPath(panel_->m_dbManager.DatabasePath("msg.mdb").GetString());
