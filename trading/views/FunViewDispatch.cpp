@@ -241,7 +241,9 @@ LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
         ShowSessionWnd(session);
       }
       return 1;
-    case kProcessorShowSession: ShowSessionWnd(session); return 1;
+    case kProcessorShowSession:  // posted: the session may have been dropped since
+      if (IsSessionTab(session)) ShowSessionWnd(session);
+      return 1;
     case kProcessorRefreshRequest: PostProcessor(kProcessorRefreshWindows, 0); return 1;
     case kProcessorEscape:
       if (!m_pCurSession || m_pCurSession->m_nNextWndType != kWndTypeNews) return 0;
