@@ -242,7 +242,7 @@ LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
       }
       return 1;
     case kProcessorShowSession:  // posted: the session may have been dropped since
-      if (IsSessionTab(session)) ShowSessionWnd(session);
+      if (session && (session == m_pCurSession || IsSessionTab(session))) ShowSessionWnd(session);
       return 1;
     case kProcessorRefreshRequest: PostProcessor(kProcessorRefreshWindows, 0); return 1;
     case kProcessorEscape:
