@@ -1,5 +1,6 @@
 #include "conversation/WndViewMsg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -174,7 +175,9 @@ void CZylWndViewMsg::ShowOnPage(const CString& html) {
 
 bool CZylWndViewMsg::StoreInHistory(std::vector<MSG_RECORD>& records) {
   CKivCtrlView* panel = MainPanel();
-  return panel && !records.empty() && panel->m_dbManager.SaveHistory(m_strPeer, records, -1) == 1;
+  if (!panel || records.empty() || panel->m_dbManager.SaveHistory(m_strPeer, records, -1) != 1) return false;
+  m_nStoredHere += static_cast<int>(records.size());
+  return true;
 }
 
 void CZylWndViewMsg::ShowRecords(std::span<const MSG_RECORD> records) {
@@ -225,9 +228,12 @@ LRESULT CZylWndViewMsg::OnShowRecentHistory(WPARAM, LPARAM) {
 void CZylWndViewMsg::ShowRecentHistory() {
   CTSHtmlViewCtrl* view = GetHtmlView();
   CKivCtrlView* panel = MainPanel();
-  if (view && panel && !m_strPeer.IsEmpty()) {
+  if (view && panel && !m_strPeer.IsEmpty() && !m_bRecentHistoryShown) {
+    m_bRecentHistoryShown = true;
     std::vector<MSG_RECORD> records;
-    panel->m_dbManager.ReadHistoryPage(m_strPeer, records, 0, false, kRecentHistoryCount);
+    panel->m_dbManager.ReadHistoryPage(m_strPeer, records, 0, false, kRecentHistoryCount + m_nStoredHere);
+    // The newest records are the lines this page shows already.
+    records.erase(records.begin(), records.begin() + std::min<std::ptrdiff_t>(m_nStoredHere, std::ssize(records)));
     // Newest first from the store: reversed, the page reads oldest first.
     const CString rendered = view->RenderMessageRecords(records, FALSE, FALSE, FALSE);
     if (!rendered.IsEmpty()) view->SetHtmlStr(rendered + view->GetHtmlStr());

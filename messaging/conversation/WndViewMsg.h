@@ -70,8 +70,8 @@ class CZylWndViewMsg : public CTicklonWndViewMsg {
   // Appends markup the conversation window writes itself (its notices) and scrolls to the end.
   void AppendToPage(LPCSTR html);
 
-  // The peer's last kRecentHistoryCount stored messages before the page, then the first (and only) request
-  // for the peer's offline messages.
+  // Once per pane, the peer's last kRecentHistoryCount stored messages before the page (those the page shows
+  // already, stored by this pane, left out); then the first (and only) request for the peer's offline messages.
   void ShowRecentHistory();
   // Asks the relay for the peer's unread offline records, once per pane, unless the session only receives
   // or its offline-record option is off.
@@ -151,6 +151,8 @@ class CZylWndViewMsg : public CTicklonWndViewMsg {
   void FinishChainIfDone();
 
   int m_bOfflinePending = 1;  // the peer's offline messages are still to be asked for
+  bool m_bRecentHistoryShown = false;
+  int m_nStoredHere = 0;  // records this pane stored in the history: the newest, and on the page
   CString m_strPeer;
   std::vector<FILE_COPY_ITEM> m_fileCopies;  // item n at index n; never renumbered
   std::vector<OfflineInfoItem> m_chain;      // the attachment chain; a request's context is its item's index

@@ -13,6 +13,7 @@
 #include "files/TransferRows.h"
 #include "panel/PanelSupport.h"
 #include "queue/RequestQueue.h"
+#include "session/HeadCommand.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
 #include "views/LinkManView.h"
@@ -277,10 +278,23 @@ void CKivCtrlView::LeaveForNextUser() {
   for (UINT_PTR timer : kPanelTimers) KillTimer(timer);
   m_requests.Clear();
   LeaveNetwork();
+  TakeQueuedMessages();
+  KeepWaitingMessages();  // what came since the sign-off
   ClearContacts();
   for (CWnd* tab : {m_pWndRecv, m_pWndSend})
     if (CZylWndFileDataList* list = murmelo::TransferList(tab)) list->ClearForNextUser();
   ForgetPanelSettings();  // last: the lists above are kept in his folders
+}
+
+void CKivCtrlView::TakeQueuedMessages() {
+  MSG posted;
+  while (::PeekMessageA(&posted, GetSafeHwnd(), kMsgIncomingMessage, kMsgIncomingMessage, PM_REMOVE)) {
+    auto* message = reinterpret_cast<QQMsg*>(posted.wParam);
+    if (message && message->nType != murmelo::kMessageFriendAccepted)
+      m_lstWaiting.AddTail(message);
+    else
+      delete message;
+  }
 }
 
 void CKivCtrlView::LeaveNetwork() {

@@ -245,16 +245,24 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // The host closes the user document: the quick replies and the recent contacts (at most
   // kMaxRecentContacts) are saved, then SignOff.  Each file that can't be saved is told in a notice.
   void OnCloseUserDocument(CString, CString);
-  // Goes offline: writes the new-user list, tells every contact address once, forgets the waiting
-  // messages, saves the panel's data (when the user's settings were loaded: before that there is nothing of
-  // his to save) and waits for the packets still being sent.
+  // Goes offline: writes the new-user list, tells every contact address once, keeps the waiting messages in
+  // the user's history, saves the panel's data (when the user's settings were loaded: before that there is
+  // nothing of his to save) and waits for the packets still being sent.
   void SignOff();
+  // The messages no conversation has shown yet go into the user's history, each in its sender's table as a
+  // conversation keeps it, so the user who leaves finds them there and nobody after him gets them.  When one
+  // can't be kept (a full disk), a notice tells so.
+  void KeepWaitingMessages();
   // After the sign-off of a user who logs off: his conversation documents close, the session leaves the network
   // (nothing for him arrives here any more) and shows itself offline, the panel's timers stop (no
   // reconnection, notice or presence cycle runs on for him), his server requests still queued or in flight are
   // dropped (no answer of his fills the next user's panel), the contact tree and table are emptied and his
-  // settings forgotten (ForgetPanelSettings).  The next login connects again.
+  // settings forgotten (ForgetPanelSettings).  The messages that came for him since the sign-off, those the
+  // network posted before it was left included, are kept in his history (KeepWaitingMessages), so none is
+  // shown to the next user.  The next login connects again.
   void LeaveForNextUser();
+  // The messages the network posted to the panel and the panel has not handled yet join the waiting ones.
+  void TakeQueuedMessages();
   // Closes every open conversation document (its view with it).
   void CloseConversations();
   // Leaves the network and shows the own user offline, without an address.

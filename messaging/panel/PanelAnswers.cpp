@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string_view>
+#include <vector>
 
 #include "conversation/ConversationClasses.h"
 #include "core/NeighbourModules.h"
@@ -14,8 +15,10 @@
 #include "panel/PanelSupport.h"
 #include "panel/SettingsFiles.h"
 #include "session/DisplayLock.h"
+#include "ticklon/HtmlCleaner.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "win/log.h"
 #include "win/path.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/QorNode.h"
@@ -248,6 +251,25 @@ bool CKivCtrlView::SaveNewUserList() const {
   return false;
 }
 
+void CKivCtrlView::KeepWaitingMessages() {
+  std::vector<std::unique_ptr<QQMsg>> waiting;
+  m_lstWaiting.Lock();
+  while (void* message = m_lstWaiting.RemoveHead()) waiting.emplace_back(static_cast<QQMsg*>(message));
+  m_lstWaiting.Unlock();
+  bool lost = false;
+  for (const std::unique_ptr<QQMsg>& message : waiting) {
+    if (message->nType == CZylWndViewMsg::kTypeSystemLine || message->strMessage.IsEmpty()) continue;
+    // As the conversation keeps a peer's line it shows.
+    const CString text = ticklon::CleanPeerHtml(message->strMessage.GetString()).c_str();
+    std::vector<MSG_RECORD> record{{.nMine = 0, .nTime = message->nTime, .strText = text, .nId = 0}};
+    if (m_dbManager.SaveHistory(message->strUserID, record, -1) == 1) continue;
+    win::Log(win::LogLevel::Error, "Kiv: a waiting message of " + std::string(message->strUserID.GetString()) +
+                                       " could not be kept in the history");
+    lost = true;
+  }
+  if (lost) ShowPromptNotice("Kiv提示：\n未读消息保存失败!");
+}
+
 void CKivCtrlView::SignOff() {
   m_myInfo.nStatus = kFriendOffline;
   CQQDisplayLock lock;
@@ -259,10 +281,7 @@ void CKivCtrlView::SignOff() {
     userOffline(row.strNetAddress,
                 row.dwOptions & kOptionSendOfflineGreeting ? row.strOfflineGreeting.GetString() : "");
   }
-  // The session owns the waiting messages.
-  m_lstWaiting.Lock();
-  while (void* message = m_lstWaiting.RemoveHead()) delete static_cast<QQMsg*>(message);
-  m_lstWaiting.Unlock();
+  KeepWaitingMessages();
   if (m_bSettingsLoaded && !SaveRegistSaveData()) ShowPromptNotice("Kiv提示：\n面板设置保存失败!");
   KillTimer(kTimerSendPackets);
   WaitForSends();

@@ -2,6 +2,8 @@
 // over the contact table, and the user document's closing with the sign-off.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "answers_test_support.h"
@@ -16,6 +18,7 @@
 #include "ticklon/ZuZavuNode.h"
 #include "ticklon/ZylQQRecords.h"
 #include "zylfc/HostRegistrations.h"
+#include "zylfc/SystemInformation.h"
 #include "zylfc/ZylToolBar.h"
 #include "zyltest/FileSizeLimit.h"
 
@@ -306,6 +309,12 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
     panel_->GetUser(4)->strOfflineGreeting = "再见";
   }
   panel_->m_lstWaiting.AddTail(new QQMsg);
+  panel_->m_dbManager.CreateDatabases();  // as his login makes them
+  auto* unread = new QQMsg;  // a line whose conversation he never opened
+  unread->strUserID = "b";
+  unread->strMessage = "还没读的话";
+  unread->nTime = 1000;
+  panel_->m_lstWaiting.AddTail(unread);
   panel_->m_myInfo.nStatus = kFriendOnline;
   const CString userData = CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData);
   // The offline notices are held on their way, so the sign-off waits for them with its dialog.
@@ -322,6 +331,12 @@ TEST_F(ContactCyclesTest, ClosingSavesTheListsAndTellsEachAddressOnce) {
   EXPECT_EQ(panel_->m_myInfo.nStatus, kFriendOffline);
   EXPECT_TRUE(panel_->m_recentContacts.empty()) << "saved, then forgotten for the next user";
   EXPECT_TRUE(panel_->m_lstWaiting.IsEmpty());
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, "me"));  // his folder again, to read his history
+  std::vector<MSG_RECORD> history;
+  panel_->m_dbManager.ReadHistoryPage("b", history, 0, true, 10);
+  ASSERT_EQ(history.size(), 1u) << "the unread line is kept in his history";
+  EXPECT_EQ(history[0].strText, "还没读的话");
+  EXPECT_EQ(history[0].nMine, 0);
   EXPECT_EQ(Heard(2), (std::vector<int>{1, 0, 0, 1}));
   EXPECT_EQ(peers_[3]->m_lastCommand, 258) << "with the offline greeting";
   EXPECT_EQ(win::ReadWholeFile(win::MapPath((userData + "\\NewUserList.txt").GetString())), "new\r\nusers");
@@ -380,6 +395,44 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
   EXPECT_EQ(sent_.size(), 1u) << "nothing more is asked in his name";
   EXPECT_EQ(panel_->m_requests.GetCount(), 0);
   for (CZylWndFileDataList* list : transferLists) EXPECT_EQ(list->GetItemCount(), 0) << "his transfers are not shown";
+}
+
+// A line the network handed on for him before he left the network, handled only after: it is his, kept in his
+// history, and never waits for the next user.
+TEST_F(ContactCyclesTest, ALineThatCameAsTheUserLeftIsKeptInHisHistoryNotLeftWaiting) {
+  panel_->m_dbManager.CreateDatabases();
+  auto* late = new QQMsg;
+  late->strUserID = "b";
+  late->strMessage = "走时收到的话";
+  late->nTime = 1000;
+  ASSERT_TRUE(panel_->PostMessage(CKivCtrlView::kMsgIncomingMessage, reinterpret_cast<WPARAM>(late), 0));
+
+  host_.CloseUserDocument();
+  win::PumpMessages();
+
+  EXPECT_TRUE(panel_->m_lstWaiting.IsEmpty()) << "nothing of his waits for the next user";
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, "me"));  // his folder again, to read his history
+  std::vector<MSG_RECORD> history;
+  panel_->m_dbManager.ReadHistoryPage("b", history, 0, true, 10);
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].strText, "走时收到的话");
+}
+
+TEST_F(AnswersTest, AWaitingLineThatCannotBeKeptInTheHistoryIsTold) {
+  panel_->m_dbManager.CreateDatabases();
+  const std::string history = win::MapPath(panel_->m_dbManager.DatabasePath("msg.mdb").GetString());
+  auto* unread = new QQMsg;  // the first line of a peer with no table yet: keeping it makes the file grow
+  unread->strUserID = "b";
+  unread->strMessage = "还没读的话";
+  panel_->m_lstWaiting.AddTail(unread);
+  zylfc::ClearNotices();
+
+  const std::string answer = zyltest::InChildUnderFileSizeLimit(std::filesystem::file_size(history), [&] {
+    panel_->KeepWaitingMessages();
+    const std::vector<zylfc::HostNotice> notices = zylfc::RecordedNotices();
+    return notices.empty() ? std::string("nothing told") : notices.back().text;
+  });
+  EXPECT_EQ(answer, "Kiv提示：\n未读消息保存失败!");
 }
 
 TEST_F(AnswersTest, ANewUserListThatCannotBeWrittenLeavesTheDaysFileAndIsTold) {

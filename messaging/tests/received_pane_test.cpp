@@ -283,6 +283,27 @@ TEST_F(ReceivedPaneTest, RecentHistoryShowsTheLastTwentyOldestFirstThenAsksOnceF
   EXPECT_EQ(relay_->packets[0], ExpectedOfflineQuery());
 }
 
+// A conversation opened on waiting lines shows (and stores) them before its posted recent history comes, and the
+// history is asked for again when the file list request fails: the page shows each stored line once.
+TEST_F(ReceivedPaneTest, RecentHistoryLeavesOutWhatThePageAlreadyShowsAndComesOnce) {
+  std::vector<MSG_RECORD> stored{{.nMine = 0, .nTime = 1767225600, .strText = "旧的话"}};
+  ASSERT_EQ(panel_->m_dbManager.SaveHistory(kPeerId, stored, -1), 1);
+  Pane().AddMessage(Message(kPeerId, 0, "没读的话"));
+
+  Pane().ShowRecentHistory();
+  Pane().ShowRecentHistory();
+
+  const std::string page = Page().GetString();
+  auto times = [&page](const std::string& text) {
+    int count = 0;
+    for (std::size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(times("没读的话"), 1) << page;
+  EXPECT_EQ(times("旧的话"), 1) << page;
+  EXPECT_LT(page.find("旧的话"), page.find("没读的话"));
+}
+
 TEST_F(ReceivedPaneTest, NoOfflineQueryWhileOnlyReceivingOrWithTheOptionOff) {
   struct Case {
     const char* name;

@@ -16,12 +16,16 @@
 #include <vector>
 
 #include "read_workbook.h"
+#include "runner_process.h"
 #include "zyltest/BuildFolder.h"
 #include "zyltest/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zylqortest::ExitedWith;
+using zylqortest::RunnerOutcome;
+using zylqortest::RunRunner;
 
 // zylqor prints UTF-8; narrow literals are GBK here.
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
@@ -40,46 +44,6 @@ std::vector<long> PictureTimes(const std::string& index, const std::string& entr
       times.push_back((minutes * 60 + seconds) * 1000 + ms);
   }
   return times;
-}
-
-struct RunnerOutcome {
-  int status = 0;       // as waitpid gives it
-  std::string printed;  // stdout and stderr
-};
-
-// Runs zylqor with the arguments; watch hears the child and everything printed so far after each read.
-RunnerOutcome RunRunner(std::vector<std::string> arguments,
-                        const std::function<void(pid_t, const std::string&)>& watch = {}) {
-  RunnerOutcome outcome;
-  const std::string runner = zyltest::InBuildFolder(ZYL_RUNNER);
-  int output[2];
-  if (pipe(output) != 0) return {-1, "no pipe"};
-  const pid_t child = fork();
-  if (child < 0) return {-1, "no fork"};
-  if (child == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    dup2(output[1], STDERR_FILENO);
-    close(output[0]);
-    close(output[1]);
-    std::vector<char*> argv{const_cast<char*>(runner.c_str())};
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(runner.c_str(), argv.data());
-    _exit(127);
-  }
-  close(output[1]);
-  char chunk[4096];
-  for (ssize_t n; (n = read(output[0], chunk, sizeof chunk)) > 0;) {
-    outcome.printed.append(chunk, static_cast<std::size_t>(n));
-    if (watch) watch(child, outcome.printed);
-  }
-  close(output[0]);
-  if (waitpid(child, &outcome.status, 0) != child) outcome.status = -1;
-  return outcome;
-}
-
-bool ExitedWith(const RunnerOutcome& outcome, int code) {
-  return WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == code;
 }
 
 // zylqor with the test modules, ended by SIGTERM in the middle of a long session: it shuts down through

@@ -3,7 +3,7 @@
 // rules on what it writes on the way: nothing into A's folder after he left, nothing naming A in B's folder, and
 // nothing outside the users' own folders but the client home's shared folders.  The users do no more than open
 // the views here: what each user does in a module, and what of it must not reach the next, is driven by the
-// module's own tests and by the runner's session.
+// module's own tests and by the runner's sessions of two users (session_user_change_test.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,9 +76,8 @@ TEST_P(UserChangeTest, WritesNothingForAUserWhoLeftNorOutsideTheUsersFolders) {
   }
 }
 
-// Mail is left out until its own log-off work lands.
 INSTANTIATE_TEST_SUITE_P(EveryModule, UserChangeTest,
-                         testing::Values("libMurmelo.so", "libDawnpad.so", "libTickerra.so", "libKestro.so",
+                         testing::Values("libPostwick.so", "libMurmelo.so", "libDawnpad.so", "libTickerra.so", "libKestro.so",
                                          "libAtelion.so", "libNewsmere.so", "libPairboard.so", "libSifterra.so"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            std::string name = info.param;

@@ -251,7 +251,10 @@ bool CKestro_SuperFrameWnd::CloseEverySession() {
 }
 
 void CKestro_SuperFrameWnd::DropEverySession() {
-  if (m_pFunView) m_pFunView->m_pCurSession = nullptr;
+  if (m_pFunView) {
+    m_pFunView->ShowNoSession();
+    m_pFunView->ForgetKeptOrders();  // after the windows that went handed theirs over
+  }
   if (m_pLockView) m_pLockView->SetSession(nullptr);
   if (!m_pConnView) return;
   while (m_pConnView->GetArchivesWndsCount() > 0) {

@@ -195,6 +195,13 @@ void CKestro_FunView::CheckKeptOrders() {
   if (m_keptOrders.IsEmpty() && GetSafeHwnd()) KillTimer(kKeptOrdersTimer);
 }
 
+void CKestro_FunView::ForgetKeptOrders() {
+  m_keptOrders.TakeAll();
+  m_keptKinds.clear();
+  m_givenUpKept.clear();
+  if (GetSafeHwnd()) KillTimer(kKeptOrdersTimer);
+}
+
 void CKestro_FunView::OnTimer(UINT_PTR id) {
   if (id == kKeptOrdersTimer) CheckKeptOrders();
 }

@@ -149,6 +149,10 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   // The kept orders past their time-out (platform clock) given up, each said in the status line; the timer
   // stops when none is left.
   void CheckKeptOrders();
+  // The log-off: the kept orders, and those given up, are the leaving user's and go, timer and all.  His
+  // connections went, and the next user's, numbering their requests afresh, must not have their answers taken
+  // for his orders.
+  void ForgetKeptOrders();
 
   // Handlers of tradectrl::kAnswerMessage and kMsgStatusText; both answer 1.
   LRESULT OnTradeAnswer(WPARAM wParam, LPARAM lParam);
@@ -201,6 +205,9 @@ class CKestro_FunView : public CZylView, public ordwin::RequestChannel {
   void Disconnect();
   // Logs the current session's connections out and brings back its login window.
   void Relogin();
+  // Forgets the current session and shows the start window, as the sessions were dropped: the next user of the
+  // workbench finds nothing of the last one's windows (a form he filled, his holdings).
+  void ShowNoSession();
   LRESULT OnZylProcessor(UINT code, LPARAM lParam) override;
   void OnActivateZylView(bool activated) override;
 

@@ -21,6 +21,7 @@
 #include "win/path.h"
 #include "win/input.h"
 #include "win/uidriver.h"
+#include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
 #include "zylfc/ResourceRegistry.h"
@@ -763,6 +764,56 @@ TEST_F(FrameTest, DocumentCloseAndFrameDestructionCloseEverySessionsConnections)
   }
 }
 
+// A session's window asked for just before the log-off (a function chosen, a relogin) comes after the sessions
+// were dropped: the next user is left the start window.
+TEST_F(FrameTest, ASessionWindowAskedForBeforeTheLogOffIsNotShownAfterIt) {
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  CKestro_FunView& view = *frame_->m_pFunView;
+  sessions_[0]->m_nNextWndType = kestro::kWndTypeMainPanel;
+  ASSERT_TRUE(view.PostProcessor(kestro::kProcessorShowSession, reinterpret_cast<LPARAM>(sessions_[0])));
+
+  resource_.OnBeforeCloseUserDocument();
+  resource_.OnCloseUserDocument();
+  sessions_.clear();
+  win::PumpMessages();
+
+  POSITION shown = view.GetFirstZylMiniDockPosition();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(view.GetNextZylMiniDock(shown)->nWndType, kestro::kWndTypeStart);
+  EXPECT_EQ(view.m_pCurSession, nullptr);
+  ResetFrame();
+}
+
+// An order of the user's still in flight when he logs off (its window went) is his: the connection numbers its
+// requests afresh for the next user, whose answer of the same connection and number is his own, not the old order's.
+TEST_F(FrameTest, AnOrderKeptInFlightAtTheLogOffNeverTakesTheNextUsersAnswer) {
+  constexpr int kBuyCode = 4;
+  ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+  CKestro_FunView& view = *frame_->m_pFunView;
+  view.KeepOrders({ordwin::AwaitedRequest{.number = 1, .connectId = kConnectId, .requestCode = kBuyCode,
+                                          .sentSeconds = ordwin::NowSeconds()}},
+                  30);
+  resource_.OnBeforeCloseUserDocument();
+  resource_.OnCloseUserDocument();
+  sessions_.clear();
+  resource_.OnOpenUserDocument();
+  auto* next = dynamic_cast<CZylWnd_TreeGroup*>(frame_->m_pConnView->AddArchivesWnd(
+      "tab", "", 7009, kConnectId + kestro::kSessionWindowIdBase, RUNTIME_CLASS(CZylWnd_TreeGroup), 0));
+  ASSERT_NE(next, nullptr);
+  next->SetFunView(&view);
+  next->AddConnectID(kConnectId);
+  view.m_pCurSession = next;
+  TakeProcessors(view.GetSafeHwnd());
+
+  const LPARAM answer = tradectrl::AnswerAnnouncement(0, kBuyCode, 1, false, kConnectId);
+  view.OnTradeAnswer(static_cast<WPARAM>(kConnectId) << 16 | 1, answer);
+
+  EXPECT_EQ(TakeProcessors(view.GetSafeHwnd()),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorAnswer, answer}}))
+      << "the answer goes to the next user's window";
+  ResetFrame();
+}
+
 // The workbench is shared: at log-off each session's pre-set orders go into the user's own folder and the
 // sessions (his accounts and their windows) go; the frame serves the next user's login.
 TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSessions) {
@@ -779,6 +830,7 @@ TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSession
   session.m_nPreOrderCount = 1;
   const std::filesystem::path firstUsers = root.Path() / "c/zylqor/users/route1/u1/f8ACC1.ord";
   const std::filesystem::path nextUsers = root.Path() / "c/zylqor/users/route1/u2/f8ACC1.ord";
+  ASSERT_TRUE(frame_->m_pFunView->SetZylWndDockMode(kestro::kWndTypeMainPanel));  // his main panel, his forms
 
   resource_.OnBeforeCloseUserDocument();
   resource_.OnCloseUserDocument();
@@ -786,6 +838,9 @@ TEST_F(FrameTest, LogOffSavesThePreSetOrdersIntoTheUsersFolderAndDropsTheSession
   EXPECT_TRUE(std::filesystem::exists(firstUsers)) << "saved while his folder is there";
   EXPECT_EQ(frame_->m_pConnView->GetArchivesWndsCount(), 0) << "no session of his stays";
   EXPECT_EQ(frame_->m_pFunView->m_pCurSession, nullptr);
+  POSITION shown = frame_->m_pFunView->GetFirstZylMiniDockPosition();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(frame_->m_pFunView->GetNextZylMiniDock(shown)->nWndType, kestro::kWndTypeStart) << "the start window, not his";
   EXPECT_EQ(frame_->m_bRegistered, 0);
   sessions_.clear();
 

@@ -23,7 +23,6 @@ namespace {
 
 using namespace kestro;
 
-constexpr int kWndTypeStart = 1;
 constexpr int kWndTypeLogin = 2;
 constexpr int kWndTypeOrder = 20;
 constexpr int kWndTypeNews = 42;
@@ -209,6 +208,12 @@ void CKestro_FunView::Disconnect() {
   ShowSessionWnd(session);
 }
 
+void CKestro_FunView::ShowNoSession() {
+  m_pCurSession = nullptr;
+  SetToolbarState(ToolbarStateOf(kWndTypeStart));
+  SetZylWndDockMode(kWndTypeStart);
+}
+
 void CKestro_FunView::Relogin() {
   CZylWnd_TreeGroup* session = m_pCurSession;
   if (!session) return;
@@ -236,7 +241,9 @@ LRESULT CKestro_FunView::OnZylProcessor(UINT code, LPARAM lParam) {
         ShowSessionWnd(session);
       }
       return 1;
-    case kProcessorShowSession: ShowSessionWnd(session); return 1;
+    case kProcessorShowSession:  // posted: the session may have been dropped since
+      if (session && (session == m_pCurSession || IsSessionTab(session))) ShowSessionWnd(session);
+      return 1;
     case kProcessorRefreshRequest: PostProcessor(kProcessorRefreshWindows, 0); return 1;
     case kProcessorEscape:
       if (!m_pCurSession || m_pCurSession->m_nNextWndType != kWndTypeNews) return 0;

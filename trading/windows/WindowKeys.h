@@ -17,7 +17,8 @@ inline constexpr int kProcessorViewSettings = 21029;
 inline constexpr int kProcessorEscBack = 32212;
 inline constexpr int kProcessorRefreshKey = 32773;
 
-// The main functions panel, and the sell function of its tree.
+// The start window (no session shown), the main functions panel, and the sell function of its tree.
+inline constexpr int kWndTypeStart = 1;
 inline constexpr int kWndTypeMainPanel = 3;
 inline constexpr int kFunctionSell = 5;
 

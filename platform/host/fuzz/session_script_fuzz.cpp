@@ -15,7 +15,9 @@ using zyltest::FuzzRequire;
 const zylhost::WindowPath* WindowOf(const zylhost::ScriptAction& action) {
   return std::visit(
       [](const auto& named) -> const zylhost::WindowPath* {
-        if constexpr (requires { named.window; })
+        if constexpr (requires { named.window.has_value(); })  // a line whose window may be left out
+          return named.window ? &*named.window : nullptr;
+        else if constexpr (requires { named.window; })
           return &named.window;
         else
           return nullptr;

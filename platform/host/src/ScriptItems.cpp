@@ -1,9 +1,11 @@
 #include "ScriptItems.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "ticklon/TicklonHtmlEditViewCtrl.h"
 #include "win/combobox.h"
 #include "win/input.h"
 #include "win/listview.h"
@@ -166,6 +168,84 @@ std::optional<POINT> TargetPoint(HWND control, const win::UiItem& target) {
   return point;
 }
 
+std::string ListRowText(HWND list, int row, int columns) {
+  std::string line;
+  for (int column = 0; column < std::max(columns, 1); ++column) {
+    char text[260] = {};
+    LVITEMA fields{};
+    fields.iSubItem = column;
+    fields.pszText = text;
+    fields.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&fields));
+    line += (column > 0 ? "\t" : "") + std::string(text);
+  }
+  return line;
+}
+
+int ListColumns(HWND list) {
+  int columns = 0;
+  LVCOLUMNA column{};
+  column.mask = LVCF_WIDTH;
+  while (SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(columns), reinterpret_cast<LPARAM>(&column))) ++columns;
+  return columns;
+}
+
+void AddTreeTexts(HWND tree, HTREEITEM first, std::vector<std::string>& texts) {
+  for (HTREEITEM item = first; item; item = TreeNext(tree, item, TVGN_NEXT)) {
+    texts.push_back(TreeText(tree, item));
+    AddTreeTexts(tree, TreeNext(tree, item, TVGN_CHILD), texts);
+  }
+}
+
+// The items of one control as ShownTexts lists them, after its caption.
+void AddItemTexts(HWND control, std::vector<std::string>& texts) {
+  switch (KindOf(control)) {
+    case ItemControl::Tree: AddTreeTexts(control, TreeNext(control, nullptr, TVGN_ROOT), texts); return;
+    case ItemControl::List: {
+      const int rows = static_cast<int>(SendMessageA(control, LVM_GETITEMCOUNT, 0, 0));
+      const int columns = ListColumns(control);
+      for (int row = 0; row < rows; ++row) texts.push_back(ListRowText(control, row, columns));
+      return;
+    }
+    case ItemControl::Other: break;
+  }
+  // A page view's body as its markup (an editor's: what the user wrote).
+  CWnd* object = CWnd::FromHandlePermanent(control);
+  if (auto* editor = dynamic_cast<CTicklonHtmlEditViewCtrl*>(object)) {
+    texts.push_back(editor->GetHtmlStr().GetString());
+  } else if (auto* page = dynamic_cast<CTicklonHtmlViewCtrl*>(object)) {
+    texts.push_back(page->GetHtmlStr().GetString());
+  } else if (IsComboBox(control)) {
+    const int entries = static_cast<int>(SendMessageA(control, CB_GETCOUNT, 0, 0));
+    for (int entry = 0; entry < entries; ++entry) {
+      char text[260] = {};
+      SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(entry), reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+  } else if (auto* selectList = dynamic_cast<CZylSelectList*>(object)) {
+    for (int line = 0; line < selectList->GetItemCount(); ++line) {
+      std::string text;
+      for (int col = 0; col < selectList->GetDisplayColumnCount(); ++col)
+        text += (col > 0 ? "\t" : "") + selectList->GetCellText(col, line);
+      texts.push_back(text);
+    }
+  }
+}
+
+// A window is shown when it and every parent up to the top-level window are visible.
+bool IsShown(HWND window, HWND top) {
+  for (HWND at = window; at; at = at == top ? nullptr : GetParent(at))
+    if (!IsWindowVisible(at)) return false;
+  return true;
+}
+
+void AddWindowTexts(HWND window, std::vector<std::string>& texts) {
+  std::string caption(static_cast<std::size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  caption.resize(static_cast<std::size_t>(GetWindowTextA(window, caption.data(), static_cast<int>(caption.size()))));
+  if (!caption.empty()) texts.push_back(caption);
+  AddItemTexts(window, texts);
+}
+
 std::string CursorName(HCURSOR cursor) {
   if (cursor == LoadCursor(nullptr, IDC_ARROW)) return "arrow";
   if (cursor == LoadCursor(nullptr, IDC_NO)) return "no-drop";
@@ -173,6 +253,25 @@ std::string CursorName(HCURSOR cursor) {
 }
 
 }  // namespace
+
+std::vector<std::string> ShownTexts(HWND window) {
+  std::vector<std::string> texts;
+  if (!IsWindowVisible(window)) return texts;
+  AddWindowTexts(window, texts);
+  struct Walk {
+    HWND top;
+    std::vector<std::string>* texts;
+  } walk{window, &texts};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM param) -> BOOL {
+        auto& w = *reinterpret_cast<Walk*>(param);
+        if (IsShown(child, w.top)) AddWindowTexts(child, *w.texts);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&walk));
+  return texts;
+}
 
 std::string ItemName(const win::UiItem& item) {
   return item.index >= 0 ? "row " + std::to_string(item.index) : "\"" + item.text + "\"";

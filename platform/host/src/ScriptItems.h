@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "win/uidriver.h"
 #include "win/window.h"
@@ -22,6 +23,11 @@ std::string SelectItem(HWND control, const win::UiItem& item);
 // the line, or in a combo box its entry by index or text (a list a window fills when a server answers); nothing
 // is scrolled or clicked.
 bool ShowsItem(HWND control, const win::UiItem& item);
+
+// What the window and each of its shown children show as text (GBK), in walk order: captions and edit texts,
+// every row of a list (its columns joined by tabs), every item of a tree (collapsed ones too), every entry of a
+// combo box, every line of a select list, a page view's body (its markup).  Hidden children, and everything inside them, are left out.
+std::vector<std::string> ShownTexts(HWND window);
 
 // The item as the log names it (GBK): row <n> or "<text>".
 std::string ItemName(const win::UiItem& item);

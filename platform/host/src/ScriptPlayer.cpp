@@ -50,6 +50,18 @@ HWND UntitledWindow() {
   return search.count == 1 ? search.found : nullptr;
 }
 
+// Every shown top-level window, in z-order.
+std::vector<HWND> ShownTopLevelWindows() {
+  std::vector<HWND> shown;
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        if (IsWindowVisible(window)) reinterpret_cast<std::vector<HWND>*>(context)->push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&shown));
+  return shown;
+}
+
 // The first top-level window in z-order with exactly this caption; null when there is none.
 HWND TopLevelWindow(const std::string& caption) {
   if (caption.empty()) return UntitledWindow();
@@ -225,6 +237,22 @@ class LinePlayer {
     if (!window) return reason;
     if (m_context.pictures->AddWindow(window, picture.topRows)) return {};
     return "the picture of " + picture.window.Describe() + " could not be written";
+  }
+
+  std::string operator()(const WindowTexts& texts) const {
+    if (!texts.window) {
+      for (HWND window : ShownTopLevelWindows()) NoteTexts(window, "\"" + WindowText(window) + "\"");
+      return {};
+    }
+    std::string reason;
+    HWND window = FindScriptWindow(*texts.window, reason);
+    if (!window) return reason;
+    NoteTexts(window, win::Utf8ToGbk(texts.window->Describe()));
+    return {};
+  }
+  // Each text the window shows, a line of the log after the window's name (GBK).
+  void NoteTexts(HWND window, const std::string& name) const {
+    for (const std::string& text : ShownTexts(window)) Note("texts", name + ": " + text);
   }
 
   std::string operator()(const ViewShow& show) const {

@@ -536,6 +536,7 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
     }
     return picture;
   }
+  if (keyword == "texts") return WindowTexts{reader.AtEnd() ? std::nullopt : std::optional<WindowPath>(Window(reader))};
   if (keyword == "show") {
     const std::string what = reader.Keyword("view or window");
     if (what == "window") return TemplateWindowShow{static_cast<int>(Id(reader, "template id"))};

@@ -23,6 +23,7 @@
 #include "win/clock.h"
 #include "win/combobox.h"
 #include "win/dropfiles.h"
+#include "win/edit.h"
 #include "win/gbk.h"
 #include "win/listview.h"
 #include "win/menu.h"
@@ -256,6 +257,37 @@ TEST_F(ScriptPlayerTest, ClicksOnATreeItemByItsText) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(Utf8(c.error), 0), 0u) << errors[0];
   }
+}
+
+// "texts" writes what a window and its shown children show into the log: captions and edit texts, every tree
+// item (collapsed ones too), every list row with its columns; a hidden child shows nothing.  Without a window,
+// every shown top-level window's.
+TEST_F(ScriptPlayerTest, TextsWriteWhatTheWindowShowsIntoTheLog) {
+  CPanelStandIn* panel = CPanelStandIn::Load();
+  ASSERT_NE(panel, nullptr);
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 300}, panel, 77));
+  tree.InsertItem(Gbk(u8"断开连接").c_str(), tree.InsertItem(Gbk(u8"账户").c_str()));
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{200, 0, 400, 300}, panel, 78));
+  list.InsertColumn(0, "code", LVCFMT_LEFT, 60);
+  list.InsertColumn(1, "name", LVCFMT_LEFT, 60);
+  list.SetItemText(list.InsertItem(0, "600000"), 1, Gbk(u8"浦发银行").c_str());
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{0, 300, 400, 320}, panel, 79));
+  edit.SetWindowText(Gbk(u8"未发出的话").c_str());
+  CEdit hidden;
+  ASSERT_TRUE(hidden.Create(WS_CHILD, RECT{0, 320, 400, 340}, panel, 80));
+  hidden.SetWindowText("hidden");
+
+  ASSERT_EQ(Play("show view 3001\ntexts \"ZylQor\"/3001\ntexts\n"), std::vector<std::string>{});
+  std::vector<std::string> texts;
+  for (const zylhost::HostEvent& event : log_.EventsOf(zylhost::HostEvent::Kind::Session))
+    if (event.subject == "texts") texts.push_back(event.text);
+  for (const char8_t* shown : {u8"ZylQor/3001: 账户", u8"ZylQor/3001: 断开连接", u8"ZylQor/3001: 600000\t浦发银行",
+                               u8"ZylQor/3001: 未发出的话", u8"\"ZylQorHost\": ZylQorHost", u8"\"ZylQor\": 未发出的话"})
+    EXPECT_NE(std::ranges::find(texts, Gbk(shown)), texts.end()) << Utf8(shown);
+  for (const std::string& text : texts) EXPECT_EQ(text.find("hidden"), std::string::npos) << text;
 }
 
 // A module's window with a group tree (4000) that loads each level when first expanded, and a user list (4001)

@@ -293,6 +293,13 @@ TEST(SessionScript, APictureMayTakeOnlyTheTopBandOfItsWindow) {
   EXPECT_EQ(OnlyAction<zylhost::WindowPicture>("picture ZylQor/3001 top 45").topRows, 45);
 }
 
+TEST(SessionScript, TextsNameTheirWindowOrEveryShownOne) {
+  const std::optional<zylhost::WindowPath> window = OnlyAction<zylhost::WindowTexts>("texts ZylQor/3011/2").window;
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->Describe(), "ZylQor/3011/2");
+  EXPECT_FALSE(OnlyAction<zylhost::WindowTexts>("texts").window);
+}
+
 TEST(SessionScript, ResourceCallsSelectionsAndDragsNameTheirItems) {
   const SessionScript script = Parsed(Utf8(
       u8"resource \"ZylQorWM\" 1 \"001001W00001\" \"001001000001\"\n"

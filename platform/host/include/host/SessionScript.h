@@ -56,6 +56,9 @@
 //                                         of another tree or list of the same top-level window, with Ctrl held
 //                                         for ctrl; the cursor shown at the drop (arrow or no-drop) is logged
 //   picture <window>                      the window is written as a picture now
+//   texts [<window>]                      what the window and its shown children show as text (captions, edit
+//                                         texts, list and tree rows, page views' bodies) goes into the log, a line
+//                                         each; without a window, that of every shown top-level window
 //   show view <id>                        the host's dock view <id> is shown and made the active one
 //   show window <template id>             the host opens a window of the registered window template
 //                                         (zylfc::OpenTemplateWindow), captioned with the template's name
@@ -186,6 +189,10 @@ struct WindowPicture {
   WindowPath window;
   std::optional<int> topRows;  // only the top band of this height (a header strip)
 };
+// What a window shows as text written into the log; every shown top-level window's without one.
+struct WindowTexts {
+  std::optional<WindowPath> window;
+};
 struct ViewShow {
   int viewId;
 };
@@ -273,7 +280,7 @@ using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, Menu
                                   ExpectationsAwait, ItemAwait,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen,
                                   WindowClose,
-                                  WindowPicture,
+                                  WindowPicture, WindowTexts,
                                   PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
                                   UserLogIn,
                                   ServerPush, ServerListAnswer, PeerEvent, ResourceDataCall, WindowSelect,
