@@ -422,6 +422,9 @@ void ZylHost::CloseUserDocument() {
                studio->OnCloseUserDocument(CZylDataChannelCtrl::GetUserDocumentPath(),
                                            CZylDataChannelCtrl::GetUserDocumentName()));
   }
+  // What waits for the user (a contact's line, new mail) names his contacts and mail: none of it is the next
+  // user's to open.
+  zylfc::WithdrawAllSystemMessages();
   zylfc::ClearUserFolders();
   m_documentOpen = false;
 }

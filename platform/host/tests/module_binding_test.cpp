@@ -231,6 +231,21 @@ TEST_F(ModuleBindingTest, TheHostsEndSavesTheUsersOpenDocumentsWhileTheUsersFold
   EXPECT_EQ(CUserWork::saves, std::vector<std::string>{"saved in " + userFolder + " after OnAfterOpenUserDocument"});
 }
 
+TEST_F(ModuleBindingTest, WhatWaitsForAUserIsWithdrawnAtHisLogOffNotLeftForTheNext) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  host_.Start();
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  ASSERT_TRUE(CZylResource::SetSystemMessage("探针消息", 3, "王芳来信", nullptr, 0, 0, 1, ""));
+
+  host_.CloseUserDocument();
+  EXPECT_TRUE(zylfc::WaitingSystemMessages().empty());
+  EXPECT_THAT(Texts(HostEvent::Kind::SystemMessage, "探针消息"), testing::Contains(testing::HasSubstr("released")))
+      << "the module that raised it hears it is gone";
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000009"));
+  EXPECT_EQ(CZylResource::ProcessSystemMessage("探针消息", 3), 0) << "the next user opens nothing of his";
+}
+
 TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {
   ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
   CQorNode login("Answer");

@@ -371,6 +371,10 @@ bool WithdrawSystemMessage(std::string_view name, int number) {
   return message.has_value();
 }
 
+void WithdrawAllSystemMessages() {
+  for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
+}
+
 void SetSystemMessageListener(std::function<void(const std::string&, const std::string&)> listener) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
@@ -531,7 +535,7 @@ void CloseAllDocuments() {
 }
 
 void ReleaseHostRegistrations() {
-  for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
+  WithdrawAllSystemMessages();
   ReleaseFrameToolBars();
   RemoveAppAccelerators(nullptr);
   ReleaseStudioRegistrations();

@@ -61,6 +61,8 @@ SystemMessageAnswer DeliverSystemMessage(int flags, LPCSTR name, int number, LPC
 void DeliverSystemMessageRelease(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam);
 // Withdraws a waiting message: OnReleaseSystemMessage hears it.  False when none waits.
 bool WithdrawSystemMessage(std::string_view name, int number);
+// Withdraws every waiting message, as WithdrawSystemMessage does each.
+void WithdrawAllSystemMessages();
 // Hears each system-message event (raised, opened, released) as "name number: what", on the calling thread.
 void SetSystemMessageListener(std::function<void(const std::string& name, const std::string& event)> listener);
 
