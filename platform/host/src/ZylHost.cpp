@@ -394,6 +394,7 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
     return false;
   }
   if (loginAnswer) zylfc::SetOwnUser(zylfc::OwnUserOfLoginAnswer(*loginAnswer));
+  zylfc::BeginUserSession();
   std::error_code ignored;  // a folder that can't be made shows when the modules use it
   std::filesystem::create_directories(
       win::MapPathForCreate(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)), ignored);
@@ -422,9 +423,9 @@ void ZylHost::CloseUserDocument() {
                studio->OnCloseUserDocument(CZylDataChannelCtrl::GetUserDocumentPath(),
                                            CZylDataChannelCtrl::GetUserDocumentName()));
   }
-  // What waits for the user (a contact's line, new mail) names his contacts and mail: none of it is the next
-  // user's to open.
-  zylfc::WithdrawAllSystemMessages();
+  // What waits for the user (a contact's line, new mail) and the tip over his contact name his contacts and
+  // mail: none of it is the next user's, nor is what a module raises for him from now on.
+  zylfc::EndUserSession();
   zylfc::ClearUserFolders();
   m_documentOpen = false;
 }

@@ -246,6 +246,29 @@ TEST_F(ModuleBindingTest, WhatWaitsForAUserIsWithdrawnAtHisLogOffNotLeftForTheNe
   EXPECT_EQ(CZylResource::ProcessSystemMessage("探针消息", 3), 0) << "the next user opens nothing of his";
 }
 
+TEST_F(ModuleBindingTest, AMessageRaisedAfterALogOffIsALateAnswerForTheLeaverAndIsRefused) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  host_.CloseUserDocument();
+
+  EXPECT_FALSE(CZylResource::SetSystemMessage("探针消息", 3, "王芳来信", nullptr, 0, 0, 1, ""));
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000009"));
+  EXPECT_EQ(CZylResource::ProcessSystemMessage("探针消息", 3), 0) << "the next user opens nothing of his";
+  EXPECT_TRUE(CZylResource::SetSystemMessage("探针消息", 4, "李雷来信", nullptr, 0, 0, 1, ""))
+      << "the next user's own messages are taken";
+}
+
+TEST_F(ModuleBindingTest, TheTipOverALeaversContactIsForgottenAtHisLogOff) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  zylfc::SetCurrentToolTip({nullptr, {0, 0, 80, 16}, "王芳 001001000002", "在线", 1});
+
+  host_.CloseUserDocument();
+  EXPECT_FALSE(zylfc::CurrentToolTip().has_value());
+}
+
 TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {
   ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
   CQorNode login("Answer");

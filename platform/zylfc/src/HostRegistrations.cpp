@@ -47,6 +47,7 @@ struct HostState {
   std::vector<std::pair<std::string, std::unique_ptr<CZylRegistZylFileType>>> fileTypes;
   std::optional<ZylToolTip> toolTip;
   std::vector<WaitingSystemMessage> waiting;
+  bool userSessionEnded = false;  // from a log-off to the next login: no system message is taken
   std::function<void(const std::string&, const std::string&)> messageListener;
   int activeViewId = 0;
   std::set<int> shownViewIds;  // the dock views the host shows, until it hides them
@@ -375,6 +376,22 @@ void WithdrawAllSystemMessages() {
   for (const WaitingSystemMessage& message : WaitingSystemMessages()) WithdrawSystemMessage(message.name, message.number);
 }
 
+void BeginUserSession() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  host.userSessionEnded = false;
+}
+
+void EndUserSession() {
+  {
+    HostState& host = TheHost();
+    std::lock_guard lock(host.mutex);
+    host.userSessionEnded = true;
+    host.toolTip.reset();
+  }
+  WithdrawAllSystemMessages();
+}
+
 void SetSystemMessageListener(std::function<void(const std::string&, const std::string&)> listener) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
@@ -553,6 +570,7 @@ void ReleaseHostRegistrations() {
     taskStatusBar.swap(host.taskStatusBar);
     fileTypes.swap(host.fileTypes);
     host.toolTip.reset();
+    host.userSessionEnded = false;
     host.registrations.clear();
     host.dockViews.clear();
     host.activeViewId = 0;
@@ -752,6 +770,11 @@ HWND zylfc::OpenTemplateWindow(int templateId) {
 BOOL CZylResource::SetSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam,
                                     int n1, LPCSTR soundFile) {
   if (!name || !*name) return FALSE;
+  {
+    zylfc::HostState& host = zylfc::TheHost();
+    std::lock_guard lock(host.mutex);
+    if (host.userSessionEnded) return FALSE;
+  }
   std::optional<zylfc::WaitingSystemMessage> replaced = zylfc::TakeWaiting(name, number);
   if (replaced) zylfc::Release(*replaced);
   {
