@@ -259,6 +259,23 @@ TEST_F(ModuleBindingTest, AMessageRaisedAfterALogOffIsALateAnswerForTheLeaverAnd
       << "the next user's own messages are taken";
 }
 
+TEST_F(ModuleBindingTest, ANoticeShownAfterALogOffIsALateOneForTheLeaverAndIsNotShown) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000001"));
+  host_.CloseUserDocument();
+  zylfc::ClearNotices();
+
+  CZylDataChannelCtrl::ShowTrayMessageInfo("王芳: 明天见");
+  CZylDataChannelCtrl::ShowSystemMessageInfo("张三已经把你加为好友", nullptr, nullptr, 43003, "同意", 43004, "拒绝");
+  EXPECT_THAT(zylfc::RecordedNotices(), testing::IsEmpty());
+  EXPECT_THAT(host_.Log().EventsOf(HostEvent::Kind::Notice), testing::IsEmpty());
+
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "001001", "001001000009"));
+  CZylDataChannelCtrl::ShowTrayMessageInfo("李雷: 你好");
+  EXPECT_THAT(zylfc::RecordedNotices(), testing::SizeIs(1)) << "the next user's own notices are shown";
+}
+
 TEST_F(ModuleBindingTest, TheTipOverALeaversContactIsForgottenAtHisLogOff) {
   ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
   CQorNode login("Answer");

@@ -392,6 +392,12 @@ void EndUserSession() {
   WithdrawAllSystemMessages();
 }
 
+bool UserSessionEnded() {
+  HostState& host = TheHost();
+  std::lock_guard lock(host.mutex);
+  return host.userSessionEnded;
+}
+
 void SetSystemMessageListener(std::function<void(const std::string&, const std::string&)> listener) {
   HostState& host = TheHost();
   std::lock_guard lock(host.mutex);
@@ -769,12 +775,7 @@ HWND zylfc::OpenTemplateWindow(int templateId) {
 
 BOOL CZylResource::SetSystemMessage(LPCSTR name, int number, LPCSTR text, HICON icon, WPARAM wParam, LPARAM lParam,
                                     int n1, LPCSTR soundFile) {
-  if (!name || !*name) return FALSE;
-  {
-    zylfc::HostState& host = zylfc::TheHost();
-    std::lock_guard lock(host.mutex);
-    if (host.userSessionEnded) return FALSE;
-  }
+  if (!name || !*name || zylfc::UserSessionEnded()) return FALSE;
   std::optional<zylfc::WaitingSystemMessage> replaced = zylfc::TakeWaiting(name, number);
   if (replaced) zylfc::Release(*replaced);
   {

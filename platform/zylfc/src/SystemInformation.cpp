@@ -13,6 +13,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
@@ -81,6 +82,7 @@ std::string UserDefFile() {
 }
 
 void Record(HostNotice notice) {
+  if (UserSessionEnded()) return;
   HostInformation& host = TheInformation();
   std::function<void(const HostNotice&)> listener;
   {

@@ -65,10 +65,13 @@ bool WithdrawSystemMessage(std::string_view name, int number);
 void WithdrawAllSystemMessages();
 // A logged-in user's share of the host's state.  EndUserSession, at his log-off, withdraws every waiting system
 // message, has SetSystemMessage refuse until the next BeginUserSession (what a module raises then is a late
-// answer for the user who left) and forgets the tool tip (it named what lay under the mouse, a contact of his).
-// Before the first EndUserSession messages are taken, as they are for a module on its own.
+// answer for the user who left), has the host show no notice until then either (ShowSystemMessageInfo,
+// ShowTrayMessageInfo: a contact's line, a friend request to accept) and forgets the tool tip (it named what
+// lay under the mouse, a contact of his).  Before the first EndUserSession all is taken, as it is for a module
+// on its own.
 void BeginUserSession();
 void EndUserSession();
+bool UserSessionEnded();
 // Hears each system-message event (raised, opened, released) as "name number: what", on the calling thread.
 void SetSystemMessageListener(std::function<void(const std::string& name, const std::string& event)> listener);
 

@@ -99,7 +99,7 @@ struct HostNotice {
 };
 
 // Every notice is kept, in order, until ClearNotices; a listener set by the host hears each one as it
-// comes (on the thread that shows it).
+// comes (on the thread that shows it).  From a log-off to the next login none is shown (EndUserSession).
 std::vector<HostNotice> RecordedNotices();
 void ClearNotices();
 void SetNoticeListener(std::function<void(const HostNotice&)> listener);
