@@ -224,6 +224,9 @@ void CZylTradCtrlResource::SetDefaultServer(std::string address, int port) {
 }
 
 void CZylTradCtrlResource::OnZylQorServerSet(CQorNode* loginAnswer, int) {
+  // A login comes after every module closed the last user's document: a connection still open is his (logged in
+  // to his account, holding his answers), left behind, and none of the new user's.
+  CloseAll();
   if (!loginAnswer) return;
   CNodeList services;
   loginAnswer->SelectNodes("Services/Service", &services);

@@ -1017,6 +1017,21 @@ TEST_F(TradeCtrlTest, TheDefaultServerIsTheLoginAnswersTradingService) {
   EXPECT_TRUE(zyltest::WaitUntil([&] { return Call(kState, id) == kStateConnected; }));
 }
 
+// A connection a user's session left open (its module did not close it at his log-off) is logged in to his
+// account and holds his shareholders: the next user's login finds none of it.
+TEST_F(TradeCtrlTest, TheNextUsersLoginFindsNoConnectionTheLastUserLeftOpen) {
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, "001001", "001001000001"));
+  const int id = WithHolders();
+  ASSERT_FALSE(Holders(id).empty());
+  host_.CloseUserDocument();
+
+  ASSERT_TRUE(host_.OpenUserDocument(nullptr, "001001", "001001000009"));
+  EXPECT_EQ(Call(kConnectionCount), 0);
+  EXPECT_LE(Call(kLoggedIn, static_cast<WPARAM>(-1)), 0);
+  EXPECT_EQ(Call(kState, id), kStateNone);
+  EXPECT_EQ(Call(kHolders, id, sizeof(tagAns_Fun1020_Ext)), 0);
+}
+
 TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {
   char path[256] = {};
   ASSERT_EQ(Call(kSettingsPath, 0, 0, path, sizeof path), 1);

@@ -28,6 +28,9 @@
 // the connection stays connected (3) for the caller's own 1002.  Code 22 forgets the branch list (1001) the
 // connection holds, so that a reader waits for the answer of the branch query that follows.
 //
+// A login (OnZylQorServerSet) closes every connection still open: it was the last user's, left behind by his
+// session's modules at his log-off, logged in to his account and holding his answers.
+//
 // Notices of the server go to the windows registered with code 5: kind 1 and 3 as 0x5212, another program's
 // request as 0x5210; an answer with a second set is also told as 0x5211.
 //
