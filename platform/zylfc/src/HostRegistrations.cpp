@@ -47,7 +47,7 @@ struct HostState {
   std::vector<std::pair<std::string, std::unique_ptr<CZylRegistZylFileType>>> fileTypes;
   std::optional<ZylToolTip> toolTip;
   std::vector<WaitingSystemMessage> waiting;
-  bool userSessionEnded = false;  // from a log-off to the next login: no system message is taken
+  bool userSessionEnded = false;  // from a log-off to the next login: no system message taken, no notice shown
   std::function<void(const std::string&, const std::string&)> messageListener;
   int activeViewId = 0;
   std::set<int> shownViewIds;  // the dock views the host shows, until it hides them
