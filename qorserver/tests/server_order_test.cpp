@@ -52,6 +52,23 @@ class ServerOrderTest : public WorkroomServerTest {
   static std::string Deleting(const std::string& right) {
     return "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID></OpRight>";
   }
+  // Puts the member into kUsers and gives him the right to modify any group: a record over the root held by
+  // `holder`, himself or kUsers.  The record's id.
+  std::string GiveTheMemberModifyOverTheRoot(const char* holder) {
+    const bool userHolder = holder == std::string(kMember);
+    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
+                      std::string(holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
+                      std::to_string(kCanModify) + ");"
+                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
+    EXPECT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" + std::string(holder) +
+                             "' AND target_code = '" + kRoot + "'");
+  }
+  // The text with its "$R" replaced by the record's id.
+  static std::string WithRight(std::string text, const std::string& right) {
+    if (const std::size_t at = text.find("$R"); at != std::string::npos) text.replace(at, 2, right);
+    return text;
+  }
 };
 
 // His program proved his password; the administrator deletes him before his connection is put online: the
@@ -166,18 +183,10 @@ TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAn
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool userHolder = c.holder == std::string(kMember);
-    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
-                      std::string(c.holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
-                      std::to_string(kCanModify) + ");"
-                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
-    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    const std::string right = GiveTheMemberModifyOverTheRoot(c.holder);
     std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
     ASSERT_NE(member, nullptr);
-    std::string business = c.business;
-    if (const std::size_t at = business.find("$R"); at != std::string::npos)
-      business.replace(at, 2, s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" +
-                                                std::string(c.holder) + "' AND target_code = '" + kRoot + "'"));
+    const std::string business = WithRight(c.business, right);
 
     std::future<std::unique_ptr<CXmlDocument>> rename, revocation;
     std::string renamedWhenRevoked;
@@ -231,20 +240,10 @@ TEST_F(ServerOrderTest, ARevocationWhoseReloadFailsLeavesNoRevokedRightInForce) 
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const bool userHolder = c.holder == std::string(kMember);
-    s_server->Execute("INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES ('G', '" +
-                      std::string(c.holder) + "', '" + kRoot + "', " + (userHolder ? "1" : "0") + ", " +
-                      std::to_string(kCanModify) + ");"
-                      "INSERT INTO dbo.UserBelong (user_id, group_id) VALUES ('" + kMember + "', '" + kUsers + "')");
-    ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+    const std::string right = GiveTheMemberModifyOverTheRoot(c.holder);
     std::unique_ptr<QorConnection> member = m_server.Connect(kMember);
     ASSERT_NE(member, nullptr);
-    const std::string right = s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" +
-                                                std::string(c.holder) + "' AND target_code = '" + kRoot + "'");
-    const auto filled = [&](std::string text) {
-      if (const std::size_t at = text.find("$R"); at != std::string::npos) text.replace(at, 2, right);
-      return text;
-    };
+    const auto filled = [&](const std::string& text) { return WithRight(text, right); };
 
     std::unique_ptr<CXmlDocument> revoked, renamed;
     {
