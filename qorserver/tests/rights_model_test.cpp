@@ -834,16 +834,22 @@ Request InsertOpRight(Asking& a) {
   return request;
 }
 
-// A stored right, now and then none; a right named by a pick that is no longer stored is none.
-const OpRightRecord* SomeOpRight(Asking& a) {
+// A stored record of the world's list, now and then none; a record named by a pick that is no longer stored is
+// none.
+template <typename Record>
+const Record* SomeRecord(Asking& a, const std::vector<Record> World::*records,
+                         const Record* (World::*find)(int) const) {
   const World& world = a.world();
   std::string id;
-  if (a.Picked(id)) return world.FindOpRight(std::atoi(id.c_str()));
+  if (a.Picked(id)) return (world.*find)(std::atoi(id.c_str()));
   Rng& rng = a.ObjectRng();
-  const OpRightRecord* chosen = world.opRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.opRights);
+  const std::vector<Record>& stored = world.*records;
+  const Record* chosen = stored.empty() || rng.Chance(10) ? nullptr : &rng.Pick(stored);
   a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
   return chosen;
 }
+
+const OpRightRecord* SomeOpRight(Asking& a) { return SomeRecord(a, &World::opRights, &World::FindOpRight); }
 
 // A stored right changed; now and then the body names another group as its target, which must not count.
 Request ModOpRight(Asking& a) {
@@ -966,16 +972,7 @@ Request InsertInfoRight(Asking& a) {
   return request;
 }
 
-// A stored information right, now and then none; one named by a pick that is no longer stored is none.
-const InfoRightRecord* SomeInfoRight(Asking& a) {
-  const World& world = a.world();
-  std::string id;
-  if (a.Picked(id)) return world.FindInfoRight(std::atoi(id.c_str()));
-  Rng& rng = a.ObjectRng();
-  const InfoRightRecord* chosen = world.infoRights.empty() || rng.Chance(10) ? nullptr : &rng.Pick(world.infoRights);
-  a.Chosen(chosen != nullptr ? std::to_string(chosen->id) : "0");
-  return chosen;
-}
+const InfoRightRecord* SomeInfoRight(Asking& a) { return SomeRecord(a, &World::infoRights, &World::FindInfoRight); }
 
 // A stored right changed or deleted, named by its id on a category: now and then another one, on which the id
 // counts for nothing.
