@@ -15,8 +15,11 @@
 namespace kivserver {
 namespace {
 
-constexpr std::size_t kFieldCount = 6;
+// A line of the form before the server key ends at the stored key.
+constexpr std::size_t kFieldsWithoutServerKey = 6;
+constexpr std::size_t kFieldCount = 7;
 constexpr std::string_view kStoredKeyTag = "stored-key:";
+constexpr std::string_view kServerKeyTag = "server-key:";
 // The permission bits of group and others: an accounts file has none.
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
@@ -107,11 +110,11 @@ std::optional<Account> ParseAccountLine(std::string_view line) {
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
-  if (count != kFieldCount || !IsName(fields[0], kMaxAccountSize) || !IsName(fields[1], kMaxUserIDSize) ||
+  if ((count != kFieldCount && count != kFieldsWithoutServerKey) || !IsName(fields[0], kMaxAccountSize) || !IsName(fields[1], kMaxUserIDSize) ||
       !IsName(fields[2], kMaxAddressSize)) {
     return std::nullopt;
   }
-  Account account{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), {}, 0, {}};
+  Account account{std::string(fields[0]), std::string(fields[1]), std::string(fields[2]), {}, 0, {}, {}};
   const std::optional<std::string> salt = FromHex(fields[3]);
   const std::optional<std::string> key =
       fields[5].starts_with(kStoredKeyTag) ? FromHex(fields[5].substr(kStoredKeyTag.size())) : std::nullopt;
@@ -120,6 +123,12 @@ std::optional<Account> ParseAccountLine(std::string_view line) {
       end != fields[4].data() + fields[4].size() || account.nIterations < kivnet::kProofIterations ||
       account.nIterations > kivnet::kMaxProofIterations) {
     return std::nullopt;
+  }
+  if (count == kFieldCount) {
+    const std::optional<std::string> serverKey =
+        fields[6].starts_with(kServerKeyTag) ? FromHex(fields[6].substr(kServerKeyTag.size())) : std::nullopt;
+    if (!serverKey || serverKey->size() != kivnet::kServerKeySize) return std::nullopt;
+    account.strServerKey = *serverKey;
   }
   account.strSalt = *salt;
   account.strStoredKey = *key;
@@ -169,14 +178,17 @@ std::optional<std::vector<Account>> ReadAccountsFile(const std::string& path, st
 Account MakeAccount(std::string_view account, std::string_view userID, std::string_view address,
                     std::string_view password, std::uint32_t iterations) {
   Account made{std::string(account), std::string(userID), std::string(address), kivnet::RandomBytes(kivnet::kSaltSize),
-               iterations, {}};
-  made.strStoredKey = kivnet::StoredKeyOf(kivnet::SaltedPassword(password, made.strSalt, made.nIterations));
+               iterations, {}, {}};
+  const std::string salted = kivnet::SaltedPassword(password, made.strSalt, made.nIterations);
+  made.strStoredKey = kivnet::StoredKeyOf(salted);
+  made.strServerKey = kivnet::ServerKeyOf(salted);
   return made;
 }
 
 std::string AccountLine(const Account& account) {
   return account.strAccount + '\t' + account.strUserID + '\t' + account.strAddress + '\t' + ToHex(account.strSalt) +
-         '\t' + std::to_string(account.nIterations) + '\t' + std::string(kStoredKeyTag) + ToHex(account.strStoredKey);
+         '\t' + std::to_string(account.nIterations) + '\t' + std::string(kStoredKeyTag) + ToHex(account.strStoredKey) +
+         (account.strServerKey.empty() ? std::string() : '\t' + std::string(kServerKeyTag) + ToHex(account.strServerKey));
 }
 
 }  // namespace kivserver

@@ -129,6 +129,7 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
               .refusal = *FrameWriter(FrameKind::Welcome)
                               .Number(static_cast<std::uint32_t>(KivNetResult::NoNetwork))
                               .Text("")
+                              .Text("")
                               .Finish(1),
               .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
               .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
@@ -137,7 +138,14 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
                                          [this](Guest& guest, const Frame& frame) {
         if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
         return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;
-      })) {}
+      })) {
+  for (const auto& [name, account] : m_accounts) {
+    if (account.strServerKey.empty()) {
+      LogServer("the line of account " + name + " keeps no server key: its sessions refuse this server until the "
+                "line is made again with --account-line");
+    }
+  }
+}
 
 CKivServer::~CKivServer() { Stop(); }
 
@@ -264,8 +272,9 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
     // Proved: it counts no longer, and its deadline is off (unless a newer link took its place meanwhile).
     if (result == KivNetResult::Ok && !m_room->HandOver(guest)) return false;
     const std::string userID = result == KivNetResult::Ok ? guest.pClaimed->strUserID : std::string();
-    const bool welcomed =
-        LoginRoom::Write(guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID));
+    const std::string signature = result == KivNetResult::Ok ? SignatureFor(guest) : std::string();
+    const bool welcomed = LoginRoom::Write(
+        guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID).Text(signature));
     if (result != KivNetResult::Ok || !welcomed) return false;
     session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++, m_limits.writeTimeout);
     m_sessions.insert(session);
@@ -277,6 +286,19 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
   session->link.Start([this, raw](Frame& frame) { OnFrame(raw->shared_from_this(), frame); },
                       [this, raw](const std::string& why) { OnEnded(raw->shared_from_this(), why); });
   return true;
+}
+
+// The server proves itself to the session it welcomes; without the account's server key it can't, and the
+// session refuses the Welcome.
+std::string CKivServer::SignatureFor(const Guest& guest) {
+  const Account& account = *guest.pClaimed;
+  if (account.strServerKey.empty()) return std::string();
+  return kivnet::ServerSignature(account.strServerKey, {.nonce = guest.strNonce,
+                                                        .account = guest.strAccount,
+                                                        .netAddress = guest.strAddress,
+                                                        .salt = account.strSalt,
+                                                        .iterations = account.nIterations,
+                                                        .userID = account.strUserID});
 }
 
 // ---- Frames from proved sessions --------------------------------------------------------------------------------

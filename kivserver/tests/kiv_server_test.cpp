@@ -1119,46 +1119,79 @@ TEST(KivServerGoneTest, WhatWasNotConfirmedIsToldAndTheLinkIsReportedDown) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
-// A server of the test's own that takes one session's login, then goes away with the first frame it gets after
-// it, never answering it.
-class ServerGoneBeforeItsAnswer {
+// What a server of the test's own does with the one session that connects to it.
+struct FakeScript {
+  enum class ServerProof { Right, None, Wrong };
+  std::string salt = "fake-server-salt";
+  std::uint32_t iterations = kivnet::kProofIterations;
+  ServerProof proof = ServerProof::Right;
+  std::vector<kivnet::FrameWriter> afterLogin = {};    // written after the Welcome
+  std::vector<kivnet::FrameWriter> afterConsent = {};  // written once the session lets a file's bytes come
+  bool goneAtOther = false;  // at any other frame it goes away, never answering it
+};
+
+// A server of the test's own on a socket, knowing alice's password: it logs her session in as its script says
+// (proving itself rightly, wrongly or not at all), then writes what the script has it write.
+class FakeServer {
  public:
-  // Its challenge asks for the iteration count given.
-  explicit ServerGoneBeforeItsAnswer(std::uint32_t iterations = kivnet::kProofIterations) : m_iterations(iterations) {
+  explicit FakeServer(FakeScript script) : m_script(std::move(script)) {
     m_listener = nettest::ListenOnFreePort();
     m_port = nettest::BoundPort(m_listener);
     m_acceptor = std::thread([this] {
       const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (socket < 0) return;
       m_link = std::make_unique<kivnet::FramedLink>(socket);
-      m_link->Start([this](kivnet::Frame& frame) { Answer(frame); }, [](const std::string&) {});
+      m_link->Start([this](kivnet::Frame& frame) { Answer(frame); }, [this](const std::string&) { m_ended = true; });
     });
+    kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", m_port});
   }
-  ~ServerGoneBeforeItsAnswer() {
+  ~FakeServer() {
+    kivnet::UseMessagingServer(std::nullopt);
     ::shutdown(m_listener, SHUT_RDWR);
     m_acceptor.join();
     ::close(m_listener);
-    if (m_link) m_link->Join();
+    if (m_link) {
+      m_link->Close();
+      m_link->Join();
+    }
   }
-  WORD Port() const { return m_port; }
   int Proofs() const { return m_proofs; }
+  // Whether the session ended the link.
+  bool Ended() const { return m_ended; }
 
  private:
   void Answer(const kivnet::Frame& frame) {
     using kivnet::FrameKind;
     if (frame.kind == FrameKind::Hello) {
-      m_link->Write(
-          kivnet::FrameWriter(FrameKind::Challenge).Text(std::string(32, 'n')).Text("salt").Number(m_iterations));
+      m_nonce = kivnet::RandomBytes(kivnet::kNonceSize);
+      m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(m_nonce).Text(m_script.salt).Number(m_script.iterations));
     } else if (frame.kind == FrameKind::Proof) {
       ++m_proofs;
-      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID));
-    } else {
+      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID).Text(Signature()));
+      for (const kivnet::FrameWriter& lie : m_script.afterLogin) m_link->Write(lie);
+    } else if (frame.kind == FrameKind::FileAnswer && frame.numbers[1] != 0) {
+      for (const kivnet::FrameWriter& lie : m_script.afterConsent) m_link->Write(lie);
+    } else if (m_script.goneAtOther) {
       m_link->Close();
     }
   }
+  std::string Signature() const {
+    using Proof = FakeScript::ServerProof;
+    if (m_script.proof == Proof::None) return std::string();
+    if (m_script.proof == Proof::Wrong) return kivnet::RandomBytes(32);
+    const std::string salted = kivnet::SaltedPassword(kAlice.password, m_script.salt, m_script.iterations);
+    return kivnet::ServerSignature(kivnet::ServerKeyOf(salted), {.nonce = m_nonce,
+                                                                 .account = kAlice.account,
+                                                                 .netAddress = kAlice.address,
+                                                                 .salt = m_script.salt,
+                                                                 .iterations = m_script.iterations,
+                                                                 .userID = kAlice.userID});
+  }
 
-  const std::uint32_t m_iterations;
+  const FakeScript m_script;
+  std::string m_nonce;
   std::atomic<int> m_proofs{0};
+  std::atomic<bool> m_ended{false};
   int m_listener = -1;
   WORD m_port = 0;
   std::thread m_acceptor;
@@ -1168,21 +1201,89 @@ class ServerGoneBeforeItsAnswer {
 // Whoever answers at the server's address may ask for a proof of fewer iterations than any account line holds,
 // which would make the proof cheap to guess the password from: the session gives none, and does not connect.
 TEST(KivServerGoneTest, AChallengeCheaperThanAnyAccountsGetsNoProof) {
-  ServerGoneBeforeItsAnswer server(kivnet::kProofIterations - 1);
   kivnet::SetAccountPassword(kAlice.account, kAlice.password);
-  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  FakeServer server({.iterations = kivnet::kProofIterations - 1});
   CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
   EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::ServerUnproved);
   EXPECT_EQ(server.Proofs(), 0);
-  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program at the server's address lies about the login or about a file it delivers: the session refuses it
+// (no login, or its link ends), tells why, and writes nothing out of its buffers (the sanitizer's build would
+// stop at once).
+class KivServerLyingTest : public zyltest::TempRootTest {
+ protected:
+  KivServerLyingTest() : TempRootTest("kiv_lying") {}
+};
+
+TEST_F(KivServerLyingTest, ASessionRefusesALyingServerAndWritesNothingOutOfBounds) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  using Proof = FakeScript::ServerProof;
+  auto Offer = [](std::uint32_t size) {
+    return FrameWriter(FrameKind::DeliverFile).Number(7).Text(kBob.address).Text("C:\\Out\\Lie.bin").Number(size)
+        .Number(0).Number(0);
+  };
+  auto Bytes = [](std::size_t count) { return FrameWriter(FrameKind::FileData).Number(7).Text(std::string(count, 'b')); };
+  // What the server proved itself with before, where a case says so.
+  const FakeScript proved{.salt = "the-salt-proved", .iterations = 20000};
+  struct Case {
+    const char* what;
+    FakeScript script;
+    bool provedBefore;
+    bool connects;  // the login holds; the lie comes after it
+    bool linkEnds;  // the lie ends the link (else the transfer)
+    bool consentWaits = false;  // the session is slow to consent: the lie is read before it
+  };
+  const std::vector<Case> cases = {
+      {"a delivery number offered twice", {.afterLogin = {Offer(100), Offer(100)}}, false, true, true},
+      {"a smaller re-offer after bytes came",
+       {.afterLogin = {Offer(100)}, .afterConsent = {Bytes(10), Offer(4), Bytes(200)}}, false, true, true},
+      {"a chunk past the size", {.afterLogin = {Offer(100)}, .afterConsent = {Bytes(10), Bytes(200)}}, false, true,
+       false},
+      {"bytes before the consent", {.afterLogin = {Offer(100), Bytes(10)}}, false, true, true, true},
+      {"a lower count than it proved itself with", {.salt = proved.salt, .iterations = 10000}, true, false, false},
+      {"another salt than it proved itself with", {.salt = "another-salt", .iterations = 20000}, true, false, false},
+      {"no proof of the server", {.proof = Proof::None}, false, false, false},
+      {"a wrong proof of the server", {.proof = Proof::Wrong}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+    if (c.provedBefore) {
+      FakeServer honest(proved);
+      CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+      ASSERT_TRUE(alice.ConnectServer(nullptr));
+    }
+    FakeServer liar(c.script);
+    CollectingWindow window;
+    CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+    alice.SetReceiveFolder("C:\\In");
+    if (c.consentWaits) alice.onDelivery = [&] { zyltest::WaitUntil([&] { return !alice.IsConnected(); }); };
+    ASSERT_EQ(alice.ConnectServer(window.Handle()), c.connects ? TRUE : FALSE);
+    if (!c.connects) {
+      EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::ServerUnproved);
+      EXPECT_EQ(liar.Proofs(), c.provedBefore ? 0 : 1) << "a weaker proof than before is not given";
+      continue;
+    }
+    if (c.linkEnds) {
+      EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.IsConnected() && liar.Ended(); }));
+    } else {
+      const std::vector<TakenFileEvent> told = EventsUntil(window, kFileEventSenderAborted);
+      ASSERT_FALSE(told.empty());
+      EXPECT_EQ(told.back().kind, kFileEventSenderAborted) << "the transfer ended";
+    }
+    alice.SetNetFrameQQToNull();
+    for (const TakenFileEvent& taken : window.TakeFileEvents()) EXPECT_NE(taken.kind, kFileEventReceiveComplete);
+  }
 }
 
 // The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
 // and nothing else tells of it again.
 TEST(KivServerGoneTest, ASendTheServerNeverAnsweredIsNotConfirmed) {
-  ServerGoneBeforeItsAnswer server;
   kivnet::SetAccountPassword(kAlice.account, kAlice.password);
-  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  FakeServer server({.goneAtOther = true});
   CollectingWindow window;
   CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
   ASSERT_TRUE(alice.ConnectServer(window.Handle()));
@@ -1190,7 +1291,6 @@ TEST(KivServerGoneTest, ASendTheServerNeverAnsweredIsNotConfirmed) {
   EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::Unconfirmed);
   alice.SetNetFrameQQToNull();  // once it returns, the link's threads are done
   EXPECT_TRUE(window.TakeFileEvents().empty());
-  kivnet::UseMessagingServer(std::nullopt);
 }
 
 TEST(KivServerGoneTest, WithoutAServerNothingConnects) {

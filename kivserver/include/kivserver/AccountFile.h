@@ -1,9 +1,14 @@
 // The messaging server's accounts: one line per account, fields separated by tabs,
 //
 //   account <TAB> user id <TAB> net address <TAB> salt (hex) <TAB> iterations <TAB> "stored-key:" stored key (hex)
+//   <TAB> "server-key:" server key (hex)
 // (iterations from kivnet::kProofIterations to kivnet::kMaxProofIterations, as sessions derive their proofs)
 //
-// (ticklonnet/UserProof.h says what the stored key is: nothing a login can be made from).  The net address is
+// (ticklonnet/UserProof.h says what the keys are: nothing a login can be made from; the server key proves the
+// server to the account's sessions).  A line made before the server key ends at the stored key: it is read as it
+// stands (the server key can't be derived from what it keeps), and the account's sessions refuse the server's
+// Welcome until the line is made again with the password (kivserver --account-line), which the server says at
+// its start.  The net address is
 // the account's own: its sessions log in there and nowhere else, and no other account may use it.  Empty lines
 // and lines starting with '#' are skipped.  The password itself is kept nowhere.
 #pragma once
@@ -31,6 +36,7 @@ struct Account {
   std::string strSalt;
   std::uint32_t nIterations = 0;
   std::string strStoredKey;
+  std::string strServerKey;  // empty on a line made before it
 };
 
 // One line; nullopt for a line that is not an account.

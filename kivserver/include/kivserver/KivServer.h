@@ -129,6 +129,8 @@ class CKivServer {
   bool Greet(Guest& guest, const kivnet::Frame& frame);
   // The proved guest's session, started; false when the login was refused.
   bool CheckProof(Guest& guest, const kivnet::Frame& frame);
+  // The Welcome's proof of the server for the guest proved, empty when its account's line keeps no server key.
+  static std::string SignatureFor(const Guest& guest);
   void OnFrame(const SessionPtr& session, kivnet::Frame& frame);
   After Handle(const SessionPtr& session, const kivnet::Frame& frame);
   After Send(const SessionPtr& session, const kivnet::Frame& frame);

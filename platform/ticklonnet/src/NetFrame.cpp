@@ -24,7 +24,7 @@ constexpr Layout kLayouts[] = {
     {FrameKind::FileAnswer, "ii"},     {FrameKind::ChunkTaken, "ii"},
     {FrameKind::ReceiveStop, "i"},     {FrameKind::AskOnline, "t"},
     {FrameKind::Untaken, "i"},
-    {FrameKind::Challenge, "tti"},     {FrameKind::Welcome, "it"},
+    {FrameKind::Challenge, "tti"},     {FrameKind::Welcome, "itt"},
     {FrameKind::Answer, "ii"},         {FrameKind::Deliver, "itt"},
     {FrameKind::DeliverPackage, "ititt"}, {FrameKind::DeliverFile, "ittiii"},
     {FrameKind::FileData, "it"},       {FrameKind::FileEnded, "ii"},

@@ -11,6 +11,7 @@
 #include "ticklonnet/HeadCmdPacket.h"
 #include "ticklonnet/KivNet_Send.h"
 #include "ticklonnet/UserProof.h"
+#include "win/clock.h"
 #include "win/log.h"
 #include "win/path.h"
 #include "win/window.h"
@@ -23,10 +24,20 @@ namespace {
 constexpr std::uint32_t kStopCancelled = 1;
 constexpr std::uint32_t kStopFailed = 2;
 
+// The salt and count the server last proved itself with to a session of an account.
+struct ProvedWith {
+  std::string strSalt;
+  std::uint32_t nIterations = 0;
+};
+
+// The longest net address or user id a server's frame names (a peer gone, a notice).
+constexpr std::size_t kMaxNamedSize = 255;
+
 struct Settings {
   std::mutex lock;
   std::optional<ServerSetting> server;
   std::map<std::string, std::string, std::less<>> passwords;  // by account
+  std::map<std::string, ProvedWith, std::less<>> provedWith;   // by account
   bool transfersHeld = false;
   ServerLinkTimings timings;
   std::set<TcpLink*> links;  // open links, for releasing held transfers
@@ -44,6 +55,39 @@ std::string PasswordOf(const std::string& account) {
   std::lock_guard guard(settings.lock);
   const auto known = settings.passwords.find(account);
   return known != settings.passwords.end() ? known->second : std::string();
+}
+
+std::optional<ProvedWith> ProvedWithOf(const std::string& account) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  const auto known = settings.provedWith.find(account);
+  return known != settings.provedWith.end() ? std::optional(known->second) : std::nullopt;
+}
+
+void KeepProvedWith(const std::string& account, ProvedWith proved) {
+  Settings& settings = TheSettings();
+  std::lock_guard guard(settings.lock);
+  settings.provedWith[account] = std::move(proved);
+}
+
+// Why a challenge gets no proof: it asks too dear or too cheap a one, or a cheaper or another one than the server
+// proved itself with before; nullopt when it gets one.
+std::optional<std::string> ChallengeRefusal(const std::string& nonce, const std::string& salt,
+                                            std::uint32_t iterations, const std::optional<ProvedWith>& before) {
+  if (nonce.size() != kNonceSize || salt.empty() || salt.size() > kMaxSaltSize) {
+    return "the messaging server's challenge is malformed";
+  }
+  if (iterations > kMaxProofIterations) return "the messaging server asks a proof too dear to give";
+  // No account's line holds fewer: a proof that cheap would make the password cheap to guess from it.
+  if (iterations < kProofIterations) return "the messaging server asks a proof cheaper than any account's";
+  if (before && salt != before->strSalt) {
+    return "the messaging server asks a proof of another salt than the one it proved itself with";
+  }
+  if (before && iterations < before->nIterations) {
+    return "the messaging server asks a proof of " + std::to_string(iterations) + " iterations, fewer than the " +
+           std::to_string(before->nIterations) + " it proved itself with";
+  }
+  return std::nullopt;
 }
 
 ServerLinkTimings Timings() {
@@ -118,6 +162,8 @@ std::optional<ServerSetting> MessagingServer() {
 void SetAccountPassword(std::string_view account, std::string_view password) {
   Settings& settings = TheSettings();
   std::lock_guard guard(settings.lock);
+  // A password set starts the user's login over: what the server proved itself with before is forgotten.
+  settings.provedWith.erase(std::string(account));
   if (password.empty()) {
     settings.passwords.erase(std::string(account));
   } else {
@@ -415,83 +461,46 @@ void TcpLink::WatchBriefly(std::unique_lock<std::mutex>& guard) {
 void TcpLink::OnFrame(Frame& frame) {
   const std::vector<std::uint32_t>& n = frame.numbers;
   const std::vector<std::string>& t = frame.texts;
+  const bool loginFrame = frame.kind == FrameKind::Challenge || frame.kind == FrameKind::Welcome;
+  if ((m_loginStep == LoginStep::Welcomed) == loginFrame) {
+    Break(loginFrame ? "the messaging server sent a login frame after the login"
+                     : "the messaging server sent a frame before it proved itself");
+    return;
+  }
   switch (frame.kind) {
-    case FrameKind::Challenge: {
-      if (n[0] > kMaxProofIterations) {
-        Break("the messaging server asks a proof too dear to give");
-        return;
-      }
-      // No account's line holds fewer: a proof that cheap would make the password cheap to guess from it.
-      if (n[0] < kProofIterations) {
-        Break("the messaging server asks a proof cheaper than any account's");
-        return;
-      }
-      const std::string salted = SaltedPassword(PasswordOf(m_account), t[1], n[0]);
-      Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(salted, t[0], m_account, m_address)));
+    case FrameKind::Challenge:
+      OnChallenge(t[0], t[1], n[0]);
       return;
-    }
-    case FrameKind::Welcome: {
-      {
-        std::lock_guard guard(m_lock);
-        m_login = ResultOf(n[0]);
-      }
-      m_answered.notify_all();
+    case FrameKind::Welcome:
+      OnWelcome(ResultOf(n[0]), t[0], t[1]);
       return;
-    }
     case FrameKind::Answer:
       OnAnswer(n[0], ResultOf(n[1]));
       return;
     case FrameKind::OnlineAnswer:
       OnAnswer(n[0], n[1] != 0 ? KivNetResult::Ok : KivNetResult::UnknownAddress);
       return;
+    case FrameKind::PeerGone:
+      if (t[0].empty() || t[0].size() > kMaxNamedSize) {
+        Break("the messaging server named no net address gone");
+        return;
+      }
+      OnDelivery(frame);
+      return;
     case FrameKind::Deliver:
     case FrameKind::DeliverPackage:
     case FrameKind::DeliverFile:
-    case FrameKind::PeerGone: {  // told after what came before it, a transfer's end included
-      std::unique_lock guard(m_lock);
-      // The session is leaving, or holds as much as it may behind the slot in progress: nothing more queues
-      // behind that slot, which may hold on for long; the link is read on all the same.
-      if (m_stopping || (frame.kind != FrameKind::PeerGone && m_heldBytes >= kMaxReadAheadBytes)) {
-        guard.unlock();
-        GiveBack(frame);
-        return;
-      }
-      if (frame.kind == FrameKind::DeliverFile) {
-        Incoming& incoming = m_incoming[n[0]];
-        incoming.strFrom = t[0];
-        incoming.strPath = t[1];
-        incoming.nSize = n[1];
-        incoming.nDate = n[2];
-        incoming.nTime = n[3];
-      }
-      Hold(HeldSize(frame));
-      m_deliveries.push_back(std::move(frame));
-      if (m_inSlot || !m_framed.OnReaderThread()) return;  // read within a slot, or for it: taken after it
-      guard.unlock();
-      TakeDeliveries();
+      OnDelivery(frame);
       return;
-    }
     case FrameKind::FileData:
       TakeChunk(n[0], t[0]);
       return;
-    case FrameKind::FileEnded: {
-      std::unique_lock guard(m_lock);
-      const auto incoming = m_incoming.find(n[0]);
-      if (incoming == m_incoming.end()) return;
-      if (!incoming->second.bTaking) {
-        incoming->second.endedBySender = n[1];  // the slot asking for consent sees it
-        return;
-      }
-      // The sender stopped on purpose (its head command tells), or went, or could not read on.
-      EndIncoming(guard, incoming, n[1] != kStopCancelled ? std::optional(kFileEventSenderAborted) : std::nullopt);
+    case FrameKind::FileEnded:
+      OnFileEnded(n[0], n[1]);
       return;
-    }
-    case FrameKind::Delivered: {
-      std::lock_guard guard(m_lock);
-      m_pending.erase(n[0]);
-      m_outgoing.erase(n[0]);
+    case FrameKind::Delivered:
+      OnDelivered(n[0]);
       return;
-    }
     case FrameKind::ReceiverStopped:
       OnReceiverStopped(n[0]);
       return;
@@ -508,12 +517,132 @@ void TcpLink::OnFrame(Frame& frame) {
       OnFileProgress(n[0], n[1]);
       return;
     case FrameKind::Notice:
+      if (t[0].empty() || t[0].size() > kMaxNamedSize) {
+        Break("the messaging server named no user id in a notice");
+        return;
+      }
       PostNotice(t[0]);
       return;
     default:  // a session's frame: no server writes one
       Break("the messaging server sent a frame only sessions send");
       return;
   }
+}
+
+void TcpLink::OnChallenge(const std::string& nonce, const std::string& salt, std::uint32_t iterations) {
+  if (m_loginStep != LoginStep::Hello) {
+    RefuseServer("the messaging server sent a second challenge");
+    return;
+  }
+  if (const std::optional<std::string> why = ChallengeRefusal(nonce, salt, iterations, ProvedWithOf(m_account))) {
+    RefuseServer(*why);
+    return;
+  }
+  const std::string salted = SaltedPassword(PasswordOf(m_account), salt, iterations);
+  m_loginStep = LoginStep::Proved;
+  m_nonce = nonce;
+  m_salt = salt;
+  m_iterations = iterations;
+  m_serverKey = ServerKeyOf(salted);
+  Write(FrameWriter(FrameKind::Proof).Text(ProofOfUser(salted, nonce, m_account, m_address)));
+}
+
+void TcpLink::OnWelcome(KivNetResult result, const std::string& userID, const std::string& signature) {
+  // A refusal proves nothing and grants nothing: it is taken as it comes (the front door's comes first).
+  if (result == KivNetResult::Ok) {
+    if (m_loginStep != LoginStep::Proved) {
+      RefuseServer("the messaging server welcomed the session before it proved its user");
+      return;
+    }
+    const WelcomeTerms terms{.nonce = m_nonce,
+                             .account = m_account,
+                             .netAddress = m_address,
+                             .salt = m_salt,
+                             .iterations = m_iterations,
+                             .userID = userID};
+    if (signature.empty()) {
+      RefuseServer("the messaging server's welcome carries no proof of the server");
+      return;
+    }
+    if (!ServerSignatureMatches(m_serverKey, terms, signature)) {
+      RefuseServer("the messaging server's welcome carries a wrong proof of the server");
+      return;
+    }
+    m_loginStep = LoginStep::Welcomed;
+    KeepProvedWith(m_account, ProvedWith{m_salt, m_iterations});
+  }
+  {
+    std::lock_guard guard(m_lock);
+    if (!m_login) m_login = result;
+  }
+  m_answered.notify_all();
+}
+
+void TcpLink::RefuseServer(const std::string& why) {
+  {
+    std::lock_guard guard(m_lock);
+    if (!m_login) m_login = KivNetResult::ServerUnproved;
+  }
+  LogLink(m_address, why + ": the session does not take it for the server");
+  Break(why);
+}
+
+void TcpLink::OnDelivery(Frame& frame) {
+  const std::vector<std::uint32_t>& n = frame.numbers;
+  const std::vector<std::string>& t = frame.texts;
+  std::unique_lock guard(m_lock);
+  if (frame.kind == FrameKind::DeliverFile && m_incoming.contains(n[0])) {
+    // Taken, it would change the size of the transfer already under that number.
+    guard.unlock();
+    Break("the messaging server offered a file under a delivery number already in use");
+    return;
+  }
+  // The session is leaving, or holds as much as it may behind the slot in progress: nothing more queues behind
+  // that slot, which may hold on for long; the link is read on all the same.  A peer gone is told after what
+  // came before it, a transfer's end included.
+  if (m_stopping || (frame.kind != FrameKind::PeerGone && m_heldBytes >= kMaxReadAheadBytes)) {
+    guard.unlock();
+    GiveBack(frame);
+    return;
+  }
+  if (frame.kind == FrameKind::DeliverFile) {
+    Incoming& incoming = m_incoming[n[0]];
+    incoming.strFrom = t[0];
+    incoming.strPath = t[1];
+    incoming.nSize = n[1];
+    incoming.nDate = n[2];
+    incoming.nTime = n[3];
+  }
+  Hold(HeldSize(frame));
+  m_deliveries.push_back(std::move(frame));
+  if (m_inSlot || !m_framed.OnReaderThread()) return;  // read within a slot, or for it: taken after it
+  guard.unlock();
+  TakeDeliveries();
+}
+
+void TcpLink::OnFileEnded(std::uint32_t delivery, std::uint32_t why) {
+  std::unique_lock guard(m_lock);
+  const auto incoming = m_incoming.find(delivery);
+  if (incoming == m_incoming.end()) return;  // it arrived, or this side stopped it
+  if (!incoming->second.bTaking) {
+    incoming->second.endedBySender = why;  // the slot asking for consent sees it
+    return;
+  }
+  // The sender stopped on purpose (its head command tells), or went, or could not read on.
+  EndIncoming(guard, incoming, why != kStopCancelled ? std::optional(kFileEventSenderAborted) : std::nullopt);
+}
+
+// The receiver's session took what this one sent; a file only once it had all its bytes.
+void TcpLink::OnDelivered(std::uint32_t send) {
+  std::unique_lock guard(m_lock);
+  const auto outgoing = m_outgoing.find(send);
+  if (outgoing != m_outgoing.end() && outgoing->second.nSent != outgoing->second.source.Size()) {
+    guard.unlock();
+    Break("the messaging server said a file was taken before all its bytes were sent");
+    return;
+  }
+  m_pending.erase(send);
+  if (outgoing != m_outgoing.end()) m_outgoing.erase(outgoing);
 }
 
 void TcpLink::OnAnswer(std::uint32_t send, KivNetResult result) {
@@ -601,9 +730,14 @@ std::unique_ptr<FILE_EVENT> TcpLink::EventOf(Pending sent) {
 }
 
 void TcpLink::OnFileGo(std::uint32_t send) {
-  std::lock_guard guard(m_lock);
+  std::unique_lock guard(m_lock);
   const auto place = m_outgoing.find(send);
-  if (place == m_outgoing.end()) return;
+  if (place == m_outgoing.end()) return;  // this session stopped it
+  if (place->second.bGoing) {
+    guard.unlock();
+    Break("the messaging server let a file's bytes go twice");
+    return;
+  }
   place->second.bGoing = true;
   SendNextChunk(send, place->second);
 }
@@ -616,7 +750,8 @@ void TcpLink::OnFileProgress(std::uint32_t send, std::uint32_t taken) {
   if (place == m_outgoing.end()) return;
   Outgoing& outgoing = place->second;
   const int size = outgoing.source.Size();
-  if (static_cast<int>(taken) != outgoing.nSent) return;  // not the chunk just sent: the receiver misreports
+  // Only a receipt awaited for the chunk just sent counts: the receiver misreports, or tells it twice.
+  if (!outgoing.bGoing || !outgoing.receiptBy || static_cast<int>(taken) != outgoing.nSent) return;
   std::unique_ptr<FILE_EVENT> progress = NewFileEvent(outgoing.strTo, outgoing.strPath);
   progress->nLength = size;
   progress->fProgress = Percent(taken, static_cast<std::uint32_t>(size));
@@ -848,6 +983,7 @@ void TcpLink::ReceiveFile(const Frame& offer) {
     incoming.bTaking = true;
     incoming.bClaimed = target->bClaimed;
     incoming.nextChunkBy = Clock::now() + m_timings.chunkWait;
+    incoming.nRateSinceMs = win::CurrentClock().MonotonicMs();
     return;
   }
   m_incoming.erase(delivery);
@@ -858,14 +994,22 @@ void TcpLink::ReceiveFile(const Frame& offer) {
 void TcpLink::TakeChunk(std::uint32_t delivery, const std::string& chunk) {
   std::unique_lock guard(m_lock);
   const auto place = m_incoming.find(delivery);
-  if (place == m_incoming.end() || !place->second.bTaking) return;
+  if (place == m_incoming.end()) return;  // it ended, or this side stopped it
   Incoming& incoming = place->second;
-  if (chunk.size() > incoming.nSize - incoming.nDone) {  // more than it offered
+  if (!incoming.bTaking) {  // offered, and no consent went out
+    guard.unlock();
+    Break("the messaging server sent a file's bytes before its receiver let them come");
+    return;
+  }
+  const std::uint32_t done = incoming.nDone + static_cast<std::uint32_t>(chunk.size());
+  const bool tooMuch = chunk.size() > incoming.nSize - incoming.nDone;  // more than it offered
+  if (tooMuch || (done != incoming.nSize && TooSlow(incoming, done))) {
+    LogLink(m_address, "a file from " + incoming.strFrom + " ended: " +
+                           (tooMuch ? "its bytes run past the size offered" : "its bytes come too slowly"));
     Write(FrameWriter(FrameKind::ReceiveStop).Number(delivery));
     EndIncoming(guard, place, kFileEventSenderAborted);
     return;
   }
-  const std::uint32_t done = incoming.nDone + static_cast<std::uint32_t>(chunk.size());
   if (done > incoming.nCapacity) {
     // Grown with the bytes that came, by doubling, to the size offered at most.
     constexpr std::uint32_t kLeast = 64 * 1024;
@@ -885,7 +1029,12 @@ void TcpLink::TakeChunk(std::uint32_t delivery, const std::string& chunk) {
     event->fProgress = progress;
     return event;
   };
-  PostFileEvent(m_window, kFileEventReceiveProgress, NewEvent(Percent(done, incoming.nSize)));
+  // The window hears the progress it shows, in whole percent, once per step whatever the chunks' sizes.
+  const float progress = Percent(done, incoming.nSize);
+  if (static_cast<int>(progress) != incoming.nShownPercent) {
+    incoming.nShownPercent = static_cast<int>(progress);
+    PostFileEvent(m_window, kFileEventReceiveProgress, NewEvent(progress));
+  }
   const bool whole = done == incoming.nSize;
   if (whole) {
     std::unique_ptr<FILE_EVENT> arrived = NewEvent(100.0f);
@@ -899,6 +1048,17 @@ void TcpLink::TakeChunk(std::uint32_t delivery, const std::string& chunk) {
   Write(FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(done));
   // The sender hears of it soon enough with whatever this session writes next.
   if (whole) m_framed.QueueLazily(FrameWriter(FrameKind::Taken).Number(delivery));
+}
+
+bool TcpLink::TooSlow(Incoming& incoming, std::uint32_t done) const {
+  const std::uint64_t now = win::CurrentClock().MonotonicMs();
+  const std::uint64_t span = now - incoming.nRateSinceMs;
+  const auto window = static_cast<std::uint64_t>(m_timings.rateWindow.count());
+  if (span < window) return false;
+  if (std::uint64_t{done - incoming.nRateFrom} * 1000 < std::uint64_t{m_timings.minBytesPerSecond} * span) return true;
+  incoming.nRateSinceMs = now;
+  incoming.nRateFrom = done;
+  return false;
 }
 
 void TcpLink::EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,

@@ -16,6 +16,13 @@
 // within ServerLinkTimings::chunkWait or the stand-in thread ends the transfer as given up by its sender.  A file
 // sent is ended by the stand-in thread likewise when its receiver's answer to the offer or its receipt of a chunk
 // does not come within ServerLinkTimings::receiptWait.
+// Every frame the server sends is checked against the state it names before anything is copied, queued or
+// shown (docs/platform-messaging.md has the table): a frame no server sends in that state (a second offer under
+// a delivery number, bytes for a file not consented, a second leave for a file, a login frame after the login)
+// ends the link as a fault of the server's, and what only names something this session no longer has (a
+// transfer it stopped, a send whose answer came too late) is passed over.  Until the server proved itself with
+// its Welcome (ticklonnet/UserProof.h) nothing but the login's frames is taken.
+//
 // The threads that send wait for the server's answer to their frame.  All state is guarded by m_lock.  The
 // stand-in thread keeps the link alive until it ends, so a slot may disconnect its own session.
 #pragma once
@@ -87,6 +94,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
     // While the receiver's answer to the offer or its receipt of the chunk sent is awaited: when it is due.
     std::optional<Clock::time_point> receiptBy = std::nullopt;
   };
+  // The login's steps: the hello went out, the challenge was answered with the proof, the Welcome proved the
+  // server.
+  enum class LoginStep { Hello, Proved, Welcomed };
   // A file this session receives, by delivery: offered, then once the session consented, taking its bytes.
   struct Incoming {
     std::string strFrom;
@@ -103,6 +113,10 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
     std::uint32_t nCapacity = 0;
     std::uint32_t nDone = 0;
     Clock::time_point nextChunkBy;  // while taking
+    int nShownPercent = -1;         // the progress last posted, in whole percent
+    // The rate's window, on the platform clock: since when, and how many bytes had come by then.
+    std::uint64_t nRateSinceMs = 0;
+    std::uint32_t nRateFrom = 0;
   };
 
   TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket);
@@ -125,6 +139,15 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void OnReceiverStopped(std::uint32_t send);
   void TellUnconfirmed();
   static std::unique_ptr<FILE_EVENT> EventOf(Pending sent);
+  // The login's frames: the proof of the user for the challenge, and the Welcome with the proof of the server.
+  void OnChallenge(const std::string& nonce, const std::string& salt, std::uint32_t iterations);
+  void OnWelcome(KivNetResult result, const std::string& userID, const std::string& signature);
+  // What answered at the server's address did not prove itself the server: the login fails as ServerUnproved.
+  void RefuseServer(const std::string& why);
+  // A delivery (a file's offer included): queued for the slot, or given back.
+  void OnDelivery(Frame& frame);
+  void OnFileEnded(std::uint32_t delivery, std::uint32_t why);
+  void OnDelivered(std::uint32_t send);
   void OnFileGo(std::uint32_t send);
   void OnFileProgress(std::uint32_t send, std::uint32_t taken);
   // Ends the link for a fault of the server's: as if the server had gone.
@@ -167,6 +190,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   void ReceiveFile(const Frame& offer);
   // A chunk of a file being taken: into its buffer, with the events and the receipt.
   void TakeChunk(std::uint32_t delivery, const std::string& chunk);
+  // Whether the transfer, `done` bytes in, came slower than the least rate over the window that ends now (which
+  // starts the next window).  Under the lock.
+  bool TooSlow(Incoming& incoming, std::uint32_t done) const;
   // Ends the file's transfer before it arrived whole: the event, if any, is posted and a claimed path given back.
   // Under the lock, which it releases.
   void EndIncoming(std::unique_lock<std::mutex>& guard, std::map<std::uint32_t, Incoming>::iterator place,
@@ -200,6 +226,12 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   // A slot started, a file sent awaits its receiver, the session leaves, the end: for the stand-in.
   std::condition_variable m_slotStarted;
   std::optional<KivNetResult> m_login;
+  std::atomic<LoginStep> m_loginStep{LoginStep::Hello};  // written by the reader thread
+  // The challenge answered, for the Welcome's proof of the server; taken by the reader thread only.
+  std::string m_nonce;
+  std::string m_salt;
+  std::uint32_t m_iterations = 0;
+  std::string m_serverKey;
   std::map<std::uint32_t, std::optional<KivNetResult>> m_answers;  // sends awaiting the server's answer
   std::map<std::uint32_t, Pending> m_pending;
   std::map<std::uint32_t, Outgoing> m_outgoing;

@@ -6,12 +6,14 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace kivnet {
 namespace {
 
 constexpr std::string_view kClientKeyLabel = "Client Key";
+constexpr std::string_view kServerKeyLabel = "Server Key";
 
 const unsigned char* Bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
@@ -28,16 +30,24 @@ std::string Sha256(std::string_view bytes) {
   return digest;
 }
 
-// The signature over the challenge: each part goes in with its length, so no two different triples read the same.
+void AppendSignedWord(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+// The parts, each with its length, so no two different lists read the same.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) {
+    AppendSignedWord(joined, static_cast<std::uint32_t>(part.size()));
+    joined.append(part);
+  }
+  return joined;
+}
+
+// The signature over the challenge.
 std::string Signature(std::string_view storedKey, std::string_view nonce, std::string_view account,
                       std::string_view netAddress) {
-  std::string signed_;
-  for (std::string_view part : {nonce, account, netAddress}) {
-    const auto size = static_cast<std::uint32_t>(part.size());
-    for (int shift = 0; shift < 32; shift += 8) signed_.push_back(static_cast<char>((size >> shift) & 0xFF));
-    signed_.append(part);
-  }
-  return Hmac(storedKey, signed_);
+  return Hmac(storedKey, Joined({nonce, account, netAddress}));
 }
 
 // a XOR b, of equal lengths.
@@ -65,6 +75,21 @@ std::string SaltedPassword(std::string_view password, std::string_view salt, std
 }
 
 std::string StoredKeyOf(std::string_view saltedPassword) { return Sha256(Hmac(saltedPassword, kClientKeyLabel)); }
+
+std::string ServerKeyOf(std::string_view saltedPassword) { return Hmac(saltedPassword, kServerKeyLabel); }
+
+std::string ServerSignature(std::string_view serverKey, const WelcomeTerms& terms) {
+  std::string iterations;
+  AppendSignedWord(iterations, terms.iterations);
+  return Hmac(serverKey, Joined({kServerKeyLabel, terms.nonce, terms.account, terms.netAddress, terms.salt,
+                                 iterations, terms.userID}));
+}
+
+bool ServerSignatureMatches(std::string_view serverKey, const WelcomeTerms& terms, std::string_view signature) {
+  const std::string expected = ServerSignature(serverKey, terms);
+  return signature.size() == expected.size() &&
+         CRYPTO_memcmp(signature.data(), expected.data(), expected.size()) == 0;
+}
 
 std::string ProofOfUser(std::string_view saltedPassword, std::string_view nonce, std::string_view account,
                         std::string_view netAddress) {

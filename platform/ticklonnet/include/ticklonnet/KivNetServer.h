@@ -35,7 +35,10 @@ void UseMessagingServer(std::optional<ServerSetting> setting);
 std::optional<ServerSetting> MessagingServer();
 
 // The password a session of the account proves its user with, held in this process's memory only (never
-// written or logged); an empty password forgets it.
+// written or logged); an empty password forgets it.  Once the server proved itself to a session of the account
+// (ticklonnet/UserProof.h), the account's sessions refuse a server that asks another salt or fewer iterations
+// than that proof's, so a program at the server's address gets no cheaper proof to guess the password from
+// while the user stays logged in; setting the password (the user's next login) forgets them.
 void SetAccountPassword(std::string_view account, std::string_view password);
 
 // While held, every transfer over a server this process sends waits after each chunk the receiver took, until
@@ -56,6 +59,10 @@ struct ServerLinkTimings {
   // asked, so no peer has this process hold or write more for one offer.  As large as the messaging module lets
   // a user request.
   std::uint32_t maxOfferBytes = 512 * 1024 * 1024;
+  // A file whose bytes come slower than minBytesPerSecond, averaged over each rateWindow on the platform clock,
+  // ends as given up by its sender (a trickle would hold its buffer and the receiver's thread for hours).
+  std::chrono::milliseconds rateWindow{30000};
+  std::uint32_t minBytesPerSecond = 1024;
 };
 void SetServerLinkTimings(const ServerLinkTimings& timings);
 

@@ -71,6 +71,9 @@ enum class KivNetResult {
                     // answer's deadline passed): it may or may not reach the receiver
   ReceiverBusy,     // the messaging server holds nothing more for the receiver now (it has much still to take, or
                     // this session has as many files offered as it may): nothing was handed on
+  ServerUnproved,   // what answered at the messaging server's address did not prove itself the server (no proof
+                    // or a wrong one, or it asked a proof of another salt or fewer iterations than the server's
+                    // last): no session connects to it
 };
 
 class CKivNetwork {

@@ -46,7 +46,7 @@ enum class FrameKind : std::uint16_t {
   Untaken = 13,       // i delivery: the session leaves without taking it
   // The server to a session.
   Challenge = 100,    // t nonce, t salt, i iterations
-  Welcome = 101,      // i result (KivNetResult), t user id
+  Welcome = 101,      // i result (KivNetResult), t user id, t the server's signature (UserProof.h; empty unless Ok)
   Answer = 102,       // i send, i result (KivNetResult)
   Deliver = 103,      // i delivery, t sender's address, t packet
   DeliverPackage = 104,  // i delivery, t sender's address, i kind, t file name, t bytes
