@@ -37,6 +37,7 @@
 #include "ticklonnet/KivNetServer.h"
 #include "ticklonnet/NetFrame.h"
 #include "ticklonnet/UserProof.h"
+#include "win/clock.h"
 #include "win/path.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
@@ -1498,6 +1499,63 @@ TEST_F(KivServerTest, ATrickledFileHoldsNoLineBehindIt) {
   ASSERT_TRUE(trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("y")));
   EXPECT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the transfer goes on";
   EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+}
+
+// A sender of one-byte chunks costs the receiver's window one progress event per percent shown, not one per
+// chunk.
+TEST_F(KivServerTest, OneByteChunksPostProgressOnlyAsTheShownPercentChanges) {
+  constexpr std::uint32_t kSize = 2000;
+  bob.SetReceiveFolder("C:\\In");
+  RawLink sender(server_->Port());
+  ASSERT_TRUE(sender.LogIn(kCarol));
+  ASSERT_TRUE(sender.OfferFile(bobAt, "C:\\Out\\Bytewise.bin", kSize));
+  constexpr std::uint32_t kOffer = 3;  // the link's third frame, after its hello and proof
+  ASSERT_TRUE(sender.Hears(kivnet::FrameKind::FileGo));
+  for (std::uint32_t sent = 0; sent < kSize; ++sent) {
+    ASSERT_TRUE(sender.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text("z")));
+    ASSERT_TRUE(sender.Hears(kivnet::FrameKind::FileProgress)) << sent;
+  }
+  const std::vector<TakenFileEvent> events = EventsUntil(bobWindow, kFileEventReceiveComplete);
+  const auto progress = std::ranges::count(KindsOf(events), kFileEventReceiveProgress);
+  EXPECT_EQ(progress, 101) << "one per whole percent from 0 to 100";
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().event->nLength, static_cast<int>(kSize));
+}
+
+// A file whose bytes keep coming far below the least rate ends, measured over windows of the platform clock; one
+// that keeps to it goes on.
+TEST_F(KivServerTest, AFileTrickledBelowTheLeastRateEnds) {
+  win::ManualClock& clock = win::UseManualClock();
+  const struct RealClockAfter {
+    ~RealClockAfter() { win::UseRealClock(); }
+  } restore;
+  const kivnet::ServerLinkTimings timings;
+  const auto window = static_cast<std::uint64_t>(timings.rateWindow.count());
+  bob.SetReceiveFolder("C:\\In");
+  RawLink trickler(server_->Port());
+  ASSERT_TRUE(trickler.LogIn(kCarol));
+  ASSERT_TRUE(trickler.OfferFile(bobAt, "C:\\Out\\Trickle.bin", 1000000));
+  constexpr std::uint32_t kOffer = 3;
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileGo));
+  auto Chunk = [&](std::size_t size) {
+    return trickler.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text(std::string(size, 't')));
+  };
+  // Over the first window it kept to the rate: it goes on.
+  ASSERT_TRUE(Chunk(timings.minBytesPerSecond * window / 1000));
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress));
+  clock.Advance(window);
+  ASSERT_TRUE(Chunk(1));
+  ASSERT_TRUE(trickler.Hears(kivnet::FrameKind::FileProgress)) << "the rate kept";
+  // Over the next it brought one byte.
+  clock.Advance(window);
+  ASSERT_TRUE(Chunk(1));
+  EXPECT_TRUE(trickler.ReadUntil([](const kivnet::Frame& frame) {
+    EXPECT_NE(frame.kind, kivnet::FrameKind::FileProgress);
+    return frame.kind == kivnet::FrameKind::ReceiverStopped;
+  }));
+  const std::vector<TakenFileEvent> events = EventsUntil(bobWindow, kFileEventSenderAborted);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().kind, kFileEventSenderAborted);
 }
 
 // Offers come unasked: one larger than a session takes is refused before its session is asked, so no account
