@@ -14,6 +14,7 @@ namespace {
 
 // A stored key as a line keeps it, and the same bytes as the earlier form kept the password's salted form.
 constexpr char kForm[] = "stored-key:000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+constexpr char kServerKey[] = "server-key:202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f";
 constexpr char kEarlierForm[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
 TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
@@ -24,7 +25,10 @@ TEST(AccountFileTest, LinesThatAreNoAccountAreRefused) {
   };
   const std::string good = std::string("alice\tU1\t10.0.0.1:8000\t0011\t10000\t") + kForm;
   const Case cases[] = {
-      {"an account", good, true},
+      {"an account", good + "\t" + kServerKey, true},
+      {"an account made before the server key", good, true},
+      {"a short server key", good + "\tserver-key:0001", false},
+      {"a server key untagged", good + "\t" + std::string(kServerKey).substr(11), false},
       {"a field missing", std::string("alice\tU1\t10.0.0.1:8000\t0011\t") + kForm, false},
       {"a field too many", good + "\tx", false},
       {"odd hex", std::string("alice\tU1\ta:1\t011\t10000\t") + kForm, false},
@@ -89,7 +93,9 @@ TEST(AccountFileTest, AMadeAccountKeepsNoPasswordAndReadsBack) {
   const auto read = kivserver::ParseAccountLine(line);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->strAddress, "10.0.0.2:8000");
-  EXPECT_EQ(read->strStoredKey, kivnet::StoredKeyOf(kivnet::SaltedPassword("secret", made.strSalt, made.nIterations)));
+  const std::string salted = kivnet::SaltedPassword("secret", made.strSalt, made.nIterations);
+  EXPECT_EQ(read->strStoredKey, kivnet::StoredKeyOf(salted));
+  EXPECT_EQ(read->strServerKey, kivnet::ServerKeyOf(salted));
   EXPECT_NE(kivserver::MakeAccount("bob", "U2", "10.0.0.2:8000", "secret").strSalt, made.strSalt)
       << "a fresh salt each time";
   EXPECT_EQ(made.nIterations, kivnet::kProofIterations) << "unless asked for more";

@@ -1280,6 +1280,26 @@ TEST_F(KivServerLyingTest, ASessionRefusesALyingServerAndWritesNothingOutOfBound
   }
 }
 
+// A line made before the server key still serves (the server can't derive that key from the stored one), but
+// the server can't prove itself to the account's sessions, which refuse it until the line is made again; the
+// other accounts log in as ever.
+TEST(KivServerLoginTest, AnAccountLineWithoutAServerKeyLeavesItsSessionsUnproved) {
+  kivserver::Account old = kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password);
+  const std::string line = kivserver::AccountLine(old);
+  const std::optional<kivserver::Account> read = kivserver::ParseAccountLine(line.substr(0, line.rfind('\t')));
+  ASSERT_TRUE(read);
+  kivserver::CKivServer server({*read, kivserver::MakeAccount(kBob.account, kBob.userID, kBob.address, kBob.password)});
+  ASSERT_TRUE(server.Start());
+  for (const User& user : {kAlice, kBob}) kivnet::SetAccountPassword(user.account, user.password);
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", server.Port()});
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::ServerUnproved);
+  CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+  EXPECT_TRUE(bob.ConnectServer(nullptr));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // The line went out but its answer never came: the send says it is not confirmed (it may have been delivered),
 // and nothing else tells of it again.
 TEST(KivServerGoneTest, ASendTheServerNeverAnsweredIsNotConfirmed) {
