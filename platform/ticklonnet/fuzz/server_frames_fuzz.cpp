@@ -35,6 +35,9 @@ constexpr char kFuzzSalt[] = "fuzz-salt";
 constexpr std::uint16_t kFirstServerKind = static_cast<std::uint16_t>(kivnet::FrameKind::Challenge);
 constexpr std::uint16_t kServerKinds = static_cast<std::uint16_t>(kivnet::FrameKind::Unconfirmed) - kFirstServerKind + 1;
 constexpr DWORD kFuzzWaitMs = 1000;
+// An input's waits for the session are short and few, so one that waits for nothing stays fast.
+constexpr DWORD kFuzzArrivalWaitMs = 100;
+constexpr int kFuzzMaxWaits = 4;
 constexpr char kFuzzFolder[] = "C:\\fuzz\\in";
 
 class FuzzSession : public CKivNet_Send {
@@ -89,9 +92,9 @@ const FuzzServerEnd& ServerEnd() {
   return end;
 }
 
-bool ReadExactly(SOCKET socket, std::string& into) {
+bool ReadExactly(SOCKET socket, std::string& into, DWORD waitMs) {
   for (std::size_t got = 0; got < into.size();) {
-    const int read = SockRecv(socket, std::span(into.data() + got, into.size() - got), kFuzzWaitMs);
+    const int read = SockRecv(socket, std::span(into.data() + got, into.size() - got), waitMs);
     if (read <= 0) return false;
     got += static_cast<std::size_t>(read);
   }
@@ -99,9 +102,9 @@ bool ReadExactly(SOCKET socket, std::string& into) {
 }
 
 // Reads the next frame the session writes, whole; false when none comes in time.
-bool ReadSessionFrame(SOCKET socket) {
+bool ReadSessionFrame(SOCKET socket, DWORD waitMs = kFuzzWaitMs) {
   std::string head(kivnet::kFrameHeaderSize, '\0');
-  if (!ReadExactly(socket, head)) return false;
+  if (!ReadExactly(socket, head, waitMs)) return false;
   kivnet::FrameHeader header;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
   if (kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(bytes, head.size()), header) !=
@@ -109,7 +112,7 @@ bool ReadSessionFrame(SOCKET socket) {
     return false;
   }
   std::string payload(header.nLength, '\0');
-  return ReadExactly(socket, payload);
+  return ReadExactly(socket, payload, kFuzzWaitMs);
 }
 
 // The server's side of one session: the login, proving itself, then the input's frames.
@@ -136,9 +139,10 @@ void ServeFuzzInput(const FuzzServerEnd& end, zyltest::FuzzBytes input) {
                                           .userID = "F1"});
     Send(*kivnet::FrameWriter(kivnet::FrameKind::Welcome).Number(0).Text("F1").Text(signature).Finish(++sequence));
   }
+  int waits = 0;
   zyltest::ForEachFuzzArrival(input, [&](zyltest::FuzzBytes arrival) {
     if (arrival.empty()) {
-      ReadSessionFrame(socket);
+      if (++waits <= kFuzzMaxWaits) ReadSessionFrame(socket, kFuzzArrivalWaitMs);
       return;
     }
     const auto kind = static_cast<std::uint16_t>(kFirstServerKind + arrival[0] % kServerKinds);
