@@ -44,6 +44,7 @@ namespace {
 
 // The tool-bar button that sends a broadcast message.
 constexpr UINT kCmdBroadcastButton = 3539;
+constexpr char kServerUnprovedNotice[] = "Kiv提示：\n消息服务器未能证明其身份，未登录!";
 // The tray balloon's command and style.
 constexpr int kPresenceTrayStyle = 1;
 
@@ -228,6 +229,10 @@ int CKivCtrlView::ConnectMessaging(int loadUserData) {
     // The status icon blinks while the login goes on (ApplyStatus stops it).
     SetTimer(kTimerStatusBlink, kStatusBlinkMs);
     connected = ConnectServer(m_hWnd);
+    // Whatever answered at the server's address did not prove itself the server: the user hears why he stays
+    // offline (the log says what it got wrong).
+    if (!connected && GetLastSendResult() == KivNetResult::ServerUnproved)
+      CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, kServerUnprovedNotice));
   }
   if (!connected) {
     KillTimer(kTimerStatusBlink);

@@ -67,7 +67,7 @@ void CKivCtrlView::ProbeReconnect() {
   if (ConnectMessaging(0)) {
     KillTimer(kTimerReconnect);
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, "Kiv提示：\n直通车重新连接成功!"));
-  } else {
+  } else if (GetLastSendResult() != KivNetResult::ServerUnproved) {  // that failure told the user its own way
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, "Kiv提示：\n直通车重新连接失败!"));
   }
 }

@@ -11,11 +11,13 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "conversation/ChatView.h"
 #include "conversation/FileDataList.h"
 #include "conversation/TSHtmlViewCtrl.h"
 #include "files/TransferRows.h"
+#include "kivserver/AccountFile.h"
 #include "kivserver/KivServer.h"
 #include "ticklon/TransmitPacket.h"
 #include "gated_peer_support.h"
@@ -61,12 +63,16 @@ class NetworkRoadsTest : public PeersTest {
     server_ = nullptr;
   }
   static void StartServer() {
-    server_ = new kivserver::CKivServer({kivserver::MakeAccount(kBranchAccount, kOwnId, kOwnAddress, "own-pw"),
-                                         kivserver::MakeAccount(kPeerAccount, kPeerId, kPeerAddress, "peer-pw"),
-                                         kivserver::MakeAccount(kBuddyAccount, kBuddyId, kBuddyAddress, "buddy-pw")});
+    // Its accounts file, read again as the server starts again: the sessions hold it to the salts it proved
+    // itself with.
+    static const std::vector<kivserver::Account> accounts = {
+        kivserver::MakeAccount(kBranchAccount, kOwnId, kOwnAddress, "own-pw"),
+        kivserver::MakeAccount(kPeerAccount, kPeerId, kPeerAddress, "peer-pw"),
+        kivserver::MakeAccount(kBuddyAccount, kBuddyId, kBuddyAddress, "buddy-pw")};
+    server_ = new kivserver::CKivServer(accounts);
     ASSERT_TRUE(server_->Start());
   }
-  // The server goes away; the tests after this one have a new one.
+  // The server goes away; the tests after this one have a new one of the same accounts.
   static void KillServer() {
     delete server_;
     StartServer();
@@ -178,6 +184,25 @@ class NetworkRoadsTest : public PeersTest {
 };
 
 kivserver::CKivServer* NetworkRoadsTest::server_ = nullptr;
+
+// What answers at the server's address can't prove itself the server to the user's session (here a server
+// whose line for the account was made before the server key): the user stays offline and hears why.
+TEST_F(NetworkRoadsTest, AServerThatDoesNotProveItselfLeavesTheUserOfflineAndToldWhy) {
+  const std::string ownAddress = "127.0.0.1:8702";  // as the branch names it
+  kivserver::Account own = kivserver::MakeAccount(kBranchAccount, kOwnId, ownAddress, "own-pw");
+  own.strServerKey.clear();
+  kivserver::CKivServer unproved({own});
+  ASSERT_TRUE(unproved.Start());
+  kivnet::UseMessagingServer(kivnet::ServerSetting{"127.0.0.1", unproved.Port()});
+  panel_->SetNetFrameQQToNull();
+  panel_->m_myInfo.strAccount = kBranchAccount;
+  zylfc::ClearNotices();
+  EXPECT_EQ(panel_->ConnectMessaging(0), 0);
+  EXPECT_EQ(panel_->GetLastSendResult(), KivNetResult::ServerUnproved);
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_EQ(notices, std::vector<std::string>{"Kiv提示：\n消息服务器未能证明其身份，未登录!"});
+}
 
 TEST_F(NetworkRoadsTest, LinesTravelBothWaysThroughTheServer) {
   CZylChatView* chat = OpenConversation(kPeerId, kPeerAddress, kPeerAccount);
