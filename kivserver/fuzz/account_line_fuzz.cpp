@@ -14,7 +14,8 @@ ZYL_FUZZ_TARGET(account_line)(const std::uint8_t* data, std::size_t size) {
     zyltest::FuzzRequire(again && again->strAccount == account->strAccount && again->strUserID == account->strUserID &&
                              again->strAddress == account->strAddress &&
                              again->strSalt == account->strSalt && again->nIterations == account->nIterations &&
-                             again->strStoredKey == account->strStoredKey,
+                             again->strStoredKey == account->strStoredKey &&
+                             again->strServerKey == account->strServerKey,
                          "an account line reads back as written");
   }
   return 0;
