@@ -228,10 +228,15 @@ bool CKivServer::Greet(Guest& guest, const Frame& frame) {
   if (frame.kind != FrameKind::Hello) return false;
   const std::string& account = frame.texts[0];
   const std::string& address = frame.texts[1];
-  if (account.empty() || account.size() > kMaxAccountSize || !IsAddress(address)) return false;
+  const std::string& sessionNonce = frame.texts[2];
+  if (account.empty() || account.size() > kMaxAccountSize || !IsAddress(address) ||
+      sessionNonce.size() != kivnet::kNonceSize) {
+    return false;
+  }
   guest.bGreeted = true;
   guest.strAccount = account;
   guest.strAddress = address;
+  guest.strSessionNonce = sessionNonce;
   const auto known = m_accounts.find(account);
   guest.pClaimed = known != m_accounts.end() ? &known->second : nullptr;
   guest.strNonce = kivnet::RandomBytes(kivnet::kNonceSize);
@@ -293,7 +298,8 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
 std::string CKivServer::SignatureFor(const Guest& guest) {
   const Account& account = *guest.pClaimed;
   if (account.strServerKey.empty()) return std::string();
-  return kivnet::ServerSignature(account.strServerKey, {.nonce = guest.strNonce,
+  return kivnet::ServerSignature(account.strServerKey, {.sessionNonce = guest.strSessionNonce,
+                                                        .nonce = guest.strNonce,
                                                         .account = guest.strAccount,
                                                         .netAddress = guest.strAddress,
                                                         .salt = account.strSalt,

@@ -41,8 +41,8 @@
 
 namespace kivserver {
 
-// The longest frame read before the user is proved: a hello (two texts) or a proof.
-constexpr std::uint32_t kMaxUnprovedPayload = 2 * 4 + kMaxAccountSize + kMaxAddressSize;
+// The longest frame read before the user is proved: a hello (three texts) or a proof.
+constexpr std::uint32_t kMaxUnprovedPayload = 3 * 4 + kMaxAccountSize + kMaxAddressSize + kivnet::kNonceSize;
 
 // A link that has not proved its user yet, with what the server keeps of its login.
 struct Guest {
@@ -52,6 +52,7 @@ struct Guest {
   std::string strAccount;
   std::string strAddress;
   std::string strNonce;               // the challenge, until the proof comes
+  std::string strSessionNonce;        // the hello's, for the Welcome's proof of the server
   const Account* pClaimed = nullptr;  // the account the hello named, when it exists
   bool bGreeted = false;
   std::uint32_t nFramesRead = 0;

@@ -505,7 +505,10 @@ class RawLink {
   // Says hello as the user at his address: the server's challenge, or nullopt.
   std::optional<kivnet::Frame> Challenge(const User& user) {
     using kivnet::FrameKind;
-    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(user.address))) return std::nullopt;
+    if (!Send(kivnet::FrameWriter(FrameKind::Hello).Text(user.account).Text(user.address).Text(
+            kivnet::RandomBytes(kivnet::kNonceSize)))) {
+      return std::nullopt;
+    }
     std::optional<kivnet::Frame> challenge = ReadFrame();
     if (!challenge || challenge->kind != FrameKind::Challenge) return std::nullopt;
     return challenge;
@@ -612,14 +615,19 @@ TEST_F(KivServerTest, AnAccountTakesItsOwnAddressOverAtOnce) {
 }
 
 TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
-  const std::string hello = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1"));
+  const std::string nonce(kivnet::kNonceSize, 'n');
+  const std::string hello =
+      Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1").Text(nonce));
   std::string unknownKind = hello;
   unknownKind[4] = 99;
   std::string tooLong = hello;
   tooLong[3] = 0x7F;
   const std::string cutShort = hello.substr(0, hello.size() - 3);
   const std::string beforeHello = Frame(kivnet::FrameWriter(kivnet::FrameKind::HeadCmd).Text(bobAt).Text("x"));
-  const std::string outOfSequence = Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("a").Text("b"), 5);
+  const std::string outOfSequence =
+      Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("a").Text("b").Text(nonce), 5);
+  const std::string shortNonce =
+      Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1").Text("n"));
   const std::string serverKind = Frame(kivnet::FrameWriter(kivnet::FrameKind::Notice).Text("S1"));
   std::string longerThanAnyHello = hello.substr(0, kivnet::kFrameHeaderSize);
   longerThanAnyHello[2] = 1;  // 64 KiB more announced, none sent
@@ -633,6 +641,7 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
       {"a command before the hello", beforeHello, false}, {"out of sequence", outOfSequence, false},
       {"a kind only the server writes", serverKind, false}, {"a frame cut short", cutShort, true},
       {"a hello longer than any hello", longerThanAnyHello, false},
+      {"a hello without a nonce of its own", shortNonce, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -662,7 +671,9 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
 
   RawLink silent(server.Port());
   RawLink halfHello(server.Port());
-  halfHello.Write(Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1")).substr(0, 20));
+  halfHello.Write(
+      Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1").Text(std::string(32, 'n')))
+          .substr(0, 20));
   RawLink beyond(server.Port());
   EXPECT_EQ(silent.ReadUntilClosed(), "") << "the oldest made room, told nothing";
   EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
@@ -1126,6 +1137,8 @@ struct FakeScript {
   std::string salt = "fake-server-salt";
   std::uint32_t iterations = kivnet::kProofIterations;
   ServerProof proof = ServerProof::Right;
+  std::string nonce = {};      // the challenge's, the same in every session; fresh each time when empty
+  std::string signature = {};  // the Welcome's proof of the server as it stands (one that served before)
   std::vector<kivnet::FrameWriter> afterLogin = {};    // written after the Welcome
   std::vector<kivnet::FrameWriter> afterConsent = {};  // written once the session lets a file's bytes come
   bool goneAtOther = false;  // at any other frame it goes away, never answering it
@@ -1159,16 +1172,26 @@ class FakeServer {
   int Proofs() const { return m_proofs; }
   // Whether the session ended the link.
   bool Ended() const { return m_ended; }
+  std::string SignatureSent() const {
+    std::lock_guard guard(m_lock);
+    return m_signatureSent;
+  }
 
  private:
   void Answer(const kivnet::Frame& frame) {
     using kivnet::FrameKind;
     if (frame.kind == FrameKind::Hello) {
-      m_nonce = kivnet::RandomBytes(kivnet::kNonceSize);
+      m_sessionNonce = frame.texts[2];
+      m_nonce = m_script.nonce.empty() ? kivnet::RandomBytes(kivnet::kNonceSize) : m_script.nonce;
       m_link->Write(kivnet::FrameWriter(FrameKind::Challenge).Text(m_nonce).Text(m_script.salt).Number(m_script.iterations));
     } else if (frame.kind == FrameKind::Proof) {
       ++m_proofs;
-      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID).Text(Signature()));
+      const std::string signature = m_script.signature.empty() ? Signature() : m_script.signature;
+      {
+        std::lock_guard guard(m_lock);
+        m_signatureSent = signature;
+      }
+      m_link->Write(kivnet::FrameWriter(FrameKind::Welcome).Number(0).Text(kAlice.userID).Text(signature));
       for (const kivnet::FrameWriter& lie : m_script.afterLogin) m_link->Write(lie);
     } else if (frame.kind == FrameKind::FileAnswer && frame.numbers[1] != 0) {
       for (const kivnet::FrameWriter& lie : m_script.afterConsent) m_link->Write(lie);
@@ -1181,7 +1204,8 @@ class FakeServer {
     if (m_script.proof == Proof::None) return std::string();
     if (m_script.proof == Proof::Wrong) return kivnet::RandomBytes(32);
     const std::string salted = kivnet::SaltedPassword(kAlice.password, m_script.salt, m_script.iterations);
-    return kivnet::ServerSignature(kivnet::ServerKeyOf(salted), {.nonce = m_nonce,
+    return kivnet::ServerSignature(kivnet::ServerKeyOf(salted), {.sessionNonce = m_sessionNonce,
+                                                                 .nonce = m_nonce,
                                                                  .account = kAlice.account,
                                                                  .netAddress = kAlice.address,
                                                                  .salt = m_script.salt,
@@ -1190,7 +1214,10 @@ class FakeServer {
   }
 
   const FakeScript m_script;
+  std::string m_sessionNonce;
   std::string m_nonce;
+  mutable std::mutex m_lock;
+  std::string m_signatureSent;  // under m_lock
   std::atomic<int> m_proofs{0};
   std::atomic<bool> m_ended{false};
   int m_listener = -1;
@@ -1278,6 +1305,24 @@ TEST_F(KivServerLyingTest, ASessionRefusesALyingServerAndWritesNothingOutOfBound
     alice.SetNetFrameQQToNull();
     for (const TakenFileEvent& taken : window.TakeFileEvents()) EXPECT_NE(taken.kind, kFileEventReceiveComplete);
   }
+}
+
+// A program that saw the server welcome a session (or relayed it once) asks the next session the same challenge
+// and gives back the same Welcome: it proved the server to the session it was made for, and to no other.
+TEST_F(KivServerLyingTest, AWelcomeFromAnEarlierSessionDoesNotProveTheServer) {
+  kivnet::SetAccountPassword(kAlice.account, kAlice.password);
+  const std::string nonce = kivnet::RandomBytes(kivnet::kNonceSize);
+  std::string earlier;
+  {
+    FakeServer server({.nonce = nonce});
+    CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+    ASSERT_TRUE(alice.ConnectServer(nullptr));
+    earlier = server.SignatureSent();
+  }
+  FakeServer replaying({.nonce = nonce, .signature = earlier});
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  EXPECT_FALSE(alice.ConnectServer(nullptr));
+  EXPECT_EQ(alice.GetLastSendResult(), KivNetResult::ServerUnproved);
 }
 
 // A line made before the server key still serves (the server can't derive that key from the stored one), but

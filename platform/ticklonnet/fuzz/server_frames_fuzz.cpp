@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -101,18 +102,24 @@ bool ReadExactly(SOCKET socket, std::string& into, DWORD waitMs) {
   return true;
 }
 
-// Reads the next frame the session writes, whole; false when none comes in time.
-bool ReadSessionFrame(SOCKET socket, DWORD waitMs = kFuzzWaitMs) {
+// Reads the next frame the session writes, whole; nullopt when none comes in time.
+std::optional<kivnet::Frame> ReadSessionFrame(SOCKET socket, DWORD waitMs = kFuzzWaitMs) {
   std::string head(kivnet::kFrameHeaderSize, '\0');
-  if (!ReadExactly(socket, head, waitMs)) return false;
+  if (!ReadExactly(socket, head, waitMs)) return std::nullopt;
   kivnet::FrameHeader header;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(head.data());
   if (kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(bytes, head.size()), header) !=
       kivnet::FrameError::None) {
-    return false;
+    return std::nullopt;
   }
   std::string payload(header.nLength, '\0');
-  return ReadExactly(socket, payload, kFuzzWaitMs);
+  kivnet::Frame frame;
+  if (!ReadExactly(socket, payload, kFuzzWaitMs) ||
+      kivnet::DecodeFrame(header, std::span(reinterpret_cast<const std::uint8_t*>(payload.data()), payload.size()),
+                          frame) != kivnet::FrameError::None) {
+    return std::nullopt;
+  }
+  return frame;
 }
 
 // The server's side of one session: the login, proving itself, then the input's frames.
@@ -122,7 +129,9 @@ void ServeFuzzInput(const FuzzServerEnd& end, zyltest::FuzzBytes input) {
   const std::string nonce(kivnet::kNonceSize, 'n');
   std::uint32_t sequence = 0;
   auto Send = [&](const std::string& bytes) { SockSendAll(socket, bytes, kFuzzWaitMs); };
-  if (ReadSessionFrame(socket)) {
+  std::string sessionNonce;
+  if (const std::optional<kivnet::Frame> hello = ReadSessionFrame(socket)) {
+    sessionNonce = hello->texts[2];
     Send(*kivnet::FrameWriter(kivnet::FrameKind::Challenge)
               .Text(nonce)
               .Text(kFuzzSalt)
@@ -131,7 +140,8 @@ void ServeFuzzInput(const FuzzServerEnd& end, zyltest::FuzzBytes input) {
   }
   if (ReadSessionFrame(socket)) {
     const std::string signature = kivnet::ServerSignature(
-        kivnet::ServerKeyOf(end.salted), {.nonce = nonce,
+        kivnet::ServerKeyOf(end.salted), {.sessionNonce = sessionNonce,
+                                          .nonce = nonce,
                                           .account = kFuzzAccount,
                                           .netAddress = kFuzzAddress,
                                           .salt = kFuzzSalt,

@@ -17,7 +17,7 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {FrameKind::Hello, "tt"},          {FrameKind::Proof, "t"},
+    {FrameKind::Hello, "ttt"},         {FrameKind::Proof, "t"},
     {FrameKind::HeadCmd, "tt"},        {FrameKind::Package, "titt"},
     {FrameKind::FileOffer, "ttiii"},   {FrameKind::FileChunk, "it"},
     {FrameKind::FileStop, "ii"},        {FrameKind::Taken, "i"},

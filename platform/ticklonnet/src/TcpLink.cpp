@@ -192,7 +192,7 @@ std::size_t ReadAheadPeak() { return readAheadPeak.load(); }
 
 TcpLink::TcpLink(CKivNet_Send* session, std::string address, HWND window, std::string account, SOCKET socket)
     : m_session(session), m_address(std::move(address)), m_window(window), m_account(std::move(account)),
-      m_timings(Timings()), m_framed(socket) {}
+      m_timings(Timings()), m_sessionNonce(RandomBytes(kNonceSize)), m_framed(socket) {}
 
 TcpLink::~TcpLink() {
   m_framed.Join();  // the reader thread may still be leaving a slot's delivery, with this link's lock
@@ -236,12 +236,15 @@ KivNetResult TcpLink::Open(const ServerSetting& server, CKivNet_Send* session, c
 }
 
 KivNetResult TcpLink::LogIn() {
-  Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address));
+  Write(FrameWriter(FrameKind::Hello).Text(m_account).Text(m_address).Text(m_sessionNonce));
   std::unique_lock guard(m_lock);
   const bool answered = m_answered.wait_for(guard, std::chrono::milliseconds(kAnswerTimeoutMs),
                                            [this] { return m_login.has_value() || m_ended; });
   if (!answered || !m_login) return KivNetResult::NoNetwork;
-  if (*m_login != KivNetResult::Ok) LogLink(m_address, "the messaging server refused the login");
+  // A server unproved was logged as such when it was refused.
+  if (*m_login != KivNetResult::Ok && *m_login != KivNetResult::ServerUnproved) {
+    LogLink(m_address, "the messaging server refused the login");
+  }
   return *m_login;
 }
 
@@ -554,7 +557,8 @@ void TcpLink::OnWelcome(KivNetResult result, const std::string& userID, const st
       RefuseServer("the messaging server welcomed the session before it proved its user");
       return;
     }
-    const WelcomeTerms terms{.nonce = m_nonce,
+    const WelcomeTerms terms{.sessionNonce = m_sessionNonce,
+                             .nonce = m_nonce,
                              .account = m_account,
                              .netAddress = m_address,
                              .salt = m_salt,

@@ -217,6 +217,9 @@ class TcpLink final : public NetLink, public std::enable_shared_from_this<TcpLin
   const HWND m_window;
   const std::string m_account;
   const ServerLinkTimings m_timings;
+  // The hello's nonce, fresh for this link: the Welcome's proof of the server covers it, so none of an earlier
+  // session's Welcomes passes.
+  const std::string m_sessionNonce;
   FramedLink m_framed;
 
   std::mutex m_lock;

@@ -81,7 +81,7 @@ std::string ServerKeyOf(std::string_view saltedPassword) { return Hmac(saltedPas
 std::string ServerSignature(std::string_view serverKey, const WelcomeTerms& terms) {
   std::string iterations;
   AppendSignedWord(iterations, terms.iterations);
-  return Hmac(serverKey, Joined({kServerKeyLabel, terms.nonce, terms.account, terms.netAddress, terms.salt,
+  return Hmac(serverKey, Joined({kServerKeyLabel, terms.sessionNonce, terms.nonce, terms.account, terms.netAddress, terms.salt,
                                  iterations, terms.userID}));
 }
 

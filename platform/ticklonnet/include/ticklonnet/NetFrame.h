@@ -31,7 +31,7 @@ constexpr std::uint32_t kMaxFramePayload = kMaxPackageBytes + 64 * 1024;
 // kinds from 100 on; "send" names the sequence number of the frame that sent something.
 enum class FrameKind : std::uint16_t {
   // A session to the server.
-  Hello = 1,          // t account, t net address
+  Hello = 1,          // t account, t net address, t the session's nonce (UserProof.h)
   Proof = 2,          // t the answer to the challenge
   HeadCmd = 3,        // t receiver's address, t packet
   Package = 4,        // t receiver's address, i kind, t file name, t bytes

@@ -12,8 +12,9 @@
 //
 // The server proves itself in turn: the account line also keeps the server key, HMAC-SHA256 keyed by the salted
 // password over "Server Key", and the Welcome that takes the session carries the server's signature, HMAC-SHA256
-// keyed by the server key over the nonce, the account, the net address, the salt, the count and the user id it
-// welcomes.  The session derives the server key from its password and checks it, so a program that answers at
+// keyed by the server key over the session's nonce (fresh and random in each hello, so no Welcome of an earlier
+// session serves again), the challenge's nonce, the account, the net address, the salt, the count and the user id
+// it welcomes.  The session derives the server key from its password and checks it, so a program that answers at
 // the server's address without the account's line passes for the server with no session.
 #pragma once
 
@@ -47,6 +48,7 @@ std::string ServerKeyOf(std::string_view saltedPassword);
 
 // What the server's Welcome says and signs: the challenge it answers and the user id it welcomes.
 struct WelcomeTerms {
+  std::string_view sessionNonce;  // the hello's
   std::string_view nonce;
   std::string_view account;
   std::string_view netAddress;
