@@ -375,7 +375,10 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       }
       // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
       FrameKind told = FrameKind::Delivered;
-      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer) {
+      // A file is delivered once its last chunk is taken (settled above): a receiver that says it took one
+      // before stops it, and its sender is told no more than that.
+      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer ||
+          (frame.kind == FrameKind::Taken && route.bFile)) {
         told = FrameKind::ReceiverStopped;
       }
       if (frame.kind == FrameKind::Untaken) {

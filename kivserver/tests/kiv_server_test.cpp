@@ -1730,4 +1730,30 @@ TEST_F(KivServerTest, ASenderWaitsForASilentReceiverNoLongerThanItsDeadline) {
   }
 }
 
+// A receiver's program says it took a file before its bytes came: its sender hears the receiver stopped the file
+// and stays on.
+TEST_F(KivServerTest, AFileClaimedTakenBeforeItsBytesCameThrowsNoSenderOff) {
+  const std::string path = "C:\\Out\\Claimed.bin";
+  WriteFile(path, Pattern(3 * kChunk));
+  const std::string daveAt = kDave.address;
+  constexpr std::uint32_t kDelivery = 1;  // the first delivery to the link
+  for (const bool answered : {false, true}) {
+    SCOPED_TRACE(answered ? "after its first chunk" : "before its answer");
+    RawLink receiver(server_->Port());
+    ASSERT_TRUE(receiver.LogIn(kDave));
+    ASSERT_EQ(alice.sendFile(daveAt.c_str(), path.c_str()), CKivNet_Send::kSendOk);
+    ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::DeliverFile));
+    if (answered) {
+      ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::FileAnswer).Number(kDelivery).Number(1)));
+      ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
+    }
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(kDelivery)));
+    EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, kFileEventReceiverAborted)), std::vector<int>{kFileEventReceiverAborted});
+    EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
+    EXPECT_TRUE(alice.IsConnected());
+    EXPECT_EQ(alice.sendqqcmd(bobAt.c_str(), 259, 1), CKivNet_Send::kSendOk) << "alice's lines go on";
+  }
+}
+
+
 }  // namespace
