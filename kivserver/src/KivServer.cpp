@@ -137,6 +137,10 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
                                          [this](Guest& guest, const Frame& frame) {
         if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
         return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;
+      },
+      [this](const Frame& first) {
+        const bool claims = first.kind == FrameKind::Hello && m_accounts.contains(first.texts[0]);
+        return claims ? first.texts[0] : std::string();
       })) {}
 
 CKivServer::~CKivServer() { Stop(); }

@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -730,7 +732,8 @@ TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
 }
 
 // A user's link has said hello and works out its proof when a crowd of silent links comes, from his own address
-// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.
+// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.  His
+// link, a claim of his account, no longer counts against the cap of his address.
 TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
   struct Case {
     const char* what;
@@ -738,7 +741,7 @@ TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
     std::size_t ended;                   // the crowd's oldest links that make room
   };
   const Case cases[] = {
-      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 5},
+      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 4},
       {"from five other addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
                                      "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
                                      "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 10},
@@ -755,6 +758,106 @@ TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
     for (std::size_t oldest = 0; oldest < c.ended; ++oldest) EXPECT_TRUE(crowd[oldest]->ClosedByServer()) << oldest;
     const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
     EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
+// A program without an account: links from each of its addresses, each saying hello under a name no account
+// has, and a new one for each the server ends, on a thread of its own until it goes.
+class HelloCrowd {
+ public:
+  HelloCrowd(WORD port, const std::vector<const char*>& from, std::size_t linksEach) : m_port(port) {
+    for (const char* source : from) {
+      for (std::size_t link = 0; link < linksEach; ++link) m_links.push_back({source, INVALID_SOCKET});
+    }
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~HelloCrowd() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    m_thread.join();
+    for (const Link& link : m_links) ::close(link.socket);
+    ::close(m_wake);
+  }
+  // The links the server ended so far.
+  std::size_t Ended() const { return m_ended.load(); }
+
+ private:
+  struct Link {
+    const char* from;
+    SOCKET socket;
+  };
+
+  void Open(Link& link) {
+    link.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, link.from, &address.sin_addr);
+    ::bind(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    address.sin_port = htons(m_port);
+    ::connect(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const std::string hello =
+        *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory" + std::to_string(m_opened++)).Text("m:1").Finish(1);
+    ::send(link.socket, hello.data(), hello.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  void Run() {
+    for (Link& link : m_links) Open(link);
+    std::vector<pollfd> watched;
+    for (;;) {
+      watched.assign(1, pollfd{m_wake, POLLIN, 0});
+      for (const Link& link : m_links) watched.push_back({link.socket, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), -1) < 0) continue;
+      if (watched[0].revents != 0) return;
+      for (std::size_t at = 0; at < m_links.size(); ++at) {
+        if (watched[at + 1].revents == 0) continue;
+        char challenge[512];
+        if (::recv(m_links[at].socket, challenge, sizeof challenge, MSG_DONTWAIT) > 0) continue;
+        ::close(m_links[at].socket);
+        ++m_ended;
+        Open(m_links[at]);
+      }
+    }
+  }
+
+  const WORD m_port;
+  std::vector<Link> m_links;
+  int m_wake = -1;
+  std::size_t m_opened = 0;
+  std::atomic<std::size_t> m_ended{0};
+  std::thread m_thread;
+};
+
+// Beside a program that keeps more links saying hello than the room holds, from the users' own address or from
+// five of its own, every login succeeds: a link that names an account keeps its place however far behind the
+// room reads.
+TEST(KivServerFrontDoorTest, ACrowdSayingHelloLocksNoLoginOut) {
+  constexpr int kLogins = 20;
+  struct Case {
+    const char* what;
+    std::vector<const char*> from;
+    std::size_t linksEach;
+  };
+  const Case cases[] = {
+      {"from the users' own address", {"127.0.0.1"}, 65},
+      {"from five addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server =
+        StartServer({kAlice, kBob}, {.maxUnproved = 256, .maxUnprovedPerSource = 64});
+    HelloCrowd crowd(server->Port(), c.from, c.linksEach);
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return crowd.Ended() > 100; })) << "the crowd fills the room";
+    CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+    CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+    int loggedIn = 0;
+    for (int login = 0; login < kLogins; ++login) {
+      CRecordingSession& user = login % 2 == 0 ? alice : bob;
+      if (user.ConnectServer(nullptr)) ++loggedIn;
+    }
+    EXPECT_EQ(loggedIn, kLogins) << crowd.Ended() << " links of the crowd ended";
     kivnet::UseMessagingServer(std::nullopt);
   }
 }
