@@ -66,6 +66,7 @@ constexpr User kBob{"bob", "U0002", "bob:8000", "bob-pw"};
 // The accounts the suite's raw links (programs of the test's own) log in with.
 constexpr User kCarol{"carol", "U0003", "carol:8000", "carol-pw"};
 constexpr User kDave{"dave", "U0004", "dave:8000", "dave-pw"};
+constexpr User kErin{"erin", "U0005", "erin:8000", "erin-pw"};
 
 // A server of the users' accounts that this process's sessions reach, with their passwords.
 std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob},
@@ -114,7 +115,7 @@ class KivServerTest : public zyltest::TempRootTest {
   // No receiver left behind, or reading nothing, is dropped while a test runs, however slowly
   // (KivServerBehindTest shows the drop of one left behind).
   static void SetUpTestSuite() {
-    server_ = StartServer({kAlice, kBob, kCarol, kDave},
+    server_ = StartServer({kAlice, kBob, kCarol, kDave, kErin},
                           {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)})
                   .release();
   }
@@ -542,10 +543,11 @@ class RawLink {
     return Send(
         kivnet::FrameWriter(kivnet::FrameKind::FileOffer).Text(receiver).Text(path).Number(size).Number(0).Number(0));
   }
-  // Reads the server's frames until done(frame) holds for one (bounded wait); false when none did.
+  // Reads the server's frames until done(frame) holds for one (each waited for no longer than the time given);
+  // false when none did.
   template <class Done>
-  bool ReadUntil(Done done) {
-    for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
+  bool ReadUntil(Done done, DWORD timeoutMs = 5000) {
+    for (std::optional<kivnet::Frame> frame = ReadFrame(timeoutMs); frame; frame = ReadFrame(timeoutMs)) {
       if (done(*frame)) return true;
     }
     return false;
@@ -569,25 +571,25 @@ class RawLink {
   }
 
  private:
-  std::optional<kivnet::Frame> ReadFrame() {
+  std::optional<kivnet::Frame> ReadFrame(DWORD timeoutMs = 5000) {
     std::uint8_t head[kivnet::kFrameHeaderSize];
     kivnet::FrameHeader header;
-    if (!ReadExactly(head, sizeof head) ||
+    if (!ReadExactly(head, sizeof head, timeoutMs) ||
         kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(head), header) !=
             kivnet::FrameError::None) {
       return std::nullopt;
     }
     std::vector<std::uint8_t> payload(header.nLength);
     kivnet::Frame frame;
-    if (!ReadExactly(payload.data(), payload.size()) ||
+    if (!ReadExactly(payload.data(), payload.size(), timeoutMs) ||
         kivnet::DecodeFrame(header, payload, frame) != kivnet::FrameError::None) {
       return std::nullopt;
     }
     return frame;
   }
-  bool ReadExactly(std::uint8_t* into, std::size_t size) {
+  bool ReadExactly(std::uint8_t* into, std::size_t size, DWORD timeoutMs) {
     for (std::size_t got = 0; got < size;) {
-      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), 5000);
+      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), timeoutMs);
       if (read <= 0) return false;
       got += static_cast<std::size_t>(read);
     }
@@ -1100,6 +1102,117 @@ TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
     EXPECT_EQ(FromAlice() + std::ranges::count(told, kFileEventRefused), 1);
     bobWindow.TakeFileEvents();
   }
+}
+
+// Three accounts each offer bob four files, and send each file's one chunk, of the largest size a frame
+// carries, as soon as they have leave: together far more than the server holds for any link.  Bob answers them
+// all and reads nothing until every chunk they had leave for reached the server; then he takes every file, and
+// alice's lines to him still come.  He stays on throughout: the chunks wait for room at their senders.
+TEST(KivServerFloodTest, ChunksFromManySendersNeverThrowTheirReceiverOff) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  constexpr int kFilesEach = 4;
+  constexpr int kFiles = 3 * kFilesEach;
+  constexpr int kLines = 3;
+  constexpr DWORD kPatienceMs = 30000;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer(
+      {kAlice, kBob, kCarol, kDave, kErin}, {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)});
+  RawLink bob(server->Port());
+  ASSERT_TRUE(bob.LogIn(kBob));
+  std::vector<std::unique_ptr<RawLink>> senders;
+  for (const User& user : {kCarol, kDave, kErin}) {
+    senders.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(senders.back()->LogIn(user));
+    for (int file = 0; file < kFilesEach; ++file) {
+      const std::string path = "C:\\Out\\" + std::to_string(file) + ".bin";
+      ASSERT_TRUE(senders.back()->OfferFile(kBob.address, path.c_str(), kivnet::kMaxPackageBytes));
+    }
+  }
+  std::vector<std::uint32_t> offers;
+  ASSERT_TRUE(bob.ReadUntil([&](const kivnet::Frame& frame) {
+    if (frame.kind == FrameKind::DeliverFile) offers.push_back(frame.numbers[0]);
+    return offers.size() == kFiles;
+  }));
+  for (std::uint32_t offer : offers) ASSERT_TRUE(bob.Send(FrameWriter(FrameKind::FileAnswer).Number(offer).Number(1)));
+
+  // A sender's frames before its answer to a question of its own were all read: what it sent on a leave came
+  // before, so once a round of questions finds no leave, no chunk is on its way.  Bob's package to carol comes
+  // after his answers, so every leave they gave at once was sent before it.
+  const std::string chunk(kivnet::kMaxPackageBytes, 'c');
+  std::atomic<int> chunksSent{0};
+  auto SendOnLeave = [&](RawLink& sender, const kivnet::Frame& frame) {
+    if (frame.kind != FrameKind::FileGo) return false;
+    EXPECT_TRUE(sender.Send(FrameWriter(FrameKind::FileChunk).Number(frame.numbers[0]).Text(chunk), kPatienceMs));
+    ++chunksSent;
+    return true;
+  };
+  ASSERT_TRUE(bob.SendPackage(kCarol.address, "after the answers"));
+  ASSERT_TRUE(senders[0]->ReadUntil([&](const kivnet::Frame& frame) {
+    SendOnLeave(*senders[0], frame);
+    return frame.kind == FrameKind::DeliverPackage;
+  }));
+  for (bool leaveCame = true; leaveCame;) {
+    leaveCame = false;
+    for (const std::unique_ptr<RawLink>& sender : senders) {
+      ASSERT_TRUE(sender->Send(FrameWriter(FrameKind::AskOnline).Text(kBob.address)));
+      ASSERT_TRUE(sender->ReadUntil([&](const kivnet::Frame& frame) {
+        leaveCame = SendOnLeave(*sender, frame) || leaveCame;
+        return frame.kind == FrameKind::OnlineAnswer;
+      }));
+    }
+  }
+  EXPECT_LT(chunksSent, kFiles) << "the senders' leaves wait for bob";
+  EXPECT_TRUE(server->IsConnected(kBob.address)) << "bob stays on while he reads nothing";
+
+  // Bob reads on: every file and alice's lines come whole, the senders sending on their leaves meanwhile.
+  std::atomic<int> delivered{0};
+  std::vector<std::thread> feeding;
+  for (const std::unique_ptr<RawLink>& sender : senders) {
+    feeding.emplace_back([&, raw = sender.get()] {
+      int over = 0;
+      raw->ReadUntil(
+          [&](const kivnet::Frame& frame) {
+            SendOnLeave(*raw, frame);
+            delivered += frame.kind == FrameKind::Delivered ? 1 : 0;
+            const bool ended = frame.kind == FrameKind::Delivered || frame.kind == FrameKind::Refused ||
+                               frame.kind == FrameKind::Unconfirmed || frame.kind == FrameKind::ReceiverStopped;
+            return (over += ended ? 1 : 0) == kFilesEach;
+          },
+          kPatienceMs);
+    });
+  }
+  int filesTaken = 0;
+  int linesTaken = 0;
+  auto Take = [&](const kivnet::Frame& frame) {
+    using Number = std::uint32_t;
+    if (frame.kind == FrameKind::FileData) {
+      EXPECT_EQ(frame.texts[0].size(), kivnet::kMaxPackageBytes);
+      const Number took = static_cast<Number>(frame.texts[0].size());
+      EXPECT_TRUE(bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(frame.numbers[0]).Number(took)));
+      ++filesTaken;
+    }
+    if (frame.kind == FrameKind::Deliver) {
+      EXPECT_TRUE(bob.Send(FrameWriter(FrameKind::Taken).Number(frame.numbers[0])));
+      ++linesTaken;
+    }
+    return filesTaken == kFiles && linesTaken == kLines;
+  };
+  std::thread reading([&] { EXPECT_TRUE(bob.ReadUntil(Take, kPatienceMs)) << "bob's link stays open"; });
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(nullptr));
+  for (int line = 1; line <= kLines; ++line) {
+    EXPECT_TRUE(zyltest::WaitUntil([&] {
+      return alice.sendqqcmd(kBob.address, 259, line) == CKivNet_Send::kSendOk ||
+             alice.GetLastSendResult() != KivNetResult::ReceiverBusy;
+    }) && alice.GetLastSendResult() == KivNetResult::Ok) << line;
+  }
+  reading.join();
+  for (std::thread& sender : feeding) sender.join();
+  EXPECT_EQ(filesTaken, kFiles);
+  EXPECT_EQ(linesTaken, kLines);
+  EXPECT_EQ(delivered, kFiles);
+  EXPECT_TRUE(server->IsConnected(kBob.address));
+  kivnet::UseMessagingServer(std::nullopt);
 }
 
 // A receiver that stays behind past the deadline (here none) is dropped, and its senders go on.

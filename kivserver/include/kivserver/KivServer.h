@@ -135,6 +135,14 @@ class CKivServer {
   // Why the send can't go to the receiver now (ReceiverBusy), or Ok.  Under the lock.
   KivNetResult RoomFor(Session& sender, const SessionPtr& receiver, const kivnet::Frame& frame) const;
   After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
+  // A receiver's step in a delivery to it (a receipt, an answer, a stop).  Under the lock.
+  void TakeStep(Session& receiver, std::map<std::uint32_t, Route>::iterator place, const kivnet::Frame& frame);
+  // The file's sender gets leave for its next chunk once the receiver has room for it.  Under the lock.
+  void LetChunkCome(Session& receiver, std::map<std::uint32_t, Route>::iterator place);
+  // The leaves that waited for room, as far as the receiver has room now.  Under the lock.
+  void GiveWaitingLeaves(Session& receiver);
+  // The delivery is no longer the receiver's, and the leave it held goes to others.  Under the lock.
+  void Forget(Session& receiver, std::map<std::uint32_t, Route>::iterator place);
   // The delivery to the receiver at `place` is over, and its sender is told so.  Under the lock.
   void Settle(Session& receiver, std::map<std::uint32_t, Route>::iterator place, kivnet::FrameKind told);
   // The server ends the session's link at once, and it ends as below.
