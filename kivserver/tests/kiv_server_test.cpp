@@ -971,6 +971,132 @@ TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
   EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\Early.bin")); }));
 }
 
+// The kinds of the frames the server wrote to the link before it answered a question the link asks now: every
+// frame the server made for it before then (bounded wait).
+std::vector<kivnet::FrameKind> HeardBeforeAnswer(RawLink& link) {
+  std::vector<kivnet::FrameKind> heard;
+  EXPECT_TRUE(link.Send(kivnet::FrameWriter(kivnet::FrameKind::AskOnline).Text("anyone")));
+  EXPECT_TRUE(link.ReadUntil([&](const kivnet::Frame& frame) {
+    if (frame.kind != kivnet::FrameKind::OnlineAnswer) heard.push_back(frame.kind);
+    return frame.kind == kivnet::FrameKind::OnlineAnswer;
+  }));
+  return heard;
+}
+
+// A program sends carol's file of five bytes, or her package, to bob's program.
+struct RawTransfer {
+  enum class Stage { Package, Going, Taking };  // the package arrived; the file's chunk may come; it came
+
+  RawTransfer(WORD port, Stage stage) : carol(port), bob(port) {
+    using kivnet::FrameKind;
+    EXPECT_TRUE(carol.LogIn(kCarol));
+    EXPECT_TRUE(bob.LogIn(kBob));
+    if (stage == Stage::Package) {
+      EXPECT_TRUE(carol.SendPackage(kBob.address, "bytes"));
+    } else {
+      EXPECT_TRUE(carol.OfferFile(kBob.address, "C:\\Out\\Five.bin", 5));
+    }
+    EXPECT_TRUE(bob.ReadUntil([&](const kivnet::Frame& frame) {
+      delivery = frame.numbers.empty() ? 0 : frame.numbers[0];
+      return frame.kind == FrameKind::DeliverPackage || frame.kind == FrameKind::DeliverFile;
+    }));
+    if (stage == Stage::Package) {
+      EXPECT_EQ(carol.Answers(1), std::vector<KivNetResult>{KivNetResult::Ok});
+      return;
+    }
+    EXPECT_TRUE(bob.Send(kivnet::FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(1)));
+    EXPECT_TRUE(carol.Hears(FrameKind::FileGo));
+    if (stage == Stage::Taking) SendChunk("abcde");
+  }
+  // Carol's chunk, which bob reads.
+  void SendChunk(const std::string& bytes) {
+    EXPECT_TRUE(carol.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text(bytes)));
+    EXPECT_TRUE(bob.Hears(kivnet::FrameKind::FileData));
+  }
+
+  static constexpr std::uint32_t kOffer = 3;  // carol's frame after her hello and proof
+  RawLink carol;
+  RawLink bob;
+  std::uint32_t delivery = 0;
+};
+
+// A receiver's step that does not fit where the delivery stands is ignored: its sender hears nothing of it, and
+// the delivery goes on as an honest receiver takes it.
+TEST(KivServerFrameTest, AReceiversStepOutOfPlaceIsIgnored) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  using Stage = RawTransfer::Stage;
+  struct Case {
+    const char* what;
+    Stage stage;
+    std::function<FrameWriter(std::uint32_t delivery)> step;
+    std::function<void(RawTransfer& transfer)> honestly;  // then carol hears Delivered
+  };
+  auto Take = [](RawTransfer& transfer) {
+    EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::Taken).Number(transfer.delivery)));
+  };
+  auto TakeFile = [](RawTransfer& transfer) {
+    transfer.SendChunk("abcde");
+    EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(transfer.delivery).Number(5)));
+  };
+  const Case cases[] = {
+      {"a file's refusal of a package", Stage::Package,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(0); }, Take},
+      {"a file's stop of a package", Stage::Package,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::ReceiveStop).Number(delivery); }, Take},
+      {"a receipt of a file before its bytes", Stage::Going,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::Taken).Number(delivery); }, TakeFile},
+      {"a file it let come given back", Stage::Going,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::Untaken).Number(delivery); }, TakeFile},
+      {"a receipt of other bytes than came", Stage::Taking,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(3); },
+       [](RawTransfer& transfer) {
+         EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(transfer.delivery).Number(5)));
+       }},
+  };
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawTransfer transfer(server->Port(), c.stage);
+    ASSERT_TRUE(transfer.bob.Send(c.step(transfer.delivery)));
+    HeardBeforeAnswer(transfer.bob);  // bob's step was routed
+    EXPECT_EQ(HeardBeforeAnswer(transfer.carol), std::vector<FrameKind>{});
+    c.honestly(transfer);
+    EXPECT_TRUE(transfer.carol.Hears(FrameKind::Delivered));
+  }
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A sender's frame that does not fit its file ends the sender's link before anything of it reaches the receiver,
+// who hears the file ended.
+TEST(KivServerFrameTest, ASendersFrameBeyondItsFileEndsItsLink) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  struct Case {
+    const char* what;
+    FrameWriter frame;
+  };
+  const Case cases[] = {
+      {"a chunk past the size offered", FrameWriter(FrameKind::FileChunk).Number(RawTransfer::kOffer).Text("abcdef")},
+      {"an empty chunk while bytes are due", FrameWriter(FrameKind::FileChunk).Number(RawTransfer::kOffer).Text("")},
+      {"a stop for no reason a sender has", FrameWriter(FrameKind::FileStop).Number(RawTransfer::kOffer).Number(7)},
+  };
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawTransfer transfer(server->Port(), RawTransfer::Stage::Going);
+    ASSERT_TRUE(transfer.carol.Send(c.frame));
+    EXPECT_TRUE(transfer.carol.ClosedByServer());
+    std::vector<FrameKind> heard;
+    EXPECT_TRUE(transfer.bob.ReadUntil([&](const kivnet::Frame& frame) {
+      heard.push_back(frame.kind);
+      return frame.kind == FrameKind::FileEnded;
+    }));
+    EXPECT_EQ(heard, std::vector<FrameKind>{FrameKind::FileEnded});
+  }
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // A receiving program that lets the bytes come twice and takes a chunk twice gets no more chunks for it than
 // an honest receiver, and the sender, which sends one chunk per leave, is not taken for one out of turn.
 TEST_F(KivServerTest, AReceiverAnsweringTwiceGetsTheSenderNoLeaveForMoreChunks) {
