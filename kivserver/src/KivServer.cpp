@@ -333,7 +333,8 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       if (n[1] != kStoppedByUser && n[1] != kSenderFailed) return {true, "a file stopped for no reason a sender has"};
       if (receiver) {
         Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
-        if (const auto place = receiver->routes.find(delivery); place != receiver->routes.end()) Forget(*receiver, place);
+        const auto place = receiver->routes.find(delivery);
+        if (place != receiver->routes.end()) Forget(*receiver, place);
       }
       m_transfers.erase(transfer);
       return {};
@@ -421,7 +422,8 @@ void CKivServer::LetChunkCome(Session& receiver, std::map<std::uint32_t, Route>:
   if (route.nPassed == 0) {
     Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
   } else {
-    Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(static_cast<std::uint32_t>(route.nPassed)));
+    const auto passed = static_cast<std::uint32_t>(route.nPassed);
+    Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(passed));
   }
 }
 

@@ -174,9 +174,8 @@ LoginRoom::Standing LoginRoom::Judge(const Guest& guest) const {
 }
 
 void LoginRoom::FileClaim(Guest& guest, std::string account) {
-  if (const auto claims = m_claims.find(account); claims != m_claims.end() && claims->second.size() >= kClaimsPerAccount) {
-    Evict(*claims->second.front());
-  }
+  const auto claims = m_claims.find(account);
+  if (claims != m_claims.end() && claims->second.size() >= kClaimsPerAccount) Evict(*claims->second.front());
   Delist(guest);
   guest.strClaim = std::move(account);
   Enlist(guest);

@@ -800,8 +800,8 @@ class HelloCrowd {
     ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
     address.sin_port = htons(m_port);
     ::connect(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    const std::string hello =
-        *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory" + std::to_string(m_opened++)).Text("m:1").Finish(1);
+    const std::string account = "mallory" + std::to_string(m_opened++);
+    const std::string hello = *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text(account).Text("m:1").Finish(1);
     ::send(link.socket, hello.data(), hello.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
@@ -1241,8 +1241,9 @@ TEST(KivServerFloodTest, ChunksFromManySendersNeverThrowTheirReceiverOff) {
   constexpr int kFiles = 3 * kFilesEach;
   constexpr int kLines = 3;
   constexpr DWORD kPatienceMs = 30000;
-  std::unique_ptr<kivserver::CKivServer> server = StartServer(
-      {kAlice, kBob, kCarol, kDave, kErin}, {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)});
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob, kCarol, kDave, kErin},
+                  {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)});
   RawLink bob(server->Port());
   ASSERT_TRUE(bob.LogIn(kBob));
   std::vector<std::unique_ptr<RawLink>> senders;

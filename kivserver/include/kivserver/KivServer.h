@@ -17,12 +17,14 @@
 // a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a file
 // or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
 // the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
-// so hears PeerGone.
+// so hears PeerGone.  A chunk comes only once the receiver has room for it beside what it still has to take
+// (kRouteAheadBytes): its sender's leave waits meanwhile.
 //
 // What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
-// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved;
-// beyond, the oldest ends) and of one source address (maxUnprovedPerSource; beyond, the oldest of that address
-// ends), so a link that comes to log in always has its place.  A link the front door still refuses (it holds one
+// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved) and
+// of one source address (maxUnprovedPerSource), beyond which a new link ends one of a crowd that names no
+// account, and the links that name one account (LoginRoom::kClaimsPerAccount), so a link that comes to log in
+// always has its place.  A link the front door still refuses (it holds one
 // more than the login room) hears a Welcome of NoNetwork.
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
@@ -58,8 +60,8 @@ class LoginRoom;
 struct Guest;
 
 struct ServerLimits {
-  // Links not proved yet at once (beyond, a new one ends the oldest), and from one source address (beyond, a new
-  // one ends the oldest of that address); how long a link may take to prove its user.
+  // Links not proved yet at once, and from one source address (beyond, a new one ends one of the crowd, see
+  // LoginRoom.h); how long a link may take to prove its user.
   std::size_t maxUnproved = 4096;
   std::size_t maxUnprovedPerSource = 1024;
   std::chrono::milliseconds loginDeadline{10000};
@@ -78,8 +80,9 @@ struct ServerLimits {
 
 class CKivServer {
  public:
-  // Once a session has more than this many bytes still to take, sends to it are answered ReceiverBusy (kept
-  // well below the framed link's kMaxQueuedBytes).
+  // Once a session has more than this many bytes still to take, sends to it are answered ReceiverBusy, and no
+  // sender gets leave for a chunk to it while that with the chunks let come would pass it (kept well below the
+  // framed link's kMaxQueuedBytes).
   static constexpr std::size_t kRouteAheadBytes = 8 * 1024 * 1024;
 
   explicit CKivServer(std::vector<Account> accounts, ServerLimits limits = {});

@@ -189,7 +189,9 @@ std::optional<std::chrono::steady_clock::time_point> FramedLink::BehindSince() c
 }
 
 bool FramedLink::NoteBacklog() {
-  if (!m_backlogBound || m_queuedBytes <= *m_backlogBound) return std::exchange(m_behindSince, std::nullopt).has_value();
+  if (!m_backlogBound || m_queuedBytes <= *m_backlogBound) {
+    return std::exchange(m_behindSince, std::nullopt).has_value();
+  }
   if (!m_behindSince) m_behindSince = std::chrono::steady_clock::now();
   return false;
 }
