@@ -650,7 +650,7 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
 }
 
 // Links that have not proved their user, on a server of the test's own that keeps two at a time (a third ends
-// the oldest) and gives each a short while to prove it.
+// one, here the one that said half a hello) and gives each a short while to prove it.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
@@ -667,8 +667,8 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   RawLink halfHello(server.Port());
   halfHello.Write(Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1")).substr(0, 20));
   RawLink beyond(server.Port());
-  EXPECT_EQ(silent.ReadUntilClosed(), "") << "the oldest made room, told nothing";
-  EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
+  EXPECT_EQ(silent.ReadUntilClosed(), "") << "at its deadline, told nothing";
+  EXPECT_TRUE(halfHello.ClosedByServer()) << "it made room";
   EXPECT_TRUE(beyond.ClosedByServer()) << "at its deadline";
 
   EXPECT_TRUE(server.IsConnected(kAlice.address)) << "a proved session stays";
