@@ -80,7 +80,8 @@ struct CKivServer::Session : std::enable_shared_from_this<Session> {
   std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
   std::uint64_t nLeaves = 0;              // the most the chunks its senders have leave for may bring
   std::set<std::uint32_t> leavesWaiting;  // its files whose sender's leave waits for room, oldest first
-  std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
+  // Told of what it left untaken, once each whatever it gave back; they hear PeerGone.
+  std::map<std::uint64_t, std::weak_ptr<Session>> untakenSenders;
   bool bEnded = false;  // its frames read after its end are dropped
 };
 
@@ -372,7 +373,7 @@ void CKivServer::TakeStep(Session& receiver, std::map<std::uint32_t, Route>::ite
     case FrameKind::Untaken:
       // Given back: a line, or an offer never answered.
       if (route.bFile && route.turn != FileTurn::Answer) return;
-      if (const SessionPtr sender = route.sender.lock()) receiver.untakenSenders.push_back(sender);
+      if (const SessionPtr sender = route.sender.lock()) receiver.untakenSenders.emplace(sender->nSerial, sender);
       Settle(receiver, place, FrameKind::Refused);
       return;
     case FrameKind::FileAnswer:
@@ -512,10 +513,13 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   return answer(KivNetResult::Ok);
 }
 
-// A receiver that stays behind takes nothing more until it caught up; a sender has a bounded number of file
+bool CKivServer::TakesMore(const Session& receiver) const { return receiver.routes.size() < m_limits.maxUntaken; }
+
+// A receiver that stays behind, or leaves maxUntaken deliveries untaken, takes nothing more until it caught up; a
+// sender has a bounded number of file
 // offers waiting, in all and to one receiver, so offers can't hold a receiver's slots at will.
 KivNetResult CKivServer::RoomFor(Session& sender, const SessionPtr& receiver, const Frame& frame) const {
-  if (receiver->link.BehindSince()) return KivNetResult::ReceiverBusy;
+  if (receiver->link.BehindSince() || !TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   if (frame.kind != FrameKind::FileOffer) return KivNetResult::Ok;
   std::size_t offers = 0;
   std::size_t toReceiver = 0;
@@ -583,7 +587,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
       told.insert(sender);
     }
     session->routes.clear();
-    for (const std::weak_ptr<Session>& sender : session->untakenSenders) {
+    for (const auto& [serial, sender] : session->untakenSenders) {
       if (SessionPtr held = sender.lock()) told.insert(std::move(held));
     }
     // The files it was sending end for their receivers.
@@ -620,6 +624,7 @@ KivNetResult CKivServer::PushHeadCmd(const std::string& to, const std::string& f
   RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
+  if (!TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
     return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(packet);
   });
@@ -635,6 +640,7 @@ KivNetResult CKivServer::PushFileEvent(const std::string& to, const std::string&
   RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
+  if (!TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
     return FrameWriter(FrameKind::DeliverPackage)
         .Number(delivery)

@@ -1364,6 +1364,41 @@ TEST(KivServerBehindTest, AReceiverThatStaysBehindPastTheDeadlineIsDropped) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// A receiving program reads every delivery and takes none: once it holds as many untaken as the server keeps for
+// one session, the next package to it, and the server's own push, are answered ReceiverBusy and it gets nothing
+// more; once it takes one, the next comes.  What a receiver that never takes costs the server stays bounded.
+TEST(KivServerBehindTest, AReceiverThatTakesNothingGetsNoMoreThanItsUntakenBound) {
+  constexpr std::size_t kUntaken = 3;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol}, {.maxUntaken = kUntaken});
+  RawLink carol(server->Port());
+  RawLink bob(server->Port());
+  ASSERT_TRUE(carol.LogIn(kCarol));
+  ASSERT_TRUE(bob.LogIn(kBob));
+  std::vector<std::uint32_t> deliveries;
+  auto Deliveries = [&](std::size_t count) {
+    return bob.ReadUntil([&](const kivnet::Frame& frame) {
+      if (frame.kind == kivnet::FrameKind::DeliverPackage) deliveries.push_back(frame.numbers[0]);
+      return deliveries.size() == count;
+    });
+  };
+  for (std::size_t package = 0; package <= kUntaken; ++package) ASSERT_TRUE(carol.SendPackage(kBob.address, "p"));
+  const std::vector<KivNetResult> answers = carol.Answers(kUntaken + 1);
+  std::vector<KivNetResult> expected(kUntaken, KivNetResult::Ok);
+  expected.push_back(KivNetResult::ReceiverBusy);
+  EXPECT_EQ(answers, expected);
+  ASSERT_TRUE(Deliveries(kUntaken));
+  EXPECT_EQ(server->PushFileEvent(kBob.address, "server", kFileEventMessagePackage, "n", "b"),
+            KivNetResult::ReceiverBusy);
+  EXPECT_TRUE(server->IsConnected(kBob.address)) << "he stays on";
+
+  ASSERT_TRUE(bob.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(deliveries.front())));
+  ASSERT_TRUE(carol.Hears(kivnet::FrameKind::Delivered));
+  ASSERT_TRUE(carol.SendPackage(kBob.address, "p"));
+  EXPECT_EQ(carol.Answers(1), std::vector<KivNetResult>{KivNetResult::Ok});
+  EXPECT_TRUE(Deliveries(kUntaken + 1));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // A session of bob's account logs in again while his old session's slot holds a line and another waits behind
 // it: the server ended the old link, so neither line can be known taken or not; alice hears they are not
 // confirmed (never that they were refused, which would have them sent again and shown twice).

@@ -8,8 +8,8 @@
 // sends, whatever they held.
 //
 // Routing.  A send to an address nobody holds is answered UnknownAddress, one whose delivery would not fit a
-// frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take, or a file offer beyond
-// the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
+// frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take or maxUntaken deliveries
+// not taken, or a file offer beyond the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
 // session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
 // it took the last of the bytes passed on) the sender hears Delivered.  What the receiver's session gives back
 // untaken comes back as Refused; what it held when its link ended (it went, or the server ended it) as
@@ -72,6 +72,9 @@ struct ServerLimits {
   // File offers waiting for their receiver's answer or bytes, from one session and from it to one receiver.
   std::size_t maxOffersPerSender = 16;
   std::size_t maxOffersPerPair = 4;
+  // Deliveries to one session it has not taken yet (lines, packages, files, the server's pushes); beyond, more
+  // for it are answered ReceiverBusy, so a receiver that takes nothing costs the server no more than these.
+  std::size_t maxUntaken = 16384;
 
   // The bounds for a process that may open `descriptors` descriptors: the links not proved take a quarter of
   // what is left beside the process's own, at most the defaults, the rest is for the proved sessions.
@@ -97,7 +100,8 @@ class CKivServer {
   void Stop();
 
   // The server's own pushes: a head command (checked, its sender fields kept) or a package under any sender
-  // name, and the note that a service person left an offline message.  UnknownAddress when nobody holds `to`.
+  // name, and the note that a service person left an offline message.  UnknownAddress when nobody holds `to`;
+  // ReceiverBusy for a head command or a package while `to` has maxUntaken deliveries not taken.
   KivNetResult PushHeadCmd(const std::string& to, const std::string& from, std::string_view packet);
   KivNetResult PushFileEvent(const std::string& to, const std::string& from, int kind, const std::string& name,
                              std::string_view bytes);
@@ -137,6 +141,8 @@ class CKivServer {
   After Send(const SessionPtr& session, const kivnet::Frame& frame);
   // Why the send can't go to the receiver now (ReceiverBusy), or Ok.  Under the lock.
   KivNetResult RoomFor(Session& sender, const SessionPtr& receiver, const kivnet::Frame& frame) const;
+  // Whether the receiver has fewer than maxUntaken deliveries not taken.  Under the lock.
+  bool TakesMore(const Session& receiver) const;
   After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
   // A receiver's step in a delivery to it (a receipt, an answer, a stop).  Under the lock.
   void TakeStep(Session& receiver, std::map<std::uint32_t, Route>::iterator place, const kivnet::Frame& frame);
