@@ -35,9 +35,11 @@ std::string SourceOf(SOCKET socket) {
 
 }  // namespace
 
-LoginRoom::LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, Handler handler, ClaimOf claimOf)
+LoginRoom::LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, std::chrono::milliseconds claimGrace,
+                     Handler handler, ClaimOf claimOf)
     : m_maxGuests(maxGuests),
       m_maxPerSource(maxPerSource),
+      m_claimGrace(claimGrace),
       m_handler(std::move(handler)),
       m_claimOf(std::move(claimOf)) {}
 
@@ -150,13 +152,18 @@ Guest* LoginRoom::NextToEnd(const std::list<Guest*>& crowd) {
       silent = guest;
     }
   }
-  // Filed once the walk is over, since filing changes the list walked.
-  for (auto& [guest, account] : claiming) FileClaim(*guest, std::move(account));
+  // Filed once the walk is over, since filing changes the list walked.  One whose claim must wait spoke, and
+  // is older than the one found speaking.
+  Guest* waits = nullptr;
+  for (const auto& [guest, account] : claiming) {
+    if (!FileClaim(*guest, account) && waits == nullptr) waits = guest;
+  }
+  if (waits != nullptr) return waits;
   return spoke != nullptr ? spoke : silent;
 }
 
 LoginRoom::Standing LoginRoom::Judge(const Guest& guest) const {
-  if (guest.bBegun) return {.bSpoke = true, .strClaim = {}};
+  if (guest.bBegun) return {.bSpoke = true, .strClaim = guest.strNamed};
   std::array<std::uint8_t, kivnet::kFrameHeaderSize + kMaxUnprovedPayload> waiting;
   const ssize_t got = ::recv(guest.socket, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
   if (got <= 0) return {};
@@ -173,12 +180,19 @@ LoginRoom::Standing LoginRoom::Judge(const Guest& guest) const {
   return {.bSpoke = true, .strClaim = whole ? m_claimOf(frame) : std::string()};
 }
 
-void LoginRoom::FileClaim(Guest& guest, std::string account) {
+bool LoginRoom::FileClaim(Guest& guest, const std::string& account) {
+  const auto now = std::chrono::steady_clock::now();
   const auto claims = m_claims.find(account);
-  if (claims != m_claims.end() && claims->second.size() >= kClaimsPerAccount) Evict(*claims->second.front());
+  if (claims != m_claims.end() && claims->second.size() >= kClaimsPerAccount) {
+    Guest& oldest = *claims->second.front();
+    if (now - oldest.claimedAt < m_claimGrace) return false;
+    Evict(oldest);
+  }
   Delist(guest);
-  guest.strClaim = std::move(account);
+  guest.strClaim = account;
+  guest.claimedAt = now;
   Enlist(guest);
+  return true;
 }
 
 void LoginRoom::Evict(Guest& guest) {
@@ -260,7 +274,8 @@ LoginRoom::Read LoginRoom::ReadFirst(Guest& guest, kivnet::Frame& frame) {
   const Read read = ReadOn(guest, frame);
   if (read == Read::Frame || guest.nGot > 0) guest.bBegun = true;
   if (read == Read::Frame && guest.bListed && guest.strClaim.empty()) {
-    if (std::string account = m_claimOf(frame); !account.empty()) FileClaim(guest, std::move(account));
+    guest.strNamed = m_claimOf(frame);
+    if (!guest.strNamed.empty()) FileClaim(guest, guest.strNamed);
   }
   return read;
 }

@@ -15,7 +15,12 @@
 // oldest did, the oldest silent one (so a user's link in the moment between its connect and its hello is not the
 // one).  A guest whose hello names one of the server's accounts is a claim: it leaves the crowd for its account's
 // claims, where only a newer claim of the same account ends it (beyond kClaimsPerAccount), or, when claims fill
-// the whole room, a newer guest ends the oldest claim of all.  What a guest said never depends on how far the room
+// the whole room, a newer guest ends the oldest claim of all.  A newer claim ends the oldest only once that one
+// has had its grace (half the login deadline), time enough for a user's link to prove its user; until then the
+// newer one stays in the crowd, where it is ended before silent guests, and files its claim when the room next
+// looks at it.  So a program that says hello under a user's account over and over never ends the user's link
+// while it works out its proof: to keep him out it must keep every claim of his account fresh and the whole room
+// full as well.  What a guest said never depends on how far the room
 // has read: a guest the room has not begun to read is judged by what waits in its socket (a whole hello naming an
 // account makes it a claim there and then), and the room reads a guest's first frame and files its claim under
 // its lock, so each guest is judged either by its socket or by the room's books.  So however many links a program
@@ -32,6 +37,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -68,11 +74,14 @@ struct Guest {
   std::vector<std::uint8_t> payload;
   std::size_t nGot = 0;
   // The room's bookkeeping, under its lock: where the guest is listed (while it is: in the crowd and its source's
-  // list, or among the claims and its account's), the account it claims, whether a newer guest took its place,
-  // and whether the room has taken bytes of its first frame (from then on it is judged by what the room read).
+  // list, or among the claims and its account's), the account it claims and since when, the account its hello
+  // named as the room read it, whether a newer guest took its place, and whether the room has taken bytes of its
+  // first frame (from then on it is judged by what the room read).
   std::list<Guest*>::iterator inRoom;
   std::list<Guest*>::iterator inGroup;
   std::string strClaim;
+  std::chrono::steady_clock::time_point claimedAt;
+  std::string strNamed;
   bool bListed = false;
   bool bEvicted = false;
   bool bBegun = false;
@@ -91,7 +100,9 @@ class LoginRoom {
   // goes instead.
   static constexpr std::size_t kLookAhead = 64;
 
-  LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, Handler handler, ClaimOf claimOf);
+  // A claim younger than claimGrace is never ended by a newer claim of its account (see above).
+  LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, std::chrono::milliseconds claimGrace, Handler handler,
+            ClaimOf claimOf);
   ~LoginRoom();
   LoginRoom(const LoginRoom&) = delete;
   LoginRoom& operator=(const LoginRoom&) = delete;
@@ -144,13 +155,15 @@ class LoginRoom {
   Guest* NextToEnd(const std::list<Guest*>& crowd);
   // Under m_lock: the room's books once it began to read the guest, else what waits in its socket.
   Standing Judge(const Guest& guest) const;
-  // Under m_lock: the guest leaves the crowd for the account's claims (ending its oldest claim beyond the cap).
-  void FileClaim(Guest& guest, std::string account);
+  // Under m_lock: the guest leaves the crowd for the account's claims, ending its oldest claim beyond the cap
+  // when that one is past its grace; false (the guest stays in the crowd) when it is not.
+  bool FileClaim(Guest& guest, const std::string& account);
   // Under m_lock: the guest's place goes to a newer one; its socket is shut down, and the room's thread ends it.
   void Evict(Guest& guest);
 
   const std::size_t m_maxGuests;
   const std::size_t m_maxPerSource;
+  const std::chrono::milliseconds m_claimGrace;
   const Handler m_handler;
   const ClaimOf m_claimOf;
   int m_wake = -1;  // an event descriptor: arrivals, or Close

@@ -864,6 +864,26 @@ TEST(KivServerFrontDoorTest, ACrowdSayingHelloLocksNoLoginOut) {
   }
 }
 
+// A program says hello under alice's account over and over, from her own address and from another, while her
+// link works out its proof: its links take her account's other claims and wait beside them, and hers, proving
+// within its grace, logs her in.
+TEST(KivServerFrontDoorTest, HellosUnderAUsersAccountNeverEndHisLinkWhileItProves) {
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kAlice, kBob});
+  RawLink user(server->Port());
+  const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+  ASSERT_TRUE(challenge);
+  std::vector<std::unique_ptr<RawLink>> program;
+  constexpr std::size_t kHellos = 12;  // three times the claims the room keeps of one account
+  for (std::size_t link = 0; link < kHellos; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port(), link % 2 == 0 ? "127.0.0.1" : "127.0.0.9"));
+    ASSERT_TRUE(program.back()->Challenge(kAlice)) << "the room read hello " << link;
+  }
+  const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+  EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+  EXPECT_TRUE(server->IsConnected(kAlice.address));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // The link that makes room may end the only other link of its own address, by either cap: the room's books of
 // that address start again, and a user logs in.
 TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBooks) {

@@ -9,13 +9,13 @@
 //
 // Routing.  A send to an address nobody holds is answered UnknownAddress, one whose delivery would not fit a
 // frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take or maxUntaken deliveries
-// not taken, or a file offer beyond the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
-// session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
-// it took the last of the bytes passed on) the sender hears Delivered.  What the receiver's session gives back
-// untaken comes back as Refused; what it held when its link ended (it went, or the server ended it) as
-// Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose last chunk it had;
-// a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a file
-// or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
+// not taken, or a file offer beyond the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the
+// server hands it to the receiver's session at once and answers Ok; when the receiver's session has taken it (its
+// slot returned, or for a file, it took the last of the bytes passed on) the sender hears Delivered.  What the
+// receiver's session gives back untaken comes back as Refused; what it held when its link ended (it went, or the
+// server ended it) as Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose
+// last chunk it had; a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a
+// file or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
 // the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
 // so hears PeerGone.  A chunk comes only once the receiver has room for it beside what it still has to take
 // (kRouteAheadBytes): its sender's leave waits meanwhile.
@@ -23,9 +23,9 @@
 // What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
 // (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved) and
 // of one source address (maxUnprovedPerSource), beyond which a new link ends one of a crowd that names no
-// account, and the links that name one account (LoginRoom::kClaimsPerAccount), so a link that comes to log in
-// always has its place.  A link the front door still refuses (it holds one
-// more than the login room) hears a Welcome of NoNetwork.
+// account, and the links that name one account (LoginRoom::kClaimsPerAccount; a newer one ends the oldest only
+// once it had half the login deadline to prove), so a link that comes to log in always has its place.  A link
+// the front door still refuses (it holds one more than the login room) hears a Welcome of NoNetwork.
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
 // session's framed link.  A frame is routed on the thread that read it, under one lock that guards all routing
