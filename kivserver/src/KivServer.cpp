@@ -141,7 +141,7 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
               .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
               .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
               .report = LogServer}),
-      m_room(std::make_unique<LoginRoom>(limits.maxUnproved, limits.maxUnprovedPerSource, limits.loginDeadline / 2,
+      m_room(std::make_unique<LoginRoom>(limits.maxUnproved, limits.maxUnprovedPerSource, limits.claimGrace,
                                          [this](Guest& guest, const Frame& frame) {
         if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
         return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;

@@ -16,7 +16,7 @@
 // one).  A guest whose hello names one of the server's accounts is a claim: it leaves the crowd for its account's
 // claims, where only a newer claim of the same account ends it (beyond kClaimsPerAccount), or, when claims fill
 // the whole room, a newer guest ends the oldest claim of all.  A newer claim ends the oldest only once that one
-// has had its grace (half the login deadline), time enough for a user's link to prove its user; until then the
+// has had its grace (ServerLimits::claimGrace), time enough for a user's link to prove its user; until then the
 // newer one stays in the crowd, where it is ended before silent guests, and files its claim when the room next
 // looks at it.  So a program that says hello under a user's account over and over never ends the user's link
 // while it works out its proof: to keep him out it must keep every claim of his account fresh and the whole room

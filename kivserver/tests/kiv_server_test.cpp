@@ -884,6 +884,23 @@ TEST(KivServerFrontDoorTest, HellosUnderAUsersAccountNeverEndHisLinkWhileItProve
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// A program holds as many claims of alice's account as the room keeps, past their grace (here none): her link's
+// hello ends the oldest of them and takes its place, and she logs in.
+TEST(KivServerFrontDoorTest, AClaimPastItsGraceGivesWayToANewerOne) {
+  constexpr std::size_t kClaims = 4;  // the claims the room keeps of one account
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.claimGrace = std::chrono::milliseconds(0)});
+  std::vector<std::unique_ptr<RawLink>> program;
+  for (std::size_t link = 0; link < kClaims; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(program.back()->Challenge(kAlice));
+  }
+  RawLink user(server->Port());
+  ASSERT_TRUE(user.LogIn(kAlice));
+  EXPECT_TRUE(program.front()->ClosedByServer()) << "the oldest claim gave way";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // The link that makes room may end the only other link of its own address, by either cap: the room's books of
 // that address start again, and a user logs in.
 TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBooks) {

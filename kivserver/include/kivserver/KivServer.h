@@ -24,7 +24,7 @@
 // (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved) and
 // of one source address (maxUnprovedPerSource), beyond which a new link ends one of a crowd that names no
 // account, and the links that name one account (LoginRoom::kClaimsPerAccount; a newer one ends the oldest only
-// once it had half the login deadline to prove), so a link that comes to log in always has its place.  A link
+// once it had claimGrace to prove), so a link that comes to log in always has its place.  A link
 // the front door still refuses (it holds one more than the login room) hears a Welcome of NoNetwork.
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
@@ -65,6 +65,9 @@ struct ServerLimits {
   std::size_t maxUnproved = 4096;
   std::size_t maxUnprovedPerSource = 1024;
   std::chrono::milliseconds loginDeadline{10000};
+  // How long a link whose hello names an account keeps its claim against newer ones of the account (LoginRoom.h):
+  // time enough for a user's link to prove its user.
+  std::chrono::milliseconds claimGrace{5000};
   // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
   std::chrono::milliseconds behindDeadline{30000};
   // How long a write to a session may wait for room (its peer reads nothing) before the server drops it.
