@@ -20,13 +20,14 @@
 // newer one stays in the crowd, where it is ended before silent guests, and files its claim when the room next
 // looks at it.  So a program that says hello under a user's account over and over never ends the user's link
 // while it works out its proof: to keep him out it must keep every claim of his account fresh and the whole room
-// full as well.  What a guest said never depends on how far the room
-// has read: a guest the room has not begun to read is judged by what waits in its socket (a whole hello naming an
-// account makes it a claim there and then), and the room reads a guest's first frame and files its claim under
-// its lock, so each guest is judged either by its socket or by the room's books.  So however many links a program
-// holds, from however many addresses (any program binds 127.x.y.z), silent or saying hello, a user's link keeps
-// its place while it proves its user; only a program that names the same account takes that account's claims.  A
-// hello that comes in pieces is read as it comes, and its link stays in the crowd.  The guest evicted gives its
+// full as well.
+//
+// What a guest said never depends on how far the room has read: a guest the room has not begun to read is judged
+// by what waits in its socket (a whole hello naming an account makes it a claim there and then), and the room
+// reads a guest's first frame and files its claim under its lock, so each guest is judged either by its socket or
+// by the room's books.  So however many links a program holds, from however many addresses (any program binds
+// 127.x.y.z), silent or saying hello, a user's link keeps its place while it proves its user.  A hello that comes
+// in pieces is read as it comes, and its link stays in the crowd.  The guest evicted gives its
 // ticket back at once, so the front door, whose cap is one above maxGuests, never refuses a link the room would
 // take.
 //
