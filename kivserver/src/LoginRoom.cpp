@@ -152,14 +152,14 @@ Guest* LoginRoom::NextToEnd(const std::list<Guest*>& crowd) {
       silent = guest;
     }
   }
-  // Filed once the walk is over, since filing changes the list walked.  One whose claim must wait spoke, and
-  // is older than the one found speaking.
+  // Filed once the walk is over, since filing changes the list walked.  One whose claim must wait may be a
+  // user's link working out its proof: it goes last.
   Guest* waits = nullptr;
   for (const auto& [guest, account] : claiming) {
     if (!FileClaim(*guest, account) && waits == nullptr) waits = guest;
   }
-  if (waits != nullptr) return waits;
-  return spoke != nullptr ? spoke : silent;
+  if (spoke != nullptr) return spoke;
+  return silent != nullptr ? silent : waits;
 }
 
 LoginRoom::Standing LoginRoom::Judge(const Guest& guest) const {

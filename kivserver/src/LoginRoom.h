@@ -17,10 +17,10 @@
 // claims, where only a newer claim of the same account ends it (beyond kClaimsPerAccount), or, when claims fill
 // the whole room, a newer guest ends the oldest claim of all.  A newer claim ends the oldest only once that one
 // has had its grace (ServerLimits::claimGrace), time enough for a user's link to prove its user; until then the
-// newer one stays in the crowd, where it is ended before silent guests, and files its claim when the room next
-// looks at it.  So a program that says hello under a user's account over and over never ends the user's link
-// while it works out its proof: to keep him out it must keep every claim of his account fresh and the whole room
-// full as well.
+// newer one stays in the crowd, where it is ended only after the others of the crowd, and files its claim when
+// the room next looks at it.  So a program that says hello under a user's account over and over never ends the
+// user's link while it works out its proof: to keep him out it must keep every claim of his account fresh and,
+// while he proves, bring as many further hellos under his account as his address's share of the room holds.
 //
 // What a guest said never depends on how far the room has read: a guest the room has not begun to read is judged
 // by what waits in its socket (a whole hello naming an account makes it a claim there and then), and the room
@@ -151,8 +151,8 @@ class LoginRoom {
     std::string strClaim;
   };
   // Under m_lock: the guest of the crowd's list whose place a newer one takes: of its first kLookAhead, the oldest
-  // that spoke without claiming an account, else the oldest silent one; those that claim an account are filed
-  // among the claims on the way.  Null when none is left.
+  // that spoke without claiming an account, else the oldest silent one, else the oldest whose claim waits; those
+  // that claim an account are filed among the claims on the way.  Null when none is left.
   Guest* NextToEnd(const std::list<Guest*>& crowd);
   // Under m_lock: the room's books once it began to read the guest, else what waits in its socket.
   Standing Judge(const Guest& guest) const;

@@ -884,6 +884,30 @@ TEST(KivServerFrontDoorTest, HellosUnderAUsersAccountNeverEndHisLinkWhileItProve
   kivnet::UseMessagingServer(std::nullopt);
 }
 
+// A program holds every claim of alice's account the room keeps, fresh, when her link says hello: hers waits in
+// the crowd of a room of eight, and the silent links that come after fill it and end the crowd's oldest, never
+// the link working out its proof, which logs her in.
+TEST(KivServerFrontDoorTest, AUsersLinkWhoseClaimWaitsOutlastsTheCrowd) {
+  constexpr std::size_t kClaims = 4;  // the claims the room keeps of one account
+  constexpr std::size_t kRoom = 8;
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.maxUnproved = kRoom, .maxUnprovedPerSource = kRoom});
+  std::vector<std::unique_ptr<RawLink>> program;
+  for (std::size_t link = 0; link < kClaims; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(program.back()->Challenge(kAlice));
+  }
+  RawLink user(server->Port());
+  const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+  ASSERT_TRUE(challenge);
+  std::vector<std::unique_ptr<RawLink>> silent;
+  for (std::size_t link = kClaims + 1; link < kRoom + 3; ++link) silent.push_back(std::make_unique<RawLink>(server->Port()));
+  for (std::size_t ended = 0; ended < 3; ++ended) EXPECT_TRUE(silent[ended]->ClosedByServer()) << ended;
+  const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+  EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // A program holds as many claims of alice's account as the room keeps, past their grace (here none): her link's
 // hello ends the oldest of them and takes its place, and she logs in.
 TEST(KivServerFrontDoorTest, AClaimPastItsGraceGivesWayToANewerOne) {
