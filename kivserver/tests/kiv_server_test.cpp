@@ -901,7 +901,9 @@ TEST(KivServerFrontDoorTest, AUsersLinkWhoseClaimWaitsOutlastsTheCrowd) {
   const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
   ASSERT_TRUE(challenge);
   std::vector<std::unique_ptr<RawLink>> silent;
-  for (std::size_t link = kClaims + 1; link < kRoom + 3; ++link) silent.push_back(std::make_unique<RawLink>(server->Port()));
+  for (std::size_t link = kClaims + 1; link < kRoom + 3; ++link) {
+    silent.push_back(std::make_unique<RawLink>(server->Port()));
+  }
   for (std::size_t ended = 0; ended < 3; ++ended) EXPECT_TRUE(silent[ended]->ClosedByServer()) << ended;
   const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
   EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
