@@ -25,7 +25,9 @@ using kivnet::Frame;
 using kivnet::FrameKind;
 using kivnet::FrameWriter;
 
-// FileEnded's reason for a sender that went away (ticklonnet's TcpLink reads it).
+// FileStop's and FileEnded's reasons (ticklonnet's TcpLink reads them): its user stopped the file, or its sender
+// went away or could not read on.
+constexpr std::uint32_t kStoppedByUser = 1;
 constexpr std::uint32_t kSenderFailed = 2;
 
 void LogServer(const std::string& what) { win::Log(win::LogLevel::Warning, "messaging server: " + what); }
@@ -44,17 +46,21 @@ std::size_t DeliveryPayloadSize(const Frame& send, std::string_view from) {
 
 // Whose step it is in a file's transfer: the receiver answers the offer; then the sender sends a chunk and the
 // receiver takes it, in turns.  Each side's step is passed on only in its turn, so the sender never gets leave
-// for more than one chunk at a time, and no chunk reaches a receiver that did not ask for it.
-enum class CKivServer::FileTurn { Answer, Chunk, Taking };
+// for more than one chunk at a time, and no chunk reaches a receiver that did not ask for it.  Between the
+// receiver's step and the sender's, the sender's leave may wait (Waiting) until the receiver has room for the
+// chunk (LetChunkCome).
+enum class CKivServer::FileTurn { Answer, Waiting, Chunk, Taking };
 
 struct CKivServer::Route {
   std::weak_ptr<Session> sender;  // empty for the server's own pushes
   std::uint32_t nSend = 0;        // the sender's frame
   bool bFile = false;
-  // A file's: whose step it is, its size as offered and the bytes passed to the receiver so far.
+  // A file's: whose step it is, its size as offered, the bytes passed to the receiver so far, and while the
+  // sender has leave for a chunk, the most it may bring.
   FileTurn turn = FileTurn::Answer;
   std::uint64_t nSize = 0;
   std::uint64_t nPassed = 0;
+  std::uint64_t nLeave = 0;
 };
 
 // A proved session.
@@ -63,7 +69,6 @@ struct CKivServer::Session : std::enable_shared_from_this<Session> {
       : link(guest.socket, static_cast<DWORD>(writeTimeout.count())), nSerial(serial), strAccount(account.strAccount), strUserID(account.strUserID),
         strAddress(guest.strAddress) {
     link.ContinueAfter(guest.nFramesRead, guest.nFramesWritten);
-    link.WatchBacklog(kRouteAheadBytes);
   }
 
   kivnet::FramedLink link;
@@ -73,7 +78,10 @@ struct CKivServer::Session : std::enable_shared_from_this<Session> {
   const std::string strAddress;
   std::uint32_t nNextDelivery = 1;
   std::map<std::uint32_t, Route> routes;  // deliveries to this session not taken yet
-  std::vector<std::weak_ptr<Session>> untakenSenders;  // told of what it left untaken; they hear PeerGone
+  std::uint64_t nLeaves = 0;              // the most the chunks its senders have leave for may bring
+  std::set<std::uint32_t> leavesWaiting;  // its files whose sender's leave waits for room, oldest first
+  // Told of what it left untaken, once each whatever it gave back; they hear PeerGone.
+  std::map<std::uint64_t, std::weak_ptr<Session>> untakenSenders;
   bool bEnded = false;  // its frames read after its end are dropped
 };
 
@@ -134,10 +142,14 @@ CKivServer::CKivServer(std::vector<Account> accounts, ServerLimits limits)
               .acceptFlags = SOCK_NONBLOCK | SOCK_CLOEXEC,
               .admit = [this](SOCKET socket, net::FrontDoor::Ticket ticket) { return Admit(socket, std::move(ticket)); },
               .report = LogServer}),
-      m_room(std::make_unique<LoginRoom>(limits.maxUnproved, limits.maxUnprovedPerSource,
+      m_room(std::make_unique<LoginRoom>(limits.maxUnproved, limits.maxUnprovedPerSource, limits.claimGrace,
                                          [this](Guest& guest, const Frame& frame) {
         if (!guest.bGreeted) return Greet(guest, frame) ? LoginRoom::Next::Stay : LoginRoom::Next::End;
         return CheckProof(guest, frame) ? LoginRoom::Next::HandedOver : LoginRoom::Next::End;
+      },
+      [this](const Frame& first) {
+        const bool claims = first.kind == FrameKind::Hello && m_accounts.contains(first.texts[0]);
+        return claims ? first.texts[0] : std::string();
       })) {
   for (const auto& [name, account] : m_accounts) {
     if (account.strServerKey.empty()) {
@@ -282,6 +294,11 @@ bool CKivServer::CheckProof(Guest& guest, const Frame& frame) {
         guest, FrameWriter(FrameKind::Welcome).Number(static_cast<std::uint32_t>(result)).Text(userID).Text(signature));
     if (result != KivNetResult::Ok || !welcomed) return false;
     session = std::make_shared<Session>(guest, *guest.pClaimed, m_nextSerial++, m_limits.writeTimeout);
+    // Called by the link's threads, or by a thread flushing it with a hold on the session, so the session lives.
+    session->link.WatchBacklog(kRouteAheadBytes, [this, watched = session.get()] {
+      RoutingLock routing(*this);
+      if (!watched->bEnded) GiveWaitingLeaves(*watched);
+    });
     m_sessions.insert(session);
     m_byAddress[session->strAddress] = session;
   }
@@ -342,9 +359,11 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
       const auto [receiverHandle, delivery] = transfer->second;
       const SessionPtr receiver = receiverHandle.lock();
       if (frame.kind == FrameKind::FileChunk) return PassChunk(receiver, delivery, t[0]);
+      if (n[1] != kStoppedByUser && n[1] != kSenderFailed) return {true, "a file stopped for no reason a sender has"};
       if (receiver) {
         Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(delivery).Number(n[1]));
-        receiver->routes.erase(delivery);
+        const auto place = receiver->routes.find(delivery);
+        if (place != receiver->routes.end()) Forget(*receiver, place);
       }
       m_transfers.erase(transfer);
       return {};
@@ -356,36 +375,7 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
     case FrameKind::ReceiveStop: {
       const auto place = session->routes.find(n[0]);
       if (place == session->routes.end()) return {};
-      const Route route = place->second;
-      const SessionPtr sender = route.sender.lock();
-      const bool bGo = frame.kind == FrameKind::FileAnswer && n[1] != 0;
-      if (frame.kind == FrameKind::ChunkTaken) {
-        if (route.turn != FileTurn::Taking) return {};
-        place->second.turn = FileTurn::Chunk;
-        if (sender) Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(n[1]));
-        // The receiver has the whole file: it is delivered, whatever becomes of its link before its Taken.
-        if (route.nPassed == route.nSize && n[1] == route.nSize) Settle(*session, place, FrameKind::Delivered);
-        return {};
-      }
-      if (bGo) {
-        if (!route.bFile || route.turn != FileTurn::Answer) return {};
-        place->second.turn = FileTurn::Chunk;
-        if (sender) Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
-        return {};
-      }
-      // Taken, left untaken, a file refused, or stopped by the receiver: the delivery is over.
-      FrameKind told = FrameKind::Delivered;
-      // A file is delivered once its last chunk is taken (settled above): a receiver that says it took one
-      // before stops it, and its sender is told no more than that.
-      if (frame.kind == FrameKind::ReceiveStop || frame.kind == FrameKind::FileAnswer ||
-          (frame.kind == FrameKind::Taken && route.bFile)) {
-        told = FrameKind::ReceiverStopped;
-      }
-      if (frame.kind == FrameKind::Untaken) {
-        told = FrameKind::Refused;
-        if (sender) session->untakenSenders.push_back(sender);
-      }
-      Settle(*session, place, told);
+      TakeStep(*session, place, frame);
       return {};
     }
     case FrameKind::AskOnline:
@@ -397,11 +387,96 @@ CKivServer::After CKivServer::Handle(const SessionPtr& session, const Frame& fra
   }
 }
 
+// A receiver's step in a delivery to it, checked against where the delivery stands: a step that does not fit
+// (an answer or a receipt out of turn, a receipt of other bytes than were passed, a file's step on a line, a
+// line's on a file) is ignored.  Under the lock.
+void CKivServer::TakeStep(Session& receiver, std::map<std::uint32_t, Route>::iterator place, const Frame& frame) {
+  Route& route = place->second;
+  const std::uint32_t number = frame.numbers.size() > 1 ? frame.numbers[1] : 0;
+  switch (frame.kind) {
+    case FrameKind::Taken:
+      // A file is taken once its last chunk was (below), not on its receiver's word.
+      if (!route.bFile) Settle(receiver, place, FrameKind::Delivered);
+      return;
+    case FrameKind::Untaken:
+      // Given back: a line, or an offer never answered.
+      if (route.bFile && route.turn != FileTurn::Answer) return;
+      if (const SessionPtr sender = route.sender.lock()) receiver.untakenSenders.emplace(sender->nSerial, sender);
+      Settle(receiver, place, FrameKind::Refused);
+      return;
+    case FrameKind::FileAnswer:
+      if (!route.bFile || route.turn != FileTurn::Answer) return;
+      if (number == 0) {
+        Settle(receiver, place, FrameKind::ReceiverStopped);
+      } else {
+        LetChunkCome(receiver, place);
+      }
+      return;
+    case FrameKind::ChunkTaken:
+      if (!route.bFile || route.turn != FileTurn::Taking || number != route.nPassed) return;
+      if (route.nPassed < route.nSize) {
+        LetChunkCome(receiver, place);
+        return;
+      }
+      // The receiver has the whole file: it is delivered, whatever becomes of its link before its Taken.
+      if (const SessionPtr sender = route.sender.lock()) {
+        Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(number));
+      }
+      Settle(receiver, place, FrameKind::Delivered);
+      return;
+    case FrameKind::ReceiveStop:
+      if (route.bFile) Settle(receiver, place, FrameKind::ReceiverStopped);
+      return;
+    default:
+      return;
+  }
+}
+
+// The sender of the file at `place` gets leave for its next chunk (FileGo for the first, FileProgress after) once
+// the receiver has room for the most it may bring beside what waits to go to the receiver and the chunks other
+// senders have leave for: at once, or when the receiver caught up (GiveWaitingLeaves).  Under the lock.
+void CKivServer::LetChunkCome(Session& receiver, std::map<std::uint32_t, Route>::iterator place) {
+  Route& route = place->second;
+  if (receiver.link.Backlog() + receiver.nLeaves > kRouteAheadBytes) {
+    route.turn = FileTurn::Waiting;
+    receiver.leavesWaiting.insert(place->first);
+    return;
+  }
+  route.turn = FileTurn::Chunk;
+  route.nLeave = std::min<std::uint64_t>(route.nSize - route.nPassed, kivnet::kMaxFramePayload);
+  receiver.nLeaves += route.nLeave;
+  const SessionPtr sender = route.sender.lock();
+  if (!sender) return;
+  // The first leave; after it, the progress reported is the leave (the receiver took what was passed).
+  if (route.nPassed == 0) {
+    Post(*sender, FrameWriter(FrameKind::FileGo).Number(route.nSend));
+  } else {
+    const auto passed = static_cast<std::uint32_t>(route.nPassed);
+    Post(*sender, FrameWriter(FrameKind::FileProgress).Number(route.nSend).Number(passed));
+  }
+}
+
+void CKivServer::GiveWaitingLeaves(Session& receiver) {
+  while (!receiver.leavesWaiting.empty() && receiver.link.Backlog() + receiver.nLeaves <= kRouteAheadBytes) {
+    const std::uint32_t delivery = receiver.leavesWaiting.extract(receiver.leavesWaiting.begin()).value();
+    const auto place = receiver.routes.find(delivery);
+    if (place != receiver.routes.end() && place->second.turn == FileTurn::Waiting) LetChunkCome(receiver, place);
+  }
+}
+
+void CKivServer::Forget(Session& receiver, std::map<std::uint32_t, Route>::iterator place) {
+  const std::uint64_t leave = place->second.nLeave;
+  receiver.leavesWaiting.erase(place->first);
+  receiver.routes.erase(place);
+  receiver.nLeaves -= leave;
+  if (leave != 0) GiveWaitingLeaves(receiver);
+}
+
 // The delivery is over: its sender is told (a receipt may wait for the sender's next frame), and a file's
 // transfer ends.  Under the lock.
 void CKivServer::Settle(Session& receiver, std::map<std::uint32_t, Route>::iterator place, FrameKind told) {
   const Route route = place->second;
-  receiver.routes.erase(place);
+  Forget(receiver, place);
   const SessionPtr sender = route.sender.lock();
   if (!sender) return;
   m_transfers.erase({sender->nSerial, route.nSend});
@@ -466,10 +541,13 @@ CKivServer::After CKivServer::Send(const SessionPtr& session, const Frame& frame
   return answer(KivNetResult::Ok);
 }
 
-// A receiver that stays behind takes nothing more until it caught up; a sender has a bounded number of file
+bool CKivServer::TakesMore(const Session& receiver) const { return receiver.routes.size() < m_limits.maxUntaken; }
+
+// A receiver that stays behind, or leaves maxUntaken deliveries untaken, takes nothing more until it caught up; a
+// sender has a bounded number of file
 // offers waiting, in all and to one receiver, so offers can't hold a receiver's slots at will.
 KivNetResult CKivServer::RoomFor(Session& sender, const SessionPtr& receiver, const Frame& frame) const {
-  if (receiver->link.BehindSince()) return KivNetResult::ReceiverBusy;
+  if (receiver->link.BehindSince() || !TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   if (frame.kind != FrameKind::FileOffer) return KivNetResult::Ok;
   std::size_t offers = 0;
   std::size_t toReceiver = 0;
@@ -482,16 +560,23 @@ KivNetResult CKivServer::RoomFor(Session& sender, const SessionPtr& receiver, co
   return within ? KivNetResult::Ok : KivNetResult::ReceiverBusy;
 }
 
-// A file's chunk goes on only in its turn (FileTurn): until the receiver answered the offer nothing of the file
-// reaches it, and a chunk out of turn ends its sender's link.
+// A file's chunk goes on only in its turn (FileTurn), within its file: until the receiver answered the offer
+// nothing of the file reaches it, and a chunk out of turn, past the size offered, or without bytes while some
+// are due ends its sender's link.
 CKivServer::After CKivServer::PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes) {
   if (!receiver) return {};
-  const auto route = receiver->routes.find(delivery);
-  if (route == receiver->routes.end()) return {};
-  if (route->second.turn != FileTurn::Chunk) return {true, "a file chunk its receiver did not ask for"};
-  route->second.turn = FileTurn::Taking;
-  route->second.nPassed += bytes.size();
+  const auto place = receiver->routes.find(delivery);
+  if (place == receiver->routes.end()) return {};
+  Route& route = place->second;
+  if (route.turn != FileTurn::Chunk) return {true, "a file chunk its receiver did not ask for"};
+  if (bytes.size() > route.nSize - route.nPassed || (bytes.empty() && route.nPassed < route.nSize)) {
+    return {true, "a file chunk past its file's size, or empty"};
+  }
+  route.turn = FileTurn::Taking;
+  route.nPassed += bytes.size();
+  receiver->nLeaves -= std::exchange(route.nLeave, 0);
   Post(*receiver, FrameWriter(FrameKind::FileData).Number(delivery).Text(bytes));
+  GiveWaitingLeaves(*receiver);
   return {};
 }
 
@@ -530,7 +615,7 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
       told.insert(sender);
     }
     session->routes.clear();
-    for (const std::weak_ptr<Session>& sender : session->untakenSenders) {
+    for (const auto& [serial, sender] : session->untakenSenders) {
       if (SessionPtr held = sender.lock()) told.insert(std::move(held));
     }
     // The files it was sending end for their receivers.
@@ -541,7 +626,9 @@ void CKivServer::OnEnded(const SessionPtr& session, const std::string& why) {
       }
       if (const SessionPtr receiver = transfer->second.first.lock()) {
         Post(*receiver, FrameWriter(FrameKind::FileEnded).Number(transfer->second.second).Number(kSenderFailed));
-        receiver->routes.erase(transfer->second.second);
+        if (const auto place = receiver->routes.find(transfer->second.second); place != receiver->routes.end()) {
+          Forget(*receiver, place);
+        }
         told.insert(receiver);
       }
       transfer = m_transfers.erase(transfer);
@@ -565,6 +652,7 @@ KivNetResult CKivServer::PushHeadCmd(const std::string& to, const std::string& f
   RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
+  if (!TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
     return FrameWriter(FrameKind::Deliver).Number(delivery).Text(from).Text(packet);
   });
@@ -580,6 +668,7 @@ KivNetResult CKivServer::PushFileEvent(const std::string& to, const std::string&
   RoutingLock routing(*this);
   const SessionPtr receiver = SessionAt(to);
   if (!receiver) return KivNetResult::UnknownAddress;
+  if (!TakesMore(*receiver)) return KivNetResult::ReceiverBusy;
   Deliver(*receiver, nullptr, 0, false, [&](std::uint32_t delivery) {
     return FrameWriter(FrameKind::DeliverPackage)
         .Number(delivery)

@@ -35,8 +35,13 @@ std::string SourceOf(SOCKET socket) {
 
 }  // namespace
 
-LoginRoom::LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, Handler handler)
-    : m_maxGuests(maxGuests), m_maxPerSource(maxPerSource), m_handler(std::move(handler)) {}
+LoginRoom::LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, std::chrono::milliseconds claimGrace,
+                     Handler handler, ClaimOf claimOf)
+    : m_maxGuests(maxGuests),
+      m_maxPerSource(maxPerSource),
+      m_claimGrace(claimGrace),
+      m_handler(std::move(handler)),
+      m_claimOf(std::move(claimOf)) {}
 
 LoginRoom::~LoginRoom() { Close(); }
 
@@ -85,16 +90,8 @@ bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
       guest->socket = INVALID_SOCKET;  // the caller's again
       return false;
     }
-    const auto ofSource = m_bySource.find(guest->strSource);
-    if (ofSource != m_bySource.end() && ofSource->second.size() >= m_maxPerSource) {
-      Evict(NextToEnd(ofSource->second));
-    } else if (m_waiting.size() >= m_maxGuests) {
-      Evict(NextToEnd(m_waiting));
-    }
-    // Looked up after the eviction, which drops the list of an address it leaves empty.
-    std::list<Guest*>& fromSource = m_bySource[guest->strSource];
-    guest->inRoom = m_waiting.insert(m_waiting.end(), guest.get());
-    guest->inSource = fromSource.insert(fromSource.end(), guest.get());
+    MakeRoom(guest->strSource);
+    Enlist(*guest);
     guest->bListed = true;
     m_arrivals.push_back(std::move(guest));
   }
@@ -105,16 +102,97 @@ bool LoginRoom::Add(SOCKET socket, net::FrontDoor::Ticket ticket) {
 
 void LoginRoom::Unlist(Guest& guest) {
   guest.ticket.Release();
-  if (!std::exchange(guest.bListed, false)) return;
-  m_waiting.erase(guest.inRoom);
-  const auto source = m_bySource.find(guest.strSource);
-  source->second.erase(guest.inSource);
-  if (source->second.empty()) m_bySource.erase(source);
+  if (std::exchange(guest.bListed, false)) Delist(guest);
 }
 
-Guest& LoginRoom::NextToEnd(const std::list<Guest*>& guests) {
-  const auto silent = std::find_if(guests.begin(), guests.end(), [](const Guest* guest) { return !guest->bHeard; });
-  return silent != guests.end() ? **silent : *guests.front();
+void LoginRoom::Enlist(Guest& guest) {
+  const bool claim = !guest.strClaim.empty();
+  std::list<Guest*>& room = claim ? m_claimed : m_crowd;
+  std::list<Guest*>& group = claim ? m_claims[guest.strClaim] : m_bySource[guest.strSource];
+  guest.inRoom = room.insert(room.end(), &guest);
+  guest.inGroup = group.insert(group.end(), &guest);
+}
+
+void LoginRoom::Delist(Guest& guest) {
+  const bool claim = !guest.strClaim.empty();
+  (claim ? m_claimed : m_crowd).erase(guest.inRoom);
+  std::map<std::string, std::list<Guest*>>& groups = claim ? m_claims : m_bySource;
+  const auto group = groups.find(claim ? guest.strClaim : guest.strSource);
+  group->second.erase(guest.inGroup);
+  if (group->second.empty()) groups.erase(group);
+}
+
+void LoginRoom::MakeRoom(const std::string& source) {
+  // Each list is looked up again after claims were filed, which may have left it short of its cap, or empty.
+  if (const auto ofSource = m_bySource.find(source);
+      ofSource != m_bySource.end() && ofSource->second.size() >= m_maxPerSource) {
+    Guest* const next = NextToEnd(ofSource->second);
+    const auto still = m_bySource.find(source);
+    if (next != nullptr && still != m_bySource.end() && still->second.size() >= m_maxPerSource) Evict(*next);
+  }
+  if (m_crowd.size() + m_claimed.size() < m_maxGuests) return;
+  Guest* const next = NextToEnd(m_crowd);
+  if (m_crowd.size() + m_claimed.size() < m_maxGuests) return;
+  Evict(next != nullptr ? *next : *m_claimed.front());
+}
+
+Guest* LoginRoom::NextToEnd(const std::list<Guest*>& crowd) {
+  std::vector<std::pair<Guest*, std::string>> claiming;
+  Guest* silent = nullptr;
+  Guest* spoke = nullptr;
+  std::size_t looked = 0;
+  for (auto next = crowd.begin(); next != crowd.end() && spoke == nullptr && looked < kLookAhead; ++next, ++looked) {
+    Guest* const guest = *next;
+    Standing standing = Judge(*guest);
+    if (!standing.strClaim.empty()) {
+      claiming.emplace_back(guest, std::move(standing.strClaim));
+    } else if (standing.bSpoke) {
+      spoke = guest;
+    } else if (silent == nullptr) {
+      silent = guest;
+    }
+  }
+  // Filed once the walk is over, since filing changes the list walked.  One whose claim must wait may be a
+  // user's link working out its proof: it goes last.
+  Guest* waits = nullptr;
+  for (const auto& [guest, account] : claiming) {
+    if (!FileClaim(*guest, account) && waits == nullptr) waits = guest;
+  }
+  if (spoke != nullptr) return spoke;
+  return silent != nullptr ? silent : waits;
+}
+
+LoginRoom::Standing LoginRoom::Judge(const Guest& guest) const {
+  if (guest.bBegun) return {.bSpoke = true, .strClaim = guest.strNamed};
+  std::array<std::uint8_t, kivnet::kFrameHeaderSize + kMaxUnprovedPayload> waiting;
+  const ssize_t got = ::recv(guest.socket, waiting.data(), waiting.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (got <= 0) return {};
+  kivnet::FrameHeader header;
+  kivnet::Frame frame;
+  const bool whole =
+      got >= static_cast<ssize_t>(kivnet::kFrameHeaderSize) &&
+      kivnet::DecodeFrameHeader(std::span(waiting).first<kivnet::kFrameHeaderSize>(), header) ==
+          kivnet::FrameError::None &&
+      header.nLength <= kMaxUnprovedPayload && header.nSequence == 1 &&
+      static_cast<std::size_t>(got) >= kivnet::kFrameHeaderSize + header.nLength &&
+      kivnet::DecodeFrame(header, std::span(waiting).subspan(kivnet::kFrameHeaderSize, header.nLength), frame) ==
+          kivnet::FrameError::None;
+  return {.bSpoke = true, .strClaim = whole ? m_claimOf(frame) : std::string()};
+}
+
+bool LoginRoom::FileClaim(Guest& guest, const std::string& account) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto claims = m_claims.find(account);
+  if (claims != m_claims.end() && claims->second.size() >= kClaimsPerAccount) {
+    Guest& oldest = *claims->second.front();
+    if (now - oldest.claimedAt < m_claimGrace) return false;
+    Evict(oldest);
+  }
+  Delist(guest);
+  guest.strClaim = account;
+  guest.claimedAt = now;
+  Enlist(guest);
+  return true;
 }
 
 void LoginRoom::Evict(Guest& guest) {
@@ -182,36 +260,50 @@ void LoginRoom::Run() {
 
 LoginRoom::Next LoginRoom::Serve(Guest& guest) {
   for (;;) {
+    kivnet::Frame frame;
+    const Read read = guest.nFramesRead == 0 ? ReadFirst(guest, frame) : ReadOn(guest, frame);
+    if (read == Read::More) return Next::Stay;
+    if (read == Read::Bad) return Next::End;
+    const Next next = m_handler(guest, frame);
+    if (next != Next::Stay) return next;
+  }
+}
+
+LoginRoom::Read LoginRoom::ReadFirst(Guest& guest, kivnet::Frame& frame) {
+  std::lock_guard guard(m_lock);
+  const Read read = ReadOn(guest, frame);
+  if (read == Read::Frame || guest.nGot > 0) guest.bBegun = true;
+  if (read == Read::Frame && guest.bListed && guest.strClaim.empty()) {
+    guest.strNamed = m_claimOf(frame);
+    if (!guest.strNamed.empty()) FileClaim(guest, guest.strNamed);
+  }
+  return read;
+}
+
+LoginRoom::Read LoginRoom::ReadOn(Guest& guest, kivnet::Frame& frame) {
+  for (;;) {
     const bool inHead = guest.nGot < guest.head.size();
     const std::span<std::uint8_t> into =
         inHead ? std::span(guest.head).subspan(guest.nGot)
                : std::span(guest.payload).subspan(guest.nGot - guest.head.size());
-    if (!into.empty()) {
-      const ssize_t read = ::recv(guest.socket, into.data(), into.size(), MSG_DONTWAIT);
-      if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Next::Stay;
-      if (read <= 0) return Next::End;
-      guest.nGot += static_cast<std::size_t>(read);
-      if (static_cast<std::size_t>(read) < into.size()) return Next::Stay;
-      if (inHead && !BeginFrame(guest)) return Next::End;
-      if (inHead && !guest.payload.empty()) continue;
-    }
-    kivnet::FrameHeader header;
-    kivnet::Frame frame;
-    if (kivnet::DecodeFrameHeader(guest.head, header) != kivnet::FrameError::None ||
-        kivnet::DecodeFrame(header, guest.payload, frame) != kivnet::FrameError::None) {
-      return Next::End;
-    }
-    ++guest.nFramesRead;
-    guest.nGot = 0;
-    guest.payload.clear();
-    // Marked before the handler answers: a peer that has the answer finds its link counted as one that spoke.
-    if (!guest.bHeard) {
-      std::lock_guard guard(m_lock);
-      guest.bHeard = true;
-    }
-    const Next next = m_handler(guest, frame);
-    if (next != Next::Stay) return next;
+    if (into.empty()) break;
+    const ssize_t read = ::recv(guest.socket, into.data(), into.size(), MSG_DONTWAIT);
+    if (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return Read::More;
+    if (read <= 0) return Read::Bad;
+    guest.nGot += static_cast<std::size_t>(read);
+    if (static_cast<std::size_t>(read) < into.size()) return Read::More;
+    if (inHead && !BeginFrame(guest)) return Read::Bad;
+    if (!inHead || guest.payload.empty()) break;
   }
+  kivnet::FrameHeader header;
+  if (kivnet::DecodeFrameHeader(guest.head, header) != kivnet::FrameError::None ||
+      kivnet::DecodeFrame(header, guest.payload, frame) != kivnet::FrameError::None) {
+    return Read::Bad;
+  }
+  ++guest.nFramesRead;
+  guest.nGot = 0;
+  guest.payload.clear();
+  return Read::Frame;
 }
 
 bool LoginRoom::BeginFrame(Guest& guest) {

@@ -10,13 +10,26 @@
 // ends.  A guest ends when its peer closes or breaks the link, a frame fails its checks, the front door shut its
 // socket down at the login deadline, or a newer guest took its place.
 //
-// The room never turns a link away: at maxGuests the newest ends the oldest guest of all, and at maxPerSource
-// the oldest of its own source address, so however many silent links a program holds, from however many
-// addresses (any program binds 127.x.y.z), a user's link is the newest and has its place.  A guest that has
-// said something (a user's link says hello at once) is ended only when every other of its list has spoken too,
-// so a crowd of silent links, even from the user's own address, never ends a link while it proves its user.
-// The guest evicted gives its ticket back at once, so the front door, whose cap is one above maxGuests, never
-// refuses a link the room would take.
+// The room never turns a link away: at maxGuests the newest ends a guest of the crowd, and at maxPerSource one of
+// the crowd of its own source address: the oldest that spoke without claiming an account, or when none of the
+// oldest did, the oldest silent one (so a user's link in the moment between its connect and its hello is not the
+// one).  A guest whose hello names one of the server's accounts is a claim: it leaves the crowd for its account's
+// claims, where only a newer claim of the same account ends it (beyond kClaimsPerAccount), or, when claims fill
+// the whole room, a newer guest ends the oldest claim of all.  A newer claim ends the oldest only once that one
+// has had its grace (ServerLimits::claimGrace), time enough for a user's link to prove its user; until then the
+// newer one stays in the crowd, where it is ended only after the others of the crowd, and files its claim when
+// the room next looks at it.  So a program that says hello under a user's account over and over never ends the
+// user's link while it works out its proof: to keep him out it must keep every claim of his account fresh and,
+// while he proves, bring as many further hellos under his account as his address's share of the room holds.
+//
+// What a guest said never depends on how far the room has read: a guest the room has not begun to read is judged
+// by what waits in its socket (a whole hello naming an account makes it a claim there and then), and the room
+// reads a guest's first frame and files its claim under its lock, so each guest is judged either by its socket or
+// by the room's books.  So however many links a program holds, from however many addresses (any program binds
+// 127.x.y.z), silent or saying hello, a user's link keeps its place while it proves its user.  A hello that comes
+// in pieces is read as it comes, and its link stays in the crowd.  The guest evicted gives its
+// ticket back at once, so the front door, whose cap is one above maxGuests, never refuses a link the room would
+// take.
 //
 // Every guest leaves the room one way (Leave, on the room's thread): its ticket released under the room's lock,
 // then its socket shut down and closed, unless handed over.
@@ -25,6 +38,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -61,29 +75,44 @@ struct Guest {
   std::array<std::uint8_t, kivnet::kFrameHeaderSize> head{};
   std::vector<std::uint8_t> payload;
   std::size_t nGot = 0;
-  // The room's bookkeeping, under its lock: where the guest is listed (while it is), and whether a newer guest
-  // took its place, and whether it has spoken.
+  // The room's bookkeeping, under its lock: where the guest is listed (while it is: in the crowd and its source's
+  // list, or among the claims and its account's), the account it claims and since when, the account its hello
+  // named as the room read it, whether a newer guest took its place, and whether the room has taken bytes of its
+  // first frame (from then on it is judged by what the room read).
   std::list<Guest*>::iterator inRoom;
-  std::list<Guest*>::iterator inSource;
+  std::list<Guest*>::iterator inGroup;
+  std::string strClaim;
+  std::chrono::steady_clock::time_point claimedAt;
+  std::string strNamed;
   bool bListed = false;
   bool bEvicted = false;
-  bool bHeard = false;  // it sent a whole frame (written by the room's thread before the handler runs)
+  bool bBegun = false;
 };
 
 class LoginRoom {
  public:
   enum class Next { Stay, HandedOver, End };
   using Handler = std::function<Next(Guest& guest, const kivnet::Frame& frame)>;
+  // The account a guest's first frame names, when it is one of the server's; empty otherwise.  On any thread.
+  using ClaimOf = std::function<std::string(const kivnet::Frame& first)>;
 
-  LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, Handler handler);
+  // The guests that claim one account at once; a newer one ends the oldest.
+  static constexpr std::size_t kClaimsPerAccount = 4;
+  // How many of the oldest guests of the crowd are looked at for one that spoke, before the oldest silent one
+  // goes instead.
+  static constexpr std::size_t kLookAhead = 64;
+
+  // A claim younger than claimGrace is never ended by a newer claim of its account (see above).
+  LoginRoom(std::size_t maxGuests, std::size_t maxPerSource, std::chrono::milliseconds claimGrace, Handler handler,
+            ClaimOf claimOf);
   ~LoginRoom();
   LoginRoom(const LoginRoom&) = delete;
   LoginRoom& operator=(const LoginRoom&) = delete;
 
   // Starts the room's thread; false with the reason when it can't.
   bool Open(std::string& whyNot);
-  // Takes the link as a guest (ending the oldest guest of its address, or of all, to make room); false (the
-  // socket left to the caller) when the room is closed.
+  // Takes the link as a guest (ending the oldest of the crowd of its address, or of all, to make room); false
+  // (the socket left to the caller) when the room is closed.
   bool Add(SOCKET socket, net::FrontDoor::Ticket ticket);
   // The handler takes the guest's socket: its ticket is released and it no longer counts.  False when a newer
   // guest took its place meanwhile (its socket is shut down): the login fails.
@@ -95,9 +124,16 @@ class LoginRoom {
   static bool Write(Guest& guest, const kivnet::FrameWriter& frame);
 
  private:
+  enum class Read { Frame, More, Bad };
+
   void Run();
   // Reads what the guest's socket has, frame by frame, handing each whole one on.
   Next Serve(Guest& guest);
+  // Reads on in the guest's frame: Frame once it is whole, More when the socket has no more yet, Bad when the
+  // frame fails its checks or the link ended.
+  Read ReadOn(Guest& guest, kivnet::Frame& frame);
+  // ReadOn for the first frame, under m_lock, filing the guest among the claims when the frame names an account.
+  Read ReadFirst(Guest& guest, kivnet::Frame& frame);
   // The guest's frame once its header came: false when it is no frame a guest may send.
   bool BeginFrame(Guest& guest);
   void Leave(Guest& guest, bool bEnded);
@@ -105,21 +141,42 @@ class LoginRoom {
   void TakeArrivals();
   // Under m_lock: the guest no longer counts (its ticket released), and is left out of the lists.
   void Unlist(Guest& guest);
-  // Under m_lock: the guest of the list (oldest first) whose place a newer one takes: the oldest that has said
-  // nothing yet, so a crowd of silent links never ends one working out its proof; the oldest of all when every
-  // one has spoken.
-  static Guest& NextToEnd(const std::list<Guest*>& guests);
+  // Under m_lock: the guest joins, or leaves, the lists its standing (crowd or claim) names.
+  void Enlist(Guest& guest);
+  void Delist(Guest& guest);
+  // Under m_lock: ends the oldest of the crowd of the source, and of all, while they are at their caps.
+  void MakeRoom(const std::string& source);
+  // What a guest of the crowd has said: nothing yet, something, or a hello that claims an account.
+  struct Standing {
+    bool bSpoke = false;
+    std::string strClaim;
+  };
+  // Under m_lock: the guest of the crowd's list whose place a newer one takes: of its first kLookAhead, the oldest
+  // that spoke without claiming an account, else the oldest silent one, else the oldest whose claim waits; those
+  // that claim an account are filed among the claims on the way.  Null when none is left.
+  Guest* NextToEnd(const std::list<Guest*>& crowd);
+  // Under m_lock: the room's books once it began to read the guest, else what waits in its socket.
+  Standing Judge(const Guest& guest) const;
+  // Under m_lock: the guest leaves the crowd for the account's claims, ending its oldest claim beyond the cap
+  // when that one is past its grace; false (the guest stays in the crowd) when it is not.
+  bool FileClaim(Guest& guest, const std::string& account);
   // Under m_lock: the guest's place goes to a newer one; its socket is shut down, and the room's thread ends it.
   void Evict(Guest& guest);
 
   const std::size_t m_maxGuests;
   const std::size_t m_maxPerSource;
+  const std::chrono::milliseconds m_claimGrace;
   const Handler m_handler;
+  const ClaimOf m_claimOf;
   int m_wake = -1;  // an event descriptor: arrivals, or Close
   std::mutex m_lock;
   std::vector<std::unique_ptr<Guest>> m_arrivals;  // under m_lock
-  std::list<Guest*> m_waiting;                          // the guests listed, oldest first; under m_lock
-  std::map<std::string, std::list<Guest*>> m_bySource;  // the same by source address; under m_lock
+  // The guests listed, oldest first, under m_lock: the crowd, and the same by source address; the claims, and
+  // the same by account.
+  std::list<Guest*> m_crowd;
+  std::map<std::string, std::list<Guest*>> m_bySource;
+  std::list<Guest*> m_claimed;
+  std::map<std::string, std::list<Guest*>> m_claims;
   bool m_closing = false;                          // under m_lock
   std::vector<std::unique_ptr<Guest>> m_guests;    // the room's thread's
   std::thread m_thread;

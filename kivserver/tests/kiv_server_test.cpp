@@ -5,6 +5,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +67,7 @@ constexpr User kBob{"bob", "U0002", "bob:8000", "bob-pw"};
 // The accounts the suite's raw links (programs of the test's own) log in with.
 constexpr User kCarol{"carol", "U0003", "carol:8000", "carol-pw"};
 constexpr User kDave{"dave", "U0004", "dave:8000", "dave-pw"};
+constexpr User kErin{"erin", "U0005", "erin:8000", "erin-pw"};
 
 // A server of the users' accounts that this process's sessions reach, with their passwords.
 std::unique_ptr<kivserver::CKivServer> StartServer(const std::vector<User>& users = {kAlice, kBob},
@@ -113,7 +116,7 @@ class KivServerTest : public zyltest::TempRootTest {
   // No receiver left behind, or reading nothing, is dropped while a test runs, however slowly
   // (KivServerBehindTest shows the drop of one left behind).
   static void SetUpTestSuite() {
-    server_ = StartServer({kAlice, kBob, kCarol, kDave},
+    server_ = StartServer({kAlice, kBob, kCarol, kDave, kErin},
                           {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)})
                   .release();
   }
@@ -544,10 +547,11 @@ class RawLink {
     return Send(
         kivnet::FrameWriter(kivnet::FrameKind::FileOffer).Text(receiver).Text(path).Number(size).Number(0).Number(0));
   }
-  // Reads the server's frames until done(frame) holds for one (bounded wait); false when none did.
+  // Reads the server's frames until done(frame) holds for one (each waited for no longer than the time given);
+  // false when none did.
   template <class Done>
-  bool ReadUntil(Done done) {
-    for (std::optional<kivnet::Frame> frame = ReadFrame(); frame; frame = ReadFrame()) {
+  bool ReadUntil(Done done, DWORD timeoutMs = 5000) {
+    for (std::optional<kivnet::Frame> frame = ReadFrame(timeoutMs); frame; frame = ReadFrame(timeoutMs)) {
       if (done(*frame)) return true;
     }
     return false;
@@ -571,25 +575,25 @@ class RawLink {
   }
 
  private:
-  std::optional<kivnet::Frame> ReadFrame() {
+  std::optional<kivnet::Frame> ReadFrame(DWORD timeoutMs = 5000) {
     std::uint8_t head[kivnet::kFrameHeaderSize];
     kivnet::FrameHeader header;
-    if (!ReadExactly(head, sizeof head) ||
+    if (!ReadExactly(head, sizeof head, timeoutMs) ||
         kivnet::DecodeFrameHeader(std::span<const std::uint8_t, kivnet::kFrameHeaderSize>(head), header) !=
             kivnet::FrameError::None) {
       return std::nullopt;
     }
     std::vector<std::uint8_t> payload(header.nLength);
     kivnet::Frame frame;
-    if (!ReadExactly(payload.data(), payload.size()) ||
+    if (!ReadExactly(payload.data(), payload.size(), timeoutMs) ||
         kivnet::DecodeFrame(header, payload, frame) != kivnet::FrameError::None) {
       return std::nullopt;
     }
     return frame;
   }
-  bool ReadExactly(std::uint8_t* into, std::size_t size) {
+  bool ReadExactly(std::uint8_t* into, std::size_t size, DWORD timeoutMs) {
     for (std::size_t got = 0; got < size;) {
-      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), 5000);
+      const int read = SockRecv(m_socket, std::span(reinterpret_cast<char*>(into) + got, size - got), timeoutMs);
       if (read <= 0) return false;
       got += static_cast<std::size_t>(read);
     }
@@ -656,7 +660,7 @@ TEST_F(KivServerTest, BadFramesEndTheirOwnLinkAndNoOther) {
 }
 
 // Links that have not proved their user, on a server of the test's own that keeps two at a time (a third ends
-// the oldest) and gives each a short while to prove it.
+// one, here the one that said half a hello) and gives each a short while to prove it.
 TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivserver::CKivServer server(
       {kivserver::MakeAccount(kAlice.account, kAlice.userID, kAlice.address, kAlice.password),
@@ -675,8 +679,8 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
       Frame(kivnet::FrameWriter(kivnet::FrameKind::Hello).Text("mallory").Text("m:1").Text(std::string(32, 'n')))
           .substr(0, 20));
   RawLink beyond(server.Port());
-  EXPECT_EQ(silent.ReadUntilClosed(), "") << "the oldest made room, told nothing";
-  EXPECT_TRUE(halfHello.ClosedByServer()) << "at its deadline";
+  EXPECT_EQ(silent.ReadUntilClosed(), "") << "at its deadline, told nothing";
+  EXPECT_TRUE(halfHello.ClosedByServer()) << "it made room";
   EXPECT_TRUE(beyond.ClosedByServer()) << "at its deadline";
 
   EXPECT_TRUE(server.IsConnected(kAlice.address)) << "a proved session stays";
@@ -742,7 +746,8 @@ TEST(KivServerFrontDoorTest, ACrowdOfLoopbackAddressesLocksNoUserOut) {
 }
 
 // A user's link has said hello and works out its proof when a crowd of silent links comes, from his own address
-// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.
+// or from five others: the crowd ends its own oldest links, never the one proving its user, who logs in.  His
+// link, a claim of his account, no longer counts against the cap of his address.
 TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
   struct Case {
     const char* what;
@@ -750,7 +755,7 @@ TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
     std::size_t ended;                   // the crowd's oldest links that make room
   };
   const Case cases[] = {
-      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 5},
+      {"from the user's own address", std::vector<const char*>(8, "127.0.0.8"), 4},
       {"from five other addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
                                      "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6",
                                      "127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 10},
@@ -769,6 +774,169 @@ TEST(KivServerFrontDoorTest, ACrowdOfSilentLinksNeverEndsALinkProvingItsUser) {
     EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
     kivnet::UseMessagingServer(std::nullopt);
   }
+}
+
+// A program without an account: links from each of its addresses, each saying hello under a name no account
+// has, and a new one for each the server ends, on a thread of its own until it goes.
+class HelloCrowd {
+ public:
+  HelloCrowd(WORD port, const std::vector<const char*>& from, std::size_t linksEach) : m_port(port) {
+    for (const char* source : from) {
+      for (std::size_t link = 0; link < linksEach; ++link) m_links.push_back({source, INVALID_SOCKET});
+    }
+    m_wake = ::eventfd(0, EFD_CLOEXEC);
+    m_thread = std::thread([this] { Run(); });
+  }
+  ~HelloCrowd() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+    m_thread.join();
+    for (const Link& link : m_links) ::close(link.socket);
+    ::close(m_wake);
+  }
+  // The links the server ended so far.
+  std::size_t Ended() const { return m_ended.load(); }
+
+ private:
+  struct Link {
+    const char* from;
+    SOCKET socket;
+  };
+
+  void Open(Link& link) {
+    link.socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, link.from, &address.sin_addr);
+    ::bind(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    address.sin_port = htons(m_port);
+    ::connect(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const std::string account = "mallory" + std::to_string(m_opened++);
+    const std::string hello = *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text(account).Text("m:1").Finish(1);
+    ::send(link.socket, hello.data(), hello.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+
+  void Run() {
+    for (Link& link : m_links) Open(link);
+    std::vector<pollfd> watched;
+    for (;;) {
+      watched.assign(1, pollfd{m_wake, POLLIN, 0});
+      for (const Link& link : m_links) watched.push_back({link.socket, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), -1) < 0) continue;
+      if (watched[0].revents != 0) return;
+      for (std::size_t at = 0; at < m_links.size(); ++at) {
+        if (watched[at + 1].revents == 0) continue;
+        char challenge[512];
+        if (::recv(m_links[at].socket, challenge, sizeof challenge, MSG_DONTWAIT) > 0) continue;
+        ::close(m_links[at].socket);
+        ++m_ended;
+        Open(m_links[at]);
+      }
+    }
+  }
+
+  const WORD m_port;
+  std::vector<Link> m_links;
+  int m_wake = -1;
+  std::size_t m_opened = 0;
+  std::atomic<std::size_t> m_ended{0};
+  std::thread m_thread;
+};
+
+// Beside a program that keeps more links saying hello than the room holds, from the users' own address or from
+// five of its own, every login succeeds: a link that names an account keeps its place however far behind the
+// room reads.
+TEST(KivServerFrontDoorTest, ACrowdSayingHelloLocksNoLoginOut) {
+  constexpr int kLogins = 20;
+  struct Case {
+    const char* what;
+    std::vector<const char*> from;
+    std::size_t linksEach;
+  };
+  const Case cases[] = {
+      {"from the users' own address", {"127.0.0.1"}, 65},
+      {"from five addresses", {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"}, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<kivserver::CKivServer> server =
+        StartServer({kAlice, kBob}, {.maxUnproved = 256, .maxUnprovedPerSource = 64});
+    HelloCrowd crowd(server->Port(), c.from, c.linksEach);
+    ASSERT_TRUE(zyltest::WaitUntil([&] { return crowd.Ended() > 100; })) << "the crowd fills the room";
+    CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+    CRecordingSession bob{kBob.address, kBob.account, kBob.userID};
+    int loggedIn = 0;
+    for (int login = 0; login < kLogins; ++login) {
+      CRecordingSession& user = login % 2 == 0 ? alice : bob;
+      if (user.ConnectServer(nullptr)) ++loggedIn;
+    }
+    EXPECT_EQ(loggedIn, kLogins) << crowd.Ended() << " links of the crowd ended";
+    kivnet::UseMessagingServer(std::nullopt);
+  }
+}
+
+// A program says hello under alice's account over and over, from her own address and from another, while her
+// link works out its proof: its links take her account's other claims and wait beside them, and hers, proving
+// within its grace, logs her in.
+TEST(KivServerFrontDoorTest, HellosUnderAUsersAccountNeverEndHisLinkWhileItProves) {
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kAlice, kBob});
+  RawLink user(server->Port());
+  const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+  ASSERT_TRUE(challenge);
+  std::vector<std::unique_ptr<RawLink>> program;
+  constexpr std::size_t kHellos = 12;  // three times the claims the room keeps of one account
+  for (std::size_t link = 0; link < kHellos; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port(), link % 2 == 0 ? "127.0.0.1" : "127.0.0.9"));
+    ASSERT_TRUE(program.back()->Challenge(kAlice)) << "the room read hello " << link;
+  }
+  const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+  EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+  EXPECT_TRUE(server->IsConnected(kAlice.address));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program holds every claim of alice's account the room keeps, fresh, when her link says hello: hers waits in
+// the crowd of a room of eight, and the silent links that come after fill it and end the crowd's oldest, never
+// the link working out its proof, which logs her in.
+TEST(KivServerFrontDoorTest, AUsersLinkWhoseClaimWaitsOutlastsTheCrowd) {
+  constexpr std::size_t kClaims = 4;  // the claims the room keeps of one account
+  constexpr std::size_t kRoom = 8;
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.maxUnproved = kRoom, .maxUnprovedPerSource = kRoom});
+  std::vector<std::unique_ptr<RawLink>> program;
+  for (std::size_t link = 0; link < kClaims; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(program.back()->Challenge(kAlice));
+  }
+  RawLink user(server->Port());
+  const std::optional<kivnet::Frame> challenge = user.Challenge(kAlice);
+  ASSERT_TRUE(challenge);
+  std::vector<std::unique_ptr<RawLink>> silent;
+  for (std::size_t link = kClaims + 1; link < kRoom + 3; ++link) {
+    silent.push_back(std::make_unique<RawLink>(server->Port()));
+  }
+  for (std::size_t ended = 0; ended < 3; ++ended) EXPECT_TRUE(silent[ended]->ClosedByServer()) << ended;
+  const std::string salted = kivnet::SaltedPassword(kAlice.password, challenge->texts[1], challenge->numbers[0]);
+  EXPECT_TRUE(user.Prove(kivnet::ProofOfUser(salted, challenge->texts[0], kAlice.account, kAlice.address)));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A program holds as many claims of alice's account as the room keeps, past their grace (here none): her link's
+// hello ends the oldest of them and takes its place, and she logs in.
+TEST(KivServerFrontDoorTest, AClaimPastItsGraceGivesWayToANewerOne) {
+  constexpr std::size_t kClaims = 4;  // the claims the room keeps of one account
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob}, {.claimGrace = std::chrono::milliseconds(0)});
+  std::vector<std::unique_ptr<RawLink>> program;
+  for (std::size_t link = 0; link < kClaims; ++link) {
+    program.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(program.back()->Challenge(kAlice));
+  }
+  RawLink user(server->Port());
+  ASSERT_TRUE(user.LogIn(kAlice));
+  EXPECT_TRUE(program.front()->ClosedByServer()) << "the oldest claim gave way";
+  kivnet::UseMessagingServer(std::nullopt);
 }
 
 // The link that makes room may end the only other link of its own address, by either cap: the room's books of
@@ -876,6 +1044,132 @@ TEST_F(KivServerTest, AFileChunkBeforeTheReceiverAnsweredEndsItsSendersLink) {
   EXPECT_TRUE(kinds == (std::vector<int>{kFileEventSenderAborted, kFileEventPeerGone}) ||
               kinds == std::vector<int>{kFileEventPeerGone});
   EXPECT_TRUE(zyltest::WaitUntil([] { return !std::filesystem::exists(win::MapPath("C:\\In\\Early.bin")); }));
+}
+
+// The kinds of the frames the server wrote to the link before it answered a question the link asks now: every
+// frame the server made for it before then (bounded wait).
+std::vector<kivnet::FrameKind> HeardBeforeAnswer(RawLink& link) {
+  std::vector<kivnet::FrameKind> heard;
+  EXPECT_TRUE(link.Send(kivnet::FrameWriter(kivnet::FrameKind::AskOnline).Text("anyone")));
+  EXPECT_TRUE(link.ReadUntil([&](const kivnet::Frame& frame) {
+    if (frame.kind != kivnet::FrameKind::OnlineAnswer) heard.push_back(frame.kind);
+    return frame.kind == kivnet::FrameKind::OnlineAnswer;
+  }));
+  return heard;
+}
+
+// A program sends carol's file of five bytes, or her package, to bob's program.
+struct RawTransfer {
+  enum class Stage { Package, Going, Taking };  // the package arrived; the file's chunk may come; it came
+
+  RawTransfer(WORD port, Stage stage) : carol(port), bob(port) {
+    using kivnet::FrameKind;
+    EXPECT_TRUE(carol.LogIn(kCarol));
+    EXPECT_TRUE(bob.LogIn(kBob));
+    if (stage == Stage::Package) {
+      EXPECT_TRUE(carol.SendPackage(kBob.address, "bytes"));
+    } else {
+      EXPECT_TRUE(carol.OfferFile(kBob.address, "C:\\Out\\Five.bin", 5));
+    }
+    EXPECT_TRUE(bob.ReadUntil([&](const kivnet::Frame& frame) {
+      delivery = frame.numbers.empty() ? 0 : frame.numbers[0];
+      return frame.kind == FrameKind::DeliverPackage || frame.kind == FrameKind::DeliverFile;
+    }));
+    if (stage == Stage::Package) {
+      EXPECT_EQ(carol.Answers(1), std::vector<KivNetResult>{KivNetResult::Ok});
+      return;
+    }
+    EXPECT_TRUE(bob.Send(kivnet::FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(1)));
+    EXPECT_TRUE(carol.Hears(FrameKind::FileGo));
+    if (stage == Stage::Taking) SendChunk("abcde");
+  }
+  // Carol's chunk, which bob reads.
+  void SendChunk(const std::string& bytes) {
+    EXPECT_TRUE(carol.Send(kivnet::FrameWriter(kivnet::FrameKind::FileChunk).Number(kOffer).Text(bytes)));
+    EXPECT_TRUE(bob.Hears(kivnet::FrameKind::FileData));
+  }
+
+  static constexpr std::uint32_t kOffer = 3;  // carol's frame after her hello and proof
+  RawLink carol;
+  RawLink bob;
+  std::uint32_t delivery = 0;
+};
+
+// A receiver's step that does not fit where the delivery stands is ignored: its sender hears nothing of it, and
+// the delivery goes on as an honest receiver takes it.
+TEST(KivServerFrameTest, AReceiversStepOutOfPlaceIsIgnored) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  using Stage = RawTransfer::Stage;
+  struct Case {
+    const char* what;
+    Stage stage;
+    std::function<FrameWriter(std::uint32_t delivery)> step;
+    std::function<void(RawTransfer& transfer)> honestly;  // then carol hears Delivered
+  };
+  auto Take = [](RawTransfer& transfer) {
+    EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::Taken).Number(transfer.delivery)));
+  };
+  auto TakeFile = [](RawTransfer& transfer) {
+    transfer.SendChunk("abcde");
+    EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(transfer.delivery).Number(5)));
+  };
+  const Case cases[] = {
+      {"a file's refusal of a package", Stage::Package,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::FileAnswer).Number(delivery).Number(0); }, Take},
+      {"a file's stop of a package", Stage::Package,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::ReceiveStop).Number(delivery); }, Take},
+      {"a receipt of a file before its bytes", Stage::Going,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::Taken).Number(delivery); }, TakeFile},
+      {"a file it let come given back", Stage::Going,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::Untaken).Number(delivery); }, TakeFile},
+      {"a receipt of other bytes than came", Stage::Taking,
+       [](std::uint32_t delivery) { return FrameWriter(FrameKind::ChunkTaken).Number(delivery).Number(3); },
+       [](RawTransfer& transfer) {
+         EXPECT_TRUE(transfer.bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(transfer.delivery).Number(5)));
+       }},
+  };
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawTransfer transfer(server->Port(), c.stage);
+    ASSERT_TRUE(transfer.bob.Send(c.step(transfer.delivery)));
+    HeardBeforeAnswer(transfer.bob);  // bob's step was routed
+    EXPECT_EQ(HeardBeforeAnswer(transfer.carol), std::vector<FrameKind>{});
+    c.honestly(transfer);
+    EXPECT_TRUE(transfer.carol.Hears(FrameKind::Delivered));
+  }
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A sender's frame that does not fit its file ends the sender's link before anything of it reaches the receiver,
+// who hears the file ended.
+TEST(KivServerFrameTest, ASendersFrameBeyondItsFileEndsItsLink) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  struct Case {
+    const char* what;
+    FrameWriter frame;
+  };
+  const Case cases[] = {
+      {"a chunk past the size offered", FrameWriter(FrameKind::FileChunk).Number(RawTransfer::kOffer).Text("abcdef")},
+      {"an empty chunk while bytes are due", FrameWriter(FrameKind::FileChunk).Number(RawTransfer::kOffer).Text("")},
+      {"a stop for no reason a sender has", FrameWriter(FrameKind::FileStop).Number(RawTransfer::kOffer).Number(7)},
+  };
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RawTransfer transfer(server->Port(), RawTransfer::Stage::Going);
+    ASSERT_TRUE(transfer.carol.Send(c.frame));
+    EXPECT_TRUE(transfer.carol.ClosedByServer());
+    std::vector<FrameKind> heard;
+    EXPECT_TRUE(transfer.bob.ReadUntil([&](const kivnet::Frame& frame) {
+      heard.push_back(frame.kind);
+      return frame.kind == FrameKind::FileEnded;
+    }));
+    EXPECT_EQ(heard, std::vector<FrameKind>{FrameKind::FileEnded});
+  }
+  kivnet::UseMessagingServer(std::nullopt);
 }
 
 // A receiving program that lets the bytes come twice and takes a chunk twice gets no more chunks for it than
@@ -1011,6 +1305,118 @@ TEST_F(KivServerTest, NoAccountCanFreezeOrThrowOffAnotherSession) {
   }
 }
 
+// Three accounts each offer bob four files, and send each file's one chunk, of the largest size a frame
+// carries, as soon as they have leave: together far more than the server holds for any link.  Bob answers them
+// all and reads nothing until every chunk they had leave for reached the server; then he takes every file, and
+// alice's lines to him still come.  He stays on throughout: the chunks wait for room at their senders.
+TEST(KivServerFloodTest, ChunksFromManySendersNeverThrowTheirReceiverOff) {
+  using kivnet::FrameKind;
+  using kivnet::FrameWriter;
+  constexpr int kFilesEach = 4;
+  constexpr int kFiles = 3 * kFilesEach;
+  constexpr int kLines = 3;
+  constexpr DWORD kPatienceMs = 30000;
+  std::unique_ptr<kivserver::CKivServer> server =
+      StartServer({kAlice, kBob, kCarol, kDave, kErin},
+                  {.behindDeadline = std::chrono::hours(1), .writeTimeout = std::chrono::hours(1)});
+  RawLink bob(server->Port());
+  ASSERT_TRUE(bob.LogIn(kBob));
+  std::vector<std::unique_ptr<RawLink>> senders;
+  for (const User& user : {kCarol, kDave, kErin}) {
+    senders.push_back(std::make_unique<RawLink>(server->Port()));
+    ASSERT_TRUE(senders.back()->LogIn(user));
+    for (int file = 0; file < kFilesEach; ++file) {
+      const std::string path = "C:\\Out\\" + std::to_string(file) + ".bin";
+      ASSERT_TRUE(senders.back()->OfferFile(kBob.address, path.c_str(), kivnet::kMaxPackageBytes));
+    }
+  }
+  std::vector<std::uint32_t> offers;
+  ASSERT_TRUE(bob.ReadUntil([&](const kivnet::Frame& frame) {
+    if (frame.kind == FrameKind::DeliverFile) offers.push_back(frame.numbers[0]);
+    return offers.size() == kFiles;
+  }));
+  for (std::uint32_t offer : offers) ASSERT_TRUE(bob.Send(FrameWriter(FrameKind::FileAnswer).Number(offer).Number(1)));
+
+  // A sender's frames before its answer to a question of its own were all read: what it sent on a leave came
+  // before, so once a round of questions finds no leave, no chunk is on its way.  Bob's package to carol comes
+  // after his answers, so every leave they gave at once was sent before it.
+  const std::string chunk(kivnet::kMaxPackageBytes, 'c');
+  std::atomic<int> chunksSent{0};
+  auto SendOnLeave = [&](RawLink& sender, const kivnet::Frame& frame) {
+    if (frame.kind != FrameKind::FileGo) return false;
+    EXPECT_TRUE(sender.Send(FrameWriter(FrameKind::FileChunk).Number(frame.numbers[0]).Text(chunk), kPatienceMs));
+    ++chunksSent;
+    return true;
+  };
+  ASSERT_TRUE(bob.SendPackage(kCarol.address, "after the answers"));
+  ASSERT_TRUE(senders[0]->ReadUntil([&](const kivnet::Frame& frame) {
+    SendOnLeave(*senders[0], frame);
+    return frame.kind == FrameKind::DeliverPackage;
+  }));
+  for (bool leaveCame = true; leaveCame;) {
+    leaveCame = false;
+    for (const std::unique_ptr<RawLink>& sender : senders) {
+      ASSERT_TRUE(sender->Send(FrameWriter(FrameKind::AskOnline).Text(kBob.address)));
+      ASSERT_TRUE(sender->ReadUntil([&](const kivnet::Frame& frame) {
+        leaveCame = SendOnLeave(*sender, frame) || leaveCame;
+        return frame.kind == FrameKind::OnlineAnswer;
+      }));
+    }
+  }
+  EXPECT_LT(chunksSent, kFiles) << "the senders' leaves wait for bob";
+  EXPECT_TRUE(server->IsConnected(kBob.address)) << "bob stays on while he reads nothing";
+
+  // Bob reads on: every file and alice's lines come whole, the senders sending on their leaves meanwhile.
+  std::atomic<int> delivered{0};
+  std::vector<std::thread> feeding;
+  for (const std::unique_ptr<RawLink>& sender : senders) {
+    feeding.emplace_back([&, raw = sender.get()] {
+      int over = 0;
+      raw->ReadUntil(
+          [&](const kivnet::Frame& frame) {
+            SendOnLeave(*raw, frame);
+            delivered += frame.kind == FrameKind::Delivered ? 1 : 0;
+            const bool ended = frame.kind == FrameKind::Delivered || frame.kind == FrameKind::Refused ||
+                               frame.kind == FrameKind::Unconfirmed || frame.kind == FrameKind::ReceiverStopped;
+            return (over += ended ? 1 : 0) == kFilesEach;
+          },
+          kPatienceMs);
+    });
+  }
+  int filesTaken = 0;
+  int linesTaken = 0;
+  auto Take = [&](const kivnet::Frame& frame) {
+    using Number = std::uint32_t;
+    if (frame.kind == FrameKind::FileData) {
+      EXPECT_EQ(frame.texts[0].size(), kivnet::kMaxPackageBytes);
+      const Number took = static_cast<Number>(frame.texts[0].size());
+      EXPECT_TRUE(bob.Send(FrameWriter(FrameKind::ChunkTaken).Number(frame.numbers[0]).Number(took)));
+      ++filesTaken;
+    }
+    if (frame.kind == FrameKind::Deliver) {
+      EXPECT_TRUE(bob.Send(FrameWriter(FrameKind::Taken).Number(frame.numbers[0])));
+      ++linesTaken;
+    }
+    return filesTaken == kFiles && linesTaken == kLines;
+  };
+  std::thread reading([&] { EXPECT_TRUE(bob.ReadUntil(Take, kPatienceMs)) << "bob's link stays open"; });
+  CRecordingSession alice{kAlice.address, kAlice.account, kAlice.userID};
+  ASSERT_TRUE(alice.ConnectServer(nullptr));
+  for (int line = 1; line <= kLines; ++line) {
+    EXPECT_TRUE(zyltest::WaitUntil([&] {
+      return alice.sendqqcmd(kBob.address, 259, line) == CKivNet_Send::kSendOk ||
+             alice.GetLastSendResult() != KivNetResult::ReceiverBusy;
+    }) && alice.GetLastSendResult() == KivNetResult::Ok) << line;
+  }
+  reading.join();
+  for (std::thread& sender : feeding) sender.join();
+  EXPECT_EQ(filesTaken, kFiles);
+  EXPECT_EQ(linesTaken, kLines);
+  EXPECT_EQ(delivered, kFiles);
+  EXPECT_TRUE(server->IsConnected(kBob.address));
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
 // A receiver that stays behind past the deadline (here none) is dropped, and its senders go on.
 TEST(KivServerBehindTest, AReceiverThatStaysBehindPastTheDeadlineIsDropped) {
   std::unique_ptr<kivserver::CKivServer> server =
@@ -1030,6 +1436,41 @@ TEST(KivServerBehindTest, AReceiverThatStaysBehindPastTheDeadlineIsDropped) {
   EXPECT_TRUE(std::all_of(busy + 1, answers.end(), [](KivNetResult each) { return each == KivNetResult::UnknownAddress; }));
   EXPECT_FALSE(server->IsConnected(carolAt)) << "carol is dropped";
   EXPECT_TRUE(server->IsConnected(kDave.address)) << "her sender stays";
+  kivnet::UseMessagingServer(std::nullopt);
+}
+
+// A receiving program reads every delivery and takes none: once it holds as many untaken as the server keeps for
+// one session, the next package to it, and the server's own push, are answered ReceiverBusy and it gets nothing
+// more; once it takes one, the next comes.  What a receiver that never takes costs the server stays bounded.
+TEST(KivServerBehindTest, AReceiverThatTakesNothingGetsNoMoreThanItsUntakenBound) {
+  constexpr std::size_t kUntaken = 3;
+  std::unique_ptr<kivserver::CKivServer> server = StartServer({kBob, kCarol}, {.maxUntaken = kUntaken});
+  RawLink carol(server->Port());
+  RawLink bob(server->Port());
+  ASSERT_TRUE(carol.LogIn(kCarol));
+  ASSERT_TRUE(bob.LogIn(kBob));
+  std::vector<std::uint32_t> deliveries;
+  auto Deliveries = [&](std::size_t count) {
+    return bob.ReadUntil([&](const kivnet::Frame& frame) {
+      if (frame.kind == kivnet::FrameKind::DeliverPackage) deliveries.push_back(frame.numbers[0]);
+      return deliveries.size() == count;
+    });
+  };
+  for (std::size_t package = 0; package <= kUntaken; ++package) ASSERT_TRUE(carol.SendPackage(kBob.address, "p"));
+  const std::vector<KivNetResult> answers = carol.Answers(kUntaken + 1);
+  std::vector<KivNetResult> expected(kUntaken, KivNetResult::Ok);
+  expected.push_back(KivNetResult::ReceiverBusy);
+  EXPECT_EQ(answers, expected);
+  ASSERT_TRUE(Deliveries(kUntaken));
+  EXPECT_EQ(server->PushFileEvent(kBob.address, "server", kFileEventMessagePackage, "n", "b"),
+            KivNetResult::ReceiverBusy);
+  EXPECT_TRUE(server->IsConnected(kBob.address)) << "he stays on";
+
+  ASSERT_TRUE(bob.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(deliveries.front())));
+  ASSERT_TRUE(carol.Hears(kivnet::FrameKind::Delivered));
+  ASSERT_TRUE(carol.SendPackage(kBob.address, "p"));
+  EXPECT_EQ(carol.Answers(1), std::vector<KivNetResult>{KivNetResult::Ok});
+  EXPECT_TRUE(Deliveries(kUntaken + 1));
   kivnet::UseMessagingServer(std::nullopt);
 }
 
@@ -1748,6 +2189,8 @@ TEST_F(KivServerTest, AFileClaimedTakenBeforeItsBytesCameThrowsNoSenderOff) {
       ASSERT_TRUE(receiver.Hears(kivnet::FrameKind::FileData));
     }
     ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::Taken).Number(kDelivery)));
+    // The early receipt is passed on as nothing; the receiver's stop after it ends the file.
+    ASSERT_TRUE(receiver.Send(kivnet::FrameWriter(kivnet::FrameKind::ReceiveStop).Number(kDelivery)));
     EXPECT_EQ(KindsOf(EventsUntil(aliceWindow, kFileEventReceiverAborted)), std::vector<int>{kFileEventReceiverAborted});
     EXPECT_TRUE(zyltest::WaitUntil([&] { return !alice.CheckSendIng(); }));
     EXPECT_TRUE(alice.IsConnected());

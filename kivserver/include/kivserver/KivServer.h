@@ -8,22 +8,24 @@
 // sends, whatever they held.
 //
 // Routing.  A send to an address nobody holds is answered UnknownAddress, one whose delivery would not fit a
-// frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take, or a file offer beyond
-// the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the server hands it to the receiver's
-// session at once and answers Ok; when the receiver's session has taken it (its slot returned, or for a file,
-// it took the last of the bytes passed on) the sender hears Delivered.  What the receiver's session gives back
-// untaken comes back as Refused; what it held when its link ended (it went, or the server ended it) as
-// Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose last chunk it had;
-// a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a file
-// or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
+// frame TooLarge, one to a receiver that has more than kRouteAheadBytes still to take or maxUntaken deliveries
+// not taken, or a file offer beyond the bounds of offers waiting (ServerLimits), ReceiverBusy.  Otherwise the
+// server hands it to the receiver's session at once and answers Ok; when the receiver's session has taken it (its
+// slot returned, or for a file, it took the last of the bytes passed on) the sender hears Delivered.  What the
+// receiver's session gives back untaken comes back as Refused; what it held when its link ended (it went, or the
+// server ended it) as Unconfirmed, since it may have been taken with the receipt lost, and so does a file whose
+// last chunk it had; a file short of that, or an offer it never answered, as Refused.  A receiver that refuses a
+// file or stops its transfer is told as ReceiverStopped.  Files go through the server chunk by chunk, each only once
 // the receiver asked for it; a side that goes away ends the transfer on the other side, and every session told
-// so hears PeerGone.
+// so hears PeerGone.  A chunk comes only once the receiver has room for it beside what it still has to take
+// (kRouteAheadBytes): its sender's leave waits meanwhile.
 //
 // What a link that has not proved its user may cost is bounded: no thread of its own (LoginRoom.h), its frames
-// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved;
-// beyond, the oldest ends) and of one source address (maxUnprovedPerSource; beyond, the oldest of that address
-// ends), so a link that comes to log in always has its place.  A link the front door still refuses (it holds one
-// more than the login room) hears a Welcome of NoNetwork.
+// (kMaxUnprovedPayload), its time to prove (loginDeadline), the number of such links at once (maxUnproved) and
+// of one source address (maxUnprovedPerSource), beyond which a new link ends one of a crowd that names no
+// account, and the links that name one account (LoginRoom::kClaimsPerAccount; a newer one ends the oldest only
+// once it had claimGrace to prove), so a link that comes to log in always has its place.  A link
+// the front door still refuses (it holds one more than the login room) hears a Welcome of NoNetwork.
 //
 // Threads: the front door's accept thread, the login room's thread, and the two threads of every proved
 // session's framed link.  A frame is routed on the thread that read it, under one lock that guards all routing
@@ -58,11 +60,14 @@ class LoginRoom;
 struct Guest;
 
 struct ServerLimits {
-  // Links not proved yet at once (beyond, a new one ends the oldest), and from one source address (beyond, a new
-  // one ends the oldest of that address); how long a link may take to prove its user.
+  // Links not proved yet at once, and from one source address (beyond, a new one ends one of the crowd, see
+  // LoginRoom.h); how long a link may take to prove its user.
   std::size_t maxUnproved = 4096;
   std::size_t maxUnprovedPerSource = 1024;
   std::chrono::milliseconds loginDeadline{10000};
+  // How long a link whose hello names an account keeps its claim against newer ones of the account (LoginRoom.h):
+  // time enough for a user's link to prove its user.
+  std::chrono::milliseconds claimGrace{5000};
   // How long a receiver may stay more than kRouteAheadBytes behind before the server drops it.
   std::chrono::milliseconds behindDeadline{30000};
   // How long a write to a session may wait for room (its peer reads nothing) before the server drops it.
@@ -70,6 +75,9 @@ struct ServerLimits {
   // File offers waiting for their receiver's answer or bytes, from one session and from it to one receiver.
   std::size_t maxOffersPerSender = 16;
   std::size_t maxOffersPerPair = 4;
+  // Deliveries to one session it has not taken yet (lines, packages, files, the server's pushes); beyond, more
+  // for it are answered ReceiverBusy, so a receiver that takes nothing costs the server no more than these.
+  std::size_t maxUntaken = 16384;
 
   // The bounds for a process that may open `descriptors` descriptors: the links not proved take a quarter of
   // what is left beside the process's own, at most the defaults, the rest is for the proved sessions.
@@ -78,8 +86,9 @@ struct ServerLimits {
 
 class CKivServer {
  public:
-  // Once a session has more than this many bytes still to take, sends to it are answered ReceiverBusy (kept
-  // well below the framed link's kMaxQueuedBytes).
+  // Once a session has more than this many bytes still to take, sends to it are answered ReceiverBusy, and no
+  // sender gets leave for a chunk to it while that with the chunks let come would pass it (kept well below the
+  // framed link's kMaxQueuedBytes).
   static constexpr std::size_t kRouteAheadBytes = 8 * 1024 * 1024;
 
   explicit CKivServer(std::vector<Account> accounts, ServerLimits limits = {});
@@ -94,7 +103,8 @@ class CKivServer {
   void Stop();
 
   // The server's own pushes: a head command (checked, its sender fields kept) or a package under any sender
-  // name, and the note that a service person left an offline message.  UnknownAddress when nobody holds `to`.
+  // name, and the note that a service person left an offline message.  UnknownAddress when nobody holds `to`;
+  // ReceiverBusy for a head command or a package while `to` has maxUntaken deliveries not taken.
   KivNetResult PushHeadCmd(const std::string& to, const std::string& from, std::string_view packet);
   KivNetResult PushFileEvent(const std::string& to, const std::string& from, int kind, const std::string& name,
                              std::string_view bytes);
@@ -136,7 +146,17 @@ class CKivServer {
   After Send(const SessionPtr& session, const kivnet::Frame& frame);
   // Why the send can't go to the receiver now (ReceiverBusy), or Ok.  Under the lock.
   KivNetResult RoomFor(Session& sender, const SessionPtr& receiver, const kivnet::Frame& frame) const;
+  // Whether the receiver has fewer than maxUntaken deliveries not taken.  Under the lock.
+  bool TakesMore(const Session& receiver) const;
   After PassChunk(const SessionPtr& receiver, std::uint32_t delivery, const std::string& bytes);
+  // A receiver's step in a delivery to it (a receipt, an answer, a stop).  Under the lock.
+  void TakeStep(Session& receiver, std::map<std::uint32_t, Route>::iterator place, const kivnet::Frame& frame);
+  // The file's sender gets leave for its next chunk once the receiver has room for it.  Under the lock.
+  void LetChunkCome(Session& receiver, std::map<std::uint32_t, Route>::iterator place);
+  // The leaves that waited for room, as far as the receiver has room now.  Under the lock.
+  void GiveWaitingLeaves(Session& receiver);
+  // The delivery is no longer the receiver's, and the leave it held goes to others.  Under the lock.
+  void Forget(Session& receiver, std::map<std::uint32_t, Route>::iterator place);
   // The delivery to the receiver at `place` is over, and its sender is told so.  Under the lock.
   void Settle(Session& receiver, std::map<std::uint32_t, Route>::iterator place, kivnet::FrameKind told);
   // The server ends the session's link at once, and it ends as below.

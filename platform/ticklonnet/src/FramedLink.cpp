@@ -16,6 +16,7 @@
 #include <iterator>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ticklonnet/BriefSpin.h"
@@ -103,11 +104,12 @@ void FramedLink::Flush() {
     batch.swap(m_queue);
     m_writing = true;
   }
+  bool caughtUp = false;
   for (;;) {
     const std::size_t sent = SendWithoutWaiting(batch);
     std::lock_guard guard(m_lock);
     m_queuedBytes -= sent;
-    NoteBacklog();
+    caughtUp = NoteBacklog() || caughtUp;
     if (batch.empty() && !m_queue.empty() && !m_ended) {
       batch.swap(m_queue);  // queued while this thread wrote, and the socket still takes bytes
       continue;
@@ -119,6 +121,7 @@ void FramedLink::Flush() {
     break;
   }
   m_drained.notify_all();
+  if (caughtUp && m_onCaughtUp) m_onCaughtUp();
 }
 
 std::size_t FramedLink::SendWithoutWaiting(std::deque<std::string>& frames) {
@@ -168,10 +171,16 @@ void FramedLink::CloseNow() {
   End("closed");
 }
 
-void FramedLink::WatchBacklog(std::size_t bytes) {
+void FramedLink::WatchBacklog(std::size_t bytes, std::function<void()> onCaughtUp) {
   std::lock_guard guard(m_lock);
   m_backlogBound = bytes;
+  m_onCaughtUp = std::move(onCaughtUp);
   NoteBacklog();
+}
+
+std::size_t FramedLink::Backlog() const {
+  std::lock_guard guard(m_lock);
+  return m_queuedBytes;
 }
 
 std::optional<std::chrono::steady_clock::time_point> FramedLink::BehindSince() const {
@@ -179,12 +188,12 @@ std::optional<std::chrono::steady_clock::time_point> FramedLink::BehindSince() c
   return m_behindSince;
 }
 
-void FramedLink::NoteBacklog() {
+bool FramedLink::NoteBacklog() {
   if (!m_backlogBound || m_queuedBytes <= *m_backlogBound) {
-    m_behindSince.reset();
-  } else if (!m_behindSince) {
-    m_behindSince = std::chrono::steady_clock::now();
+    return std::exchange(m_behindSince, std::nullopt).has_value();
   }
+  if (!m_behindSince) m_behindSince = std::chrono::steady_clock::now();
+  return false;
 }
 
 void FramedLink::ContinueAfter(std::uint32_t framesRead, std::uint32_t framesWritten) {
@@ -208,15 +217,17 @@ void FramedLink::End(const std::string& why) {
 void FramedLink::WriteFrames() {
   for (;;) {
     std::string frame;
+    bool caughtUp = false;
     {
       std::unique_lock guard(m_lock);
       if (!AwaitWriting(guard)) return;
       frame = std::move(m_queue.front());
       m_queue.pop_front();
       m_queuedBytes -= frame.size();
-      NoteBacklog();
+      caughtUp = NoteBacklog();
       m_writing = true;
     }
+    if (caughtUp && m_onCaughtUp) m_onCaughtUp();
     const bool written = SockSendAll(m_socket, frame, m_writeTimeoutMs) == frame.size();
     {
       std::lock_guard guard(m_lock);

@@ -92,8 +92,12 @@ class FramedLink {
   // Ends the link quietly at once, dropping what still waits to go out: for a peer that is dropped.
   void CloseNow();
   bool IsOpen() const;
-  // From now on the link keeps since when more than `bytes` have waited to go out without a break (BehindSince).
-  void WatchBacklog(std::size_t bytes);
+  // From now on the link keeps since when more than `bytes` have waited to go out without a break (BehindSince),
+  // and calls onCaughtUp (when given) each time they came down to `bytes` again: on the thread that wrote them
+  // out, with no lock of the link's held.  Before Start.
+  void WatchBacklog(std::size_t bytes, std::function<void()> onCaughtUp = {});
+  // The bytes waiting to go out.
+  std::size_t Backlog() const;
   // Since when more than the watched bytes have waited to go out; none while no more wait.
   std::optional<std::chrono::steady_clock::time_point> BehindSince() const;
   // The next frame, read while the reader thread is inside the frame handler (see above); NothingYet when none
@@ -126,8 +130,9 @@ class FramedLink {
   std::uint32_t Enqueue(const FrameWriter& frame, bool lazily);
   // The frames queued lazily join the queue, in their place.  Under m_lock.
   void EndLingering();
-  // Notes whether more than the watched bytes wait now.  Under m_lock.
-  void NoteBacklog();
+  // Notes whether more than the watched bytes wait now; true when they just came down to the bound.  Under
+  // m_lock.
+  bool NoteBacklog();
   // Waits until there is something for the writer thread to write; false once the link ended.
   bool AwaitWriting(std::unique_lock<std::mutex>& guard);
   // Reads exactly size bytes by the deadline (none: without end); false when the link ended first, or the
@@ -154,6 +159,7 @@ class FramedLink {
   std::size_t m_queuedBytes = 0;
   std::optional<std::size_t> m_backlogBound;  // WatchBacklog's
   std::optional<std::chrono::steady_clock::time_point> m_behindSince;
+  std::function<void()> m_onCaughtUp;  // WatchBacklog's
   std::uint32_t m_lastWritten = 0;  // the sequence number of the last frame queued
   bool m_writing = false;  // a thread is writing the socket outside the lock: the others leave it their frames
   bool m_ended = false;
