@@ -6,9 +6,11 @@ RequestOrder::Turn::Turn(RequestOrder& order, Kind kind, DWORD milliseconds) : m
   using keelbrin::CClockWaiters;
   std::unique_lock lock(order.m_mutex);
   if (kind == Kind::kRequest) {
+    ++order.m_requestsWaiting;
     m_taken = order.m_turns.WaitUntil(lock, milliseconds, [&] {
       return !order.m_changing && order.m_changesWaiting == 0;
     }) == CClockWaiters::WaitResult::Ready;
+    --order.m_requestsWaiting;
     if (m_taken) ++order.m_requests;
     return;
   }
@@ -33,6 +35,22 @@ RequestOrder::Turn::~Turn() {
     m_order.m_changing = false;
   }
   m_order.m_turns.NotifyAll();
+}
+
+RequestOrder::ChangeClaim::ChangeClaim(RequestOrder& order, std::string user) : m_order(order), m_user(std::move(user)) {
+  const std::lock_guard lock(order.m_mutex);
+  m_held = order.m_claimedChanges.insert(m_user).second;
+}
+
+RequestOrder::ChangeClaim::~ChangeClaim() {
+  if (!m_held) return;
+  const std::lock_guard lock(m_order.m_mutex);
+  m_order.m_claimedChanges.erase(m_user);
+}
+
+std::size_t RequestOrder::RequestsWaiting() const {
+  const std::lock_guard lock(m_mutex);
+  return m_requestsWaiting;
 }
 
 std::size_t RequestOrder::ChangesWaiting() const {

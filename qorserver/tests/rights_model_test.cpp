@@ -648,16 +648,17 @@ Request AddJoinRequest(Asking& a) {
   const bool invitation = a.rng.Chance(50);
   const std::string workroom = SomeWorkroom(a);
   const Workroom* inviting = world.WorkroomOf(workroom);
-  // The user's own or his administrator's; an invitation also the inviting workroom's administrator's, the user
-  // then being the request's data.
-  const bool allowed = (world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user))) ||
-                       (invitation && AdministersWorkroom(world, a.user, workroom));
+  // An application is the user's own or his administrator's; an invitation the inviting workroom's
+  // administrator's alone, the user then being the request's data.
+  const bool allowed = invitation ? AdministersWorkroom(world, a.user, workroom)
+                                  : world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user));
   Request request{"JoinWorkroom",
                   "<JoinWorkroom>" + Element("WorkroomID", workroom) + Element("UserID", user) +
                       Element("Op", invitation ? kInvitation : kApplication) + "<Remark/></JoinWorkroom>",
                   Expect(allowed, inviting != nullptr && world.HasUser(user))};
-  request.apply = [workroom, user](Generated& g, const CXmlDocument& answer) {
-    g.world.joinRequests.push_back({std::stoi(Text(answer, "Business/JoinWorkroom/ID")), workroom, user, true});
+  request.apply = [workroom, user, invitation](Generated& g, const CXmlDocument& answer) {
+    g.world.joinRequests.push_back(
+        {std::stoi(Text(answer, "Business/JoinWorkroom/ID")), workroom, user, true, invitation});
   };
   return request;
 }
@@ -688,9 +689,14 @@ Request DealJoinRequest(Asking& a) {
                   JoinRequestBody(joinRequest, Element("Accept", accept ? "Tr" : "Fa") + "<Answer/>"), Outcome::kRefused};
   if (joinRequest == nullptr) return request;
   const Workroom* workroom = world.WorkroomOf(joinRequest->workroom);
-  // The request's workroom's administrator alone, and accepting puts the user into the member group.
-  const bool allowed = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id) &&
-                       (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
+  // An application: the request's workroom's administrator alone, and accepting puts the user into the member
+  // group.  An invitation: the invited user or his administrator, never the inviting workroom's administrator.
+  const bool inviter = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id);
+  const bool allowed =
+      joinRequest->invitation
+          ? workroom != nullptr && !inviter && world.HasUser(joinRequest->user) &&
+                (joinRequest->user == a.user || world.AdministersUser(a.user, joinRequest->user))
+          : inviter && (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
   // An acceptance makes a membership: of a user and a member group that exist.
   const bool valid = joinRequest->pending &&
                      (!accept || (workroom != nullptr && world.HasUser(joinRequest->user) &&

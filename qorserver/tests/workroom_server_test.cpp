@@ -328,7 +328,7 @@ TEST_F(WorkroomServerTest, CategoriesAreListedAddedReorderedEditedAndDeleted) {
   EXPECT_TRUE(Says(*Ask("DelInfoSort", SortBody(kInfoRoot)), "不能删除根分类"));
   ASSERT_EQ(Code("DelInfoSort", SortBody(id)), "0");
   EXPECT_EQ(children(kResearch, "Tr"), std::vector<std::string>{kMorning});
-  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(id)), "Head/Msg"), "信息分类不存在");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoSort WHERE code = '" + id + "'"), "0");
 }
 
 TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) {
@@ -393,7 +393,7 @@ TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) 
 
   ASSERT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, withDelete, "")), "0");
   ASSERT_EQ(deleteAsCustomer(), "0");
-  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(sort)), "Head/Msg"), "信息分类不存在");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoSort WHERE code = '" + sort + "'"), "0");
   EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoRight WHERE sort_code = '" + sort + "'"), "0")
       << "the category's rights go with it";
   m_server.Disconnect(std::move(customer));

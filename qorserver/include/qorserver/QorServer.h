@@ -23,6 +23,7 @@
 #include "qorserver/RequestOrder.h"
 
 class CQorProcessor;
+struct CSvrRequest;
 struct tagOnlineUser;
 
 namespace qorserver {
@@ -98,6 +99,16 @@ class CQorServer {
   // Asked by the online users inside the user's step, on the thread of PutOnline (which holds m_mutex).
   bool Admits(const std::string& userID);
   void DestroyProcessor(CQorProcessor* processor);
+  // Where a request's handler runs to in its turn: the whole road, or its checks only.
+  enum class Road { kDeal, kCheck };
+  // Takes a turn of the kind and runs a new handler of the operation in it, on the user's online record as the
+  // turn finds it.  False when the request has been answered short of its work: refused at its turn, or (kCheck)
+  // by its checks.
+  bool RunInTurn(QorConnection& connection, CSvrRequest& request, std::string_view operation, RequestOrder::Kind kind,
+                 Road road);
+  // A change that runs alone (RunsAlone): its user's claim (refused while another of his is claimed), its checks
+  // in a turn beside the others, then the whole road in a turn of its own.
+  void RunAlone(QorConnection& connection, CSvrRequest& request, std::string_view operation);
   // The online record's pointer when the user is online (read under the table's lock), else null.
   tagOnlineUser* OnlineRecord(const std::string& userID);
   // Reads again what a failed reload left unread (a part of the rights model, users' group lists), unless

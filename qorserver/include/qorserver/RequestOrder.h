@@ -5,6 +5,10 @@
 // of that right has been answered, and two changes never decide on the model before each other's reload.  Other
 // requests run side by side.
 //
+// A user has at most one change claimed (ChangeClaim: from before its checks until it ends); another of his is
+// refused at once, so no user keeps a change always waiting, which would hold back every other user's requests.
+// Whether a change is worth its wait is the server's to decide before it asks for the turn (CQorServer::Serve).
+//
 // A turn is waited for up to a bound on the platform clock: a request stuck in the database holds its turn until
 // the database gives it up, and a change waiting behind it, and the requests behind that change, give up at
 // their bound instead of stalling the server with it.
@@ -15,6 +19,8 @@
 
 #include <cstddef>
 #include <mutex>
+#include <set>
+#include <string>
 
 #include "keelbrin/ClockWaiters.h"
 #include "win/types.h"
@@ -43,8 +49,26 @@ class RequestOrder {
     bool m_taken = false;
   };
 
-  // The changes waiting for their turn (tests wait for it).
+  // A user's claim on his one change at a time, held for the scope once taken.
+  class ChangeClaim {
+   public:
+    ChangeClaim(RequestOrder& order, std::string user);
+    ChangeClaim(const ChangeClaim&) = delete;
+    ChangeClaim& operator=(const ChangeClaim&) = delete;
+    ~ChangeClaim();
+
+    // False when the user's change was claimed already: this one must not run.
+    bool Held() const { return m_held; }
+
+   private:
+    RequestOrder& m_order;
+    std::string m_user;
+    bool m_held = false;
+  };
+
+  // The changes, and the other requests, waiting for their turn (tests wait for them).
   std::size_t ChangesWaiting() const;
+  std::size_t RequestsWaiting() const;
 
  private:
   mutable std::mutex m_mutex;
@@ -52,6 +76,8 @@ class RequestOrder {
   std::size_t m_requests = 0;        // requests running
   bool m_changing = false;           // a change running
   std::size_t m_changesWaiting = 0;  // changes waiting for their turn
+  std::size_t m_requestsWaiting = 0;  // other requests waiting for theirs
+  std::set<std::string, std::less<>> m_claimedChanges;  // the users whose change is claimed
 };
 
 }  // namespace qorserver
