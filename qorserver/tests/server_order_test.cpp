@@ -429,6 +429,7 @@ TEST_F(ServerOrderTest, ChangesRefusedToTheirUserWaitForNoTurnAndHoldNoOneBack) 
   }
   held.Commit();
   EXPECT_EQ(Text(*holding.get(), "Head/Code"), "0");
+  if (alone.valid()) alone.get();
   for (auto& answers : flood) {
     std::istringstream lines(answers.get());
     for (std::string operation, answer; lines >> operation >> answer;)
@@ -462,11 +463,16 @@ TEST_F(ServerOrderTest, AUserHasOneChangeWaitingAtATime) {
     while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
     auto waiting = std::async(std::launch::async, [&] { return AskAs(*first, "OpRight!Delete", revoking); });
     while (m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
-    const auto refused = AskAs(*second, "OpRight!Delete", revoking);
-    EXPECT_EQ(Text(*refused, "Head/Code") + " " + Text(*refused, "Head/Msg"), "-1 " + std::string(CDealBase::kBusyText));
+    auto another = std::async(std::launch::async, [&] { return AskAs(*second, "OpRight!Delete", revoking); });
+    while (another.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           m_server.Order().ChangesWaiting() < 2)
+      std::this_thread::yield();
+    EXPECT_EQ(another.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "his second change waits too";
     held.Commit();
     EXPECT_EQ(Text(*holding.get(), "Head/Code"), "0");
     EXPECT_EQ(Text(*waiting.get(), "Head/Code"), "0");
+    const auto refused = another.get();
+    EXPECT_EQ(Text(*refused, "Head/Code") + " " + Text(*refused, "Head/Msg"), "-1 " + std::string(CDealBase::kBusyText));
   }
   EXPECT_EQ(RightOf(kTarget), "");
   m_server.Disconnect(std::move(first));
