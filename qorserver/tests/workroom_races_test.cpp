@@ -473,6 +473,38 @@ TEST_F(WorkroomRacesTest, NumbersPastTheirWidthAreRefused) {
   }
 }
 
+// The group numbers are one sequence for every workroom and never given back: a member allowed to add groups in a
+// workroom (the scratch group's, nested in the root's, of two numbers) uses up its numbers only.  An addition
+// refused on its data takes none, and the other workrooms still add groups.
+TEST_F(WorkroomRacesTest, AMemberUsesUpOnlyHisWorkroomsGroupNumbers) {
+  s_server->Execute("INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, "
+                    "admin_user_id, info_sort_id, table_name, allow_join, allow_apply, has_info_sort, group_numbers) "
+                    "VALUES ('009001W00001', 'scratch', '" + std::string(kScratchGroup) + "', '" + kScratchGroup +
+                    "', '" + kScratchGroup + "', '" + kScratchGroup + "', '" + kAdmin +
+                    "', '001001C00001', 'WR_009001', 0, 0, 0, 2)");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTemporary, kScratchGroup, kCanCommit));
+  std::unique_ptr<QorConnection> temporary = m_server.Connect(kTemporary);
+  ASSERT_NE(temporary, nullptr);
+  const auto adding = [&](QorConnection& asker, const char* parent, const std::string& name) {
+    return AskAs(asker, "AddGroup", "<Group><Name>" + name + "</Name><Desc/><SupGroupID>" + parent +
+                                        "</SupGroupID><Alias/></Group>");
+  };
+  EXPECT_EQ(Text(*adding(*temporary, kScratchGroup, std::string(40, 'x')), "Head/Code"), "-1");
+  for (const char* name : {"first", "second"}) {
+    const auto added = adding(*temporary, kScratchGroup, name);
+    EXPECT_FALSE(Text(*added, "Business/Group/GroupID").empty()) << name << ": " << Utf8(Text(*added, "Head/Msg"));
+  }
+  const auto refused = adding(*temporary, kScratchGroup, "third");
+  EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+  EXPECT_NE(Text(*refused, "Head/Msg").find("组编号已经用完"), std::string::npos) << Utf8(Text(*refused, "Head/Msg"));
+  const auto elsewhere = adding(*m_connection, kService, "elsewhere");
+  EXPECT_FALSE(Text(*elsewhere, "Business/Group/GroupID").empty()) << Utf8(Text(*elsewhere, "Head/Msg"));
+
+  m_server.Disconnect(std::move(temporary));
+  s_server->Execute("DELETE FROM dbo.UserGroup WHERE name = 'elsewhere'; SELECT dbo.MarkChildren('" +
+                    std::string(kService) + "')");
+}
+
 // A new password ends what the old one opened: the user's connections are answered "您没有登录！" until they log in
 // again.
 TEST_F(WorkroomRacesTest, ANewPasswordTakesItsUserOffline) {
