@@ -4,11 +4,12 @@
 // a user, a membership, a workroom's settings, services or join requests, or reads a group's users, is the
 // administrator's of the workroom concerned, or needs the operation right over the group concerned (which
 // reaches neither a user's account and password nor a workroom administrator's record, nor a search by what
-// it does not let one read), or (for his own record or request) the user himself; a move of a group that
+// it does not let one read), or (for his own record or request) the user himself (an invitation is the
+// workroom administrator's to make and its user's, or his administrator's, to answer); a move of a group that
 // changes who administers its users is for the administrators concerned only; a request about an object
 // that does not exist is refused like any other; the category requests need information rights of their
-// category (a rights-only request about a category is answered with the user's information rights on it).
-// Anyone else is refused with the kernel's -100.  Changes of groups, categories and rights are read again
+// category (a rights-only request about a category is answered with the user's information rights on it), and
+// a hidden child category is listed only to one who may see it.  Anyone else is refused with the kernel's -100.  Changes of groups, categories and rights are read again
 // into the rights model before the answer goes out.
 #pragma once
 

@@ -522,6 +522,26 @@ Request AddUser(Asking& a) {
   return request;
 }
 
+// A new password for the user (who exists), which takes him offline: his connections log in again with it.
+Request NewPassword(Asking& a, const std::string& user, bool allowed) {
+  const User& record = a.world().users.at(user);
+  const std::string password = a.rng.Digest();
+  Request request{"ModUser", UserBody(user, record.account, record.card, password, ""), Expect(allowed, true)};
+  request.apply = [user, password](Generated& g, const CXmlDocument&) {
+    g.world.users[user].name = "n";
+    g.world.users[user].password = password;
+    g.loggedOut.insert(user);
+  };
+  return request;
+}
+
+Request NewPasswordOfSomeUser(Asking& a) {
+  const World& world = a.world();
+  const std::string user = SomeUser(a);
+  if (!world.HasUser(user)) return {"ModUser", UserBody(user, "x", "", "", ""), Outcome::kRefused};
+  return NewPassword(a, user, user == a.user || world.SeesPrivate(a.user, user));
+}
+
 // A change of a user's name, of his account, or of his password.
 Request ModUser(Asking& a) {
   const World& world = a.world();
@@ -539,18 +559,8 @@ Request ModUser(Asking& a) {
       request.body = UserBody(user, record.account, record.card, "", "");
       request.expected = Expect(mayChange, true);
       break;
-    case 1: {
-      const std::string password = a.rng.Digest();
-      request.body = UserBody(user, record.account, record.card, password, "");
-      request.expected = Expect(login, true);
-      // A new password takes the user offline: his connections log in again with it.
-      request.apply = [user, password](Generated& g, const CXmlDocument&) {
-        g.world.users[user].name = "n";
-        g.world.users[user].password = password;
-        g.loggedOut.insert(user);
-      };
-      break;
-    }
+    case 1:
+      return NewPassword(a, user, login);
     default: {
       const std::string account = "m" + std::to_string(a.rng.Below(1000000));
       request.body = UserBody(user, account, record.card, "", "");
@@ -1118,6 +1128,7 @@ class RightsModelTest : public testing::WorkroomServerTest {
   bool SameData(const Sequence& sequence);
   struct Sent;
   bool Round(Sequence& sequence);
+  static void AddRemovalOfAnAsker(Sequence& sequence, std::vector<Sent>& round, std::set<std::string>& askers);
   bool SameState(Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
@@ -1289,6 +1300,19 @@ struct RightsModelTest::Sent {
   }
 };
 
+// Now and then the root workroom's administrator, when he is not among the round's askers, deletes one of them or
+// gives him a new password at the same moment as his request.
+void RightsModelTest::AddRemovalOfAnAsker(Sequence& sequence, std::vector<Sent>& round, std::set<std::string>& askers) {
+  const std::string administrator = sequence.generated.world.workrooms.front().administrator;
+  if (round.empty() || !sequence.rng.Chance(30) || !askers.insert(administrator).second) return;
+  const std::string removed = round[sequence.rng.Below(static_cast<unsigned>(round.size()))].user;
+  Sent sent{administrator, sequence.rng.Chance(50) ? &DelUser : &NewPasswordOfSomeUser,
+            Rng(sequence.rng.Below(1u << 30)), {removed}, {}, {}};
+  sent.request = sent.On(sequence.generated);
+  sequence.ConnectionOf(administrator);
+  round.push_back(std::move(sent));
+}
+
 // Sends a few requests of distinct users at once, each from his connection, and finds a serial order of them
 // that the model says gives every answer and the data the database holds; the model goes on from that order.
 bool RightsModelTest::Round(Sequence& sequence) {
@@ -1311,6 +1335,7 @@ bool RightsModelTest::Round(Sequence& sequence) {
     sequence.ConnectionOf(user);
     round.push_back(std::move(sent));
   }
+  AddRemovalOfAnAsker(sequence, round, askers);
   std::vector<std::thread> threads;
   for (Sent& sent : round) {
     threads.emplace_back([&sequence, &sent] {

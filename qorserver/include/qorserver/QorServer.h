@@ -80,9 +80,11 @@ class CQorServer {
 
   // One request of the connection's user: the operation (object and operation joined by "!", or a bare name)
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
-  // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
-  // that may take a right from someone alone, any other request beside the others; one that does not get its
-  // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
+  // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder, on the
+  // user's online record as the turn finds it: a change that may take a right from someone alone, once its
+  // checks passed in a turn beside the others (and while it is its user's one change: RequestOrder::ChangeClaim),
+  // any other request beside the others; one that does not get its turn within its deadline, or whose user has
+  // a change claimed already, is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
   // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
   // rights model, a stale group list), which is read again within the change's turn and, while it stays unread,
   // in the turn of a later request before its handler (one request at a time; the others go on meanwhile).
