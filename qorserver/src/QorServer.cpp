@@ -1,6 +1,5 @@
 #include "qorserver/QorServer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>

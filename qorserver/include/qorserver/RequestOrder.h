@@ -13,8 +13,9 @@
 // the database gives it up, and a change waiting behind it, and the requests behind that change, give up at
 // their bound instead of stalling the server with it.
 //
-// A turn is taken once per request and never while holding another: a request that waited for its own turn
-// inside another's would wait for ever behind a change waiting for the first.
+// A request holds one turn at a time and never waits for a turn while holding another (a change checked in a
+// turn beside the others lets it go before it waits for its own): a request that waited for its own turn inside
+// another's would wait for ever behind a change waiting for the first.
 #pragma once
 
 #include <cstddef>
