@@ -232,8 +232,7 @@ std::string LoadSql(const Generated& generated) {
   for (const auto& [table, column] :
        {std::pair{"UserGroup", "ord"}, {"OpRight", "ord"}, {"InfoRight", "ord"}, {"JoinRequest", "id"}})
     sql << "SELECT setval(pg_get_serial_sequence('dbo." << table << "', '" << column << "'), 1, false);";
-  sql << "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;"
-         "ALTER SEQUENCE dbo.InfoSortNumber RESTART WITH 100;";
+  sql << "UPDATE dbo.IdNumber SET last = CASE kind WHEN 'user' THEN 999 ELSE 99 END;";
   for (const auto& [sort, parent] : world.sorts) {
     const bool hasChildren = std::any_of(world.sorts.begin(), world.sorts.end(),
                                          [&](const auto& each) { return each.second == sort; });
