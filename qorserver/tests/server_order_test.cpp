@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "keelbrin/UserRightMgr.h"
 #include "qorframes/QorFrames.h"
 #include "qorserver/QorSocketServer.h"
+#include "qorserver/RequestOrder.h"
 #include "win/clock.h"
 
 namespace qorserver::testing {
@@ -625,6 +627,31 @@ TEST_F(ServerOrderTest, AChangeWaitingBehindAStuckRequestIsRefusedAtItsBoundAndT
   EXPECT_EQ(RightOf(kMember), "");
   s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
   m_server.Disconnect(std::move(other));
+}
+
+// Changes of several users follow one another: a request waiting when one ends goes before the next, so however
+// many changes come, a request waits for one of them at most.
+TEST(RequestOrderTest, ARequestWaitingWhenAChangeEndsGoesBeforeTheNextChange) {
+  RequestOrder order;
+  std::mutex mutex;
+  std::vector<std::string> served;
+  const auto serve = [&](RequestOrder::Kind kind, const char* name) {
+    return std::async(std::launch::async, [&order, &mutex, &served, kind, name] {
+      const RequestOrder::Turn turn(order, kind, INFINITE);
+      const std::lock_guard lock(mutex);
+      served.emplace_back(turn.Taken() ? name : "refused");
+    });
+  };
+  auto running = std::make_unique<RequestOrder::Turn>(order, RequestOrder::Kind::kRightsChange, INFINITE);
+  ASSERT_TRUE(running->Taken());
+  auto request = serve(RequestOrder::Kind::kRequest, "request");
+  while (order.RequestsWaiting() == 0) std::this_thread::yield();
+  auto next = serve(RequestOrder::Kind::kRightsChange, "next change");
+  while (order.ChangesWaiting() == 0) std::this_thread::yield();
+  running.reset();
+  request.get();
+  next.get();
+  EXPECT_EQ(served, (std::vector<std::string>{"request", "next change"}));
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The order of the workroom's requests towards the changes that may take a right from someone (CQorServer says
 // which).  A request checks the rights it needs on the rights model and then writes; such a change checks,
 // writes and reloads the model.  A change runs alone: it waits for the requests already running, and requests
-// that arrive while it waits or runs wait for it.  So no request allowed by a right writes after the revocation
-// of that right has been answered, and two changes never decide on the model before each other's reload.  Other
-// requests run side by side.
+// that arrive while it runs wait for it (as do those that arrive while it waits, unless another change ends
+// first, see below).  So no request allowed by a right writes after the revocation of that right has been
+// answered, and two changes never decide on the model before each other's reload.  Other requests run side by
+// side.
 //
 // A user has at most one change claimed (ChangeClaim: from before its checks until it ends); another of his is
 // refused at once, so no user keeps a change always waiting, which would hold back every other user's requests.
 // Whether a change is worth its wait is the server's to decide before it asks for the turn (CQorServer::Serve).
+// The requests waiting when a change ends go before the next change: however many users' changes follow one
+// another, a request waits for one change at most (the one running or draining the requests before it).
 //
 // A turn is waited for up to a bound on the platform clock: a request stuck in the database holds its turn until
 // the database gives it up, and a change waiting behind it, and the requests behind that change, give up at
@@ -19,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <set>
 #include <string>
@@ -78,6 +82,9 @@ class RequestOrder {
   bool m_changing = false;           // a change running
   std::size_t m_changesWaiting = 0;  // changes waiting for their turn
   std::size_t m_requestsWaiting = 0;  // other requests waiting for theirs
+  std::uint64_t m_arrivals = 0;       // the requests that have asked for a turn
+  std::uint64_t m_admittedBefore = 0;  // those that arrived before go ahead of the waiting changes
+  std::size_t m_admittedWaiting = 0;  // of those, the ones still waiting: no change starts before them
   std::set<std::string, std::less<>> m_claimedChanges;  // the users whose change is claimed
 };
 
