@@ -466,16 +466,24 @@ class CGroupMoveDeal : public CGroupTreeDeal {
 };
 
 // "JoinWorkroom": an application is the user's own or his administrator's; an invitation is the inviting
-// workroom's administrator's alone, and a question to the user ("JoinWorkroom!Deal").
+// workroom's administrator's alone, and a question to the user ("JoinWorkroom!Deal").  The user's yes puts him
+// into the workroom's member group, so the administrator invites only while he may give its rights, as he
+// accepts an application.
 class CJoinRequestDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
   bool MayAsk() override {
-    if (Field("JoinWorkroom/Op") == kInvitation) return Allowed({Concern::kWorkroom}, Field("JoinWorkroom/WorkroomID"));
-    return CProcedureDeal::MayAsk();
+    if (Field("JoinWorkroom/Op") != kInvitation) return CProcedureDeal::MayAsk();
+    const std::string workroom = Field("JoinWorkroom/WorkroomID");
+    if (!Allowed({Concern::kWorkroom}, workroom)) return false;
+    const CDbRowSet settings = Call("dbo.spWorkroomLogin", {workroom});
+    return settings.GetRowCount() != 0 && MayGiveRightsOf(settings.GetText(0, kMemberGroupColumn));
   }
+
+ private:
+  static constexpr std::size_t kMemberGroupColumn = 5;
 };
 
 // "ModUser": a user's login (his account and password) is his own and his administrator's; a right over his

@@ -658,8 +658,9 @@ Request AddJoinRequest(Asking& a) {
   const std::string workroom = SomeWorkroom(a);
   const Workroom* inviting = world.WorkroomOf(workroom);
   // An application is the user's own or his administrator's; an invitation the inviting workroom's
-  // administrator's alone, the user then being the request's data.
-  const bool allowed = invitation ? AdministersWorkroom(world, a.user, workroom)
+  // administrator's alone, while he may give its member group's rights, the user then being the request's data.
+  const bool allowed = invitation ? AdministersWorkroom(world, a.user, workroom) &&
+                                        world.MayGiveRightsOf(a.user, inviting->memberGroup)
                                   : world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user));
   Request request{"JoinWorkroom",
                   "<JoinWorkroom>" + Element("WorkroomID", workroom) + Element("UserID", user) +

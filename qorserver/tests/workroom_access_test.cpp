@@ -499,10 +499,25 @@ TEST_F(WorkroomAccessTest, AnInvitationIsTheInvitingWorkroomsAdministratorsAndAn
       Text(*member->Ask("JoinWorkroom", invitation("004001W00001", "user008")), "Business/JoinWorkroom/ID");
   EXPECT_EQ(accepting(kAdmin, toAnother), "0") << "his group's administrator";
   EXPECT_EQ(joined("001001000008"), "1");
+
+  // Another workroom of his, whose member group (the big customers') may list the root's users, which is not his
+  // to give: the user's yes would give it him, so the member invites no one into it.
+  s_server->Execute("INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, "
+                    "admin_user_id, info_sort_id, table_name, allow_join, allow_apply, has_info_sort) VALUES "
+                    "('005001W00001', '客户工作室', '001001G00006', '001001G00006', '001001G00004', '001001G00006', '" +
+                    std::string(kMember) + "', '001001C00001', 'WR_005001', 1, 0, 0);"
+                    "INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
+                    "('G', '001001G00004', '001001G00001', 0, " + std::to_string(kCanBrowse) + ")");
+  ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+  EXPECT_EQ(Text(*member->Ask("JoinWorkroom", invitation("005001W00001")), "Head/Code"), "-100")
+      << "the member group's rights are not his to give";
+
   s_server->Execute("DELETE FROM dbo.UserBelong WHERE group_id = '001001G00006' AND user_id IN ('" +
                     std::string(kInvited) + "', '001001000008')");
-  s_server->Execute("DELETE FROM dbo.JoinRequest WHERE workroom_id = '004001W00001'");
-  s_server->Execute("DELETE FROM dbo.Workroom WHERE id = '004001W00001'");
+  s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_id = '001001G00004'");
+  s_server->Execute("DELETE FROM dbo.JoinRequest WHERE workroom_id IN ('004001W00001', '005001W00001')");
+  s_server->Execute("DELETE FROM dbo.Workroom WHERE id IN ('004001W00001', '005001W00001')");
+  ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
 }
 
 }  // namespace
