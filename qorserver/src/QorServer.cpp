@@ -226,7 +226,7 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
 void CQorServer::RunAlone(QorConnection& connection, CSvrRequest& request, std::string_view operation) {
   const RequestOrder::ChangeClaim claim(m_order, connection.userID);
   if (!claim.Held()) {
-    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
+    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, kChangeUnderWayText, nullptr, 0, 1);
     return;
   }
   if (RunInTurn(connection, request, operation, RequestOrder::Kind::kRequest, Road::kCheck))

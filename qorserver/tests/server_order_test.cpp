@@ -391,13 +391,13 @@ TEST_F(ServerOrderTest, ChangesRefusedToTheirUserWaitForNoTurnAndHoldNoOneBack) 
   for (const std::string_view operation : OperationsRunningAlone())
     ASSERT_TRUE(bodies.contains(operation)) << operation << " runs alone: give it a body here";
   // Each connection asks every change in turn (a connection asks one request at a time): the answers, a line
-  // per operation, "-100" for a refusal of the right and "busy" for one of a change his other connection claimed.
+  // per operation, "-100" for a refusal of the right and "claimed" for one of a change his other connection claimed.
   const auto askEveryChange = [&](QorConnection& asker) {
     std::string answers;
     for (const std::string_view operation : OperationsRunningAlone()) {
       const auto answer = AskAs(asker, std::string(operation).c_str(), bodies.at(operation));
-      const bool busy = Text(*answer, "Head/Msg") == CDealBase::kBusyText;
-      answers += std::string(operation) + " " + (busy ? "busy" : Text(*answer, "Head/Code")) + "\n";
+      const bool claimed = Text(*answer, "Head/Msg") == CQorServer::kChangeUnderWayText;
+      answers += std::string(operation) + " " + (claimed ? "claimed" : Text(*answer, "Head/Code")) + "\n";
     }
     return answers;
   };
@@ -435,7 +435,7 @@ TEST_F(ServerOrderTest, ChangesRefusedToTheirUserWaitForNoTurnAndHoldNoOneBack) 
   for (auto& answers : flood) {
     std::istringstream lines(answers.get());
     for (std::string operation, answer; lines >> operation >> answer;)
-      EXPECT_TRUE(answer == "-100" || answer == "busy") << operation << " answered " << answer;
+      EXPECT_TRUE(answer == "-100" || answer == "claimed") << operation << " answered " << answer;
   }
 
   EXPECT_EQ(RightOf(kTarget), right);
@@ -474,7 +474,8 @@ TEST_F(ServerOrderTest, AUserHasOneChangeWaitingAtATime) {
     EXPECT_EQ(Text(*holding.get(), "Head/Code"), "0");
     EXPECT_EQ(Text(*waiting.get(), "Head/Code"), "0");
     const auto refused = another.get();
-    EXPECT_EQ(Text(*refused, "Head/Code") + " " + Text(*refused, "Head/Msg"), "-1 " + std::string(CDealBase::kBusyText));
+    EXPECT_EQ(Text(*refused, "Head/Code") + " " + Text(*refused, "Head/Msg"),
+              "-1 " + std::string(CQorServer::kChangeUnderWayText));
   }
   EXPECT_EQ(RightOf(kTarget), "");
   m_server.Disconnect(std::move(first));

@@ -52,6 +52,10 @@ struct Deadlines {
 
 class CQorServer {
  public:
+  // The answer to a change of a user whose other change is under way (it runs alone: RequestOrder::ChangeClaim):
+  // this one is not made, the other goes on.
+  static constexpr char kChangeUnderWayText[] = "您的上一个修改尚未完成，请等它完成后再试";
+
   CQorServer();
   CQorServer(const CQorServer&) = delete;
   CQorServer& operator=(const CQorServer&) = delete;
@@ -83,11 +87,12 @@ class CQorServer {
   // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder, on the
   // user's online record as the turn finds it: a change that may take a right from someone alone, once its
   // checks passed in a turn beside the others (and while it is its user's one change: RequestOrder::ChangeClaim),
-  // any other request beside the others; one that does not get its turn within its deadline, or whose user has
-  // a change claimed already, is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
-  // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
-  // rights model, a stale group list), which is read again within the change's turn and, while it stays unread,
-  // in the turn of a later request before its handler (one request at a time; the others go on meanwhile).
+  // any other request beside the others; one that does not get its turn within its deadline is refused
+  // (CDealBase::kBusyText), and a change whose user has one claimed already too (kChangeUnderWayText).  A change
+  // is answered by its write: once that is saved, a reload after it that fails leaves what it could not read
+  // granting nothing (an empty part of the rights model, a stale group list), which is read again within the
+  // change's turn and, while it stays unread, in the turn of a later request before its handler (one request at
+  // a time; the others go on meanwhile).
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
