@@ -1,6 +1,5 @@
 #include "qorserver/QorServer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -51,17 +50,6 @@ std::string StoredDigest(std::string_view userID) {
   }
   CDealBase::CloseDataConnectionSt(database);
   return digest;
-}
-
-// Whether the operation may take a right from someone, and so runs alone (RequestOrder): a change of the rights
-// themselves; of memberships or of the group tree, as a group's records reach its members and its subtree and a
-// deeper one's override its ancestors'; a user's deletion, or his new password, which takes him offline.
-bool ChangesRights(std::string_view operation) {
-  constexpr std::string_view kChanges[] = {
-      "OpRight!Insert", "OpRight!Modify", "OpRight!Delete", "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete",
-      "DelGroupUser",   "MoveGroupUser",  "JoinWorkroom!Deal", "DelGroup",       "MoveGroup",        "DelUser",
-      "ModUser"};
-  return std::find(std::begin(kChanges), std::end(kChanges), operation) != std::end(kChanges);
 }
 
 // The connection string with the sessions' time limits, so that every connection the pool opens, now or later,
@@ -221,33 +209,54 @@ std::string CQorServer::Serve(QorConnection& connection, std::string_view operat
   request.nTotalLen = static_cast<int>(bytes.size());
   request.pProcessor = connection.processor;
   request.szAnsName = std::string(operation);
-  // The record first: a login that cut this connection off has set cut before it put the record online.
-  tagOnlineUser* online = OnlineRecord(connection.userID);
-  request.pOnlineUser = online != nullptr && !connection.cut ? online : nullptr;
 
-  std::unique_ptr<CDealBase> handler = MakeWorkroomDeal(operation);
-  if (!handler) {
+  if (!MakeWorkroomDeal(operation)) {
     const std::string message = "服务器不能处理请求：" + std::string(operation);
     CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, message.c_str(), nullptr, 0, 1);
-    return PullAnswer(*connection.processor);
+  } else if (!RunsAlone(operation)) {
+    RunInTurn(connection, request, operation, RequestOrder::Kind::kRequest, Road::kDeal);
+  } else {
+    RunAlone(connection, request, operation);
   }
+  return PullAnswer(*connection.processor);
+}
+
+// A change that runs alone is checked beside the others first: one its user may not make never waits for, nor
+// holds back, anyone.  It is checked again in its own turn, on the state it finds there.
+void CQorServer::RunAlone(QorConnection& connection, CSvrRequest& request, std::string_view operation) {
+  const RequestOrder::ChangeClaim claim(m_order, connection.userID);
+  if (!claim.Held()) {
+    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, kChangeUnderWayText, nullptr, 0, 1);
+    return;
+  }
+  if (RunInTurn(connection, request, operation, RequestOrder::Kind::kRequest, Road::kCheck))
+    RunInTurn(connection, request, operation, RequestOrder::Kind::kRightsChange, Road::kDeal);
+}
+
+bool CQorServer::RunInTurn(QorConnection& connection, CSvrRequest& request, std::string_view operation,
+                           RequestOrder::Kind kind, Road road) {
+  const RequestOrder::Turn turn(m_order, kind, m_turnDeadline);
+  if (!turn.Taken()) {
+    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
+    return false;
+  }
+  // Who asks is read in the turn, so a deletion or a new password answered before it has taken him offline.  The
+  // record first: a login that cut this connection off has set cut before it put the record online.
+  tagOnlineUser* online = OnlineRecord(connection.userID);
+  request.pOnlineUser = online != nullptr && !connection.cut ? online : nullptr;
+  TryReadingRightsAgain();
+
+  const std::unique_ptr<CDealBase> handler = MakeWorkroomDeal(operation);
   tagDealUserReqDef definition;
   win::CopyToField(definition.szReqType, "query");
   CXmlDocument document;
   handler->InitDeal(&definition);
   handler->SetOnlineUser(request.pOnlineUser);
-  const bool changesRights = ChangesRights(operation);
-  const RequestOrder::Turn turn(m_order, changesRights ? RequestOrder::Kind::kRightsChange : RequestOrder::Kind::kRequest,
-                                m_turnDeadline);
-  if (!turn.Taken()) {
-    CDealBase::ResponseDealReqFailedSt(&request, CDealBase::kFailureCode, CDealBase::kBusyText, nullptr, 0, 1);
-    return PullAnswer(*connection.processor);
-  }
-  TryReadingRightsAgain();
+  if (road == Road::kCheck) return handler->Check(&request, &document) != 0;
   handler->Deal(&request, &document);  // every workroom handler is done with its request when Deal returns
   // A change whose reload failed tries once more within its own turn.
-  if (changesRights) TryReadingRightsAgain();
-  return PullAnswer(*connection.processor);
+  if (kind == RequestOrder::Kind::kRightsChange) TryReadingRightsAgain();
+  return true;
 }
 
 // What failed grants nothing until it is read, so the requests beside the one reading it again are never granted

@@ -148,6 +148,9 @@ struct Standing {
   bool workroomAdministrator = false;  // the object is a user who administers a workroom
 };
 
+// The operation of a join request that invites its user (the other, "申请加入", is his application).
+constexpr std::string_view kInvitation = "邀请加入";
+
 // A handler of the workroom: the request's user must be online (the server hands in his online record only
 // when he is: CQorServer::Serve) and allowed as its Access says; the answer is what Business gives.
 class CWorkroomDeal : public CDealBase {
@@ -462,20 +465,25 @@ class CGroupMoveDeal : public CGroupTreeDeal {
   }
 };
 
-// "JoinWorkroom": an application is the user's own or his administrator's; an invitation is also the
-// administrator's of the workroom that invites.
+// "JoinWorkroom": an application is the user's own or his administrator's; an invitation is the inviting
+// workroom's administrator's alone, and a question to the user ("JoinWorkroom!Deal").  The user's yes puts him
+// into the workroom's member group, so the administrator invites only while he may give its rights, as he
+// accepts an application.
 class CJoinRequestDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
 
  protected:
   bool MayAsk() override {
-    return CProcedureDeal::MayAsk() || (Field("JoinWorkroom/Op") == kInvitation &&
-                                        Allowed({Concern::kWorkroom}, Field("JoinWorkroom/WorkroomID")));
+    if (Field("JoinWorkroom/Op") != kInvitation) return CProcedureDeal::MayAsk();
+    const std::string workroom = Field("JoinWorkroom/WorkroomID");
+    if (!Allowed({Concern::kWorkroom}, workroom)) return false;
+    const CDbRowSet settings = Call("dbo.spWorkroomLogin", {workroom});
+    return settings.GetRowCount() != 0 && MayGiveRightsOf(settings.GetText(0, kMemberGroupColumn));
   }
 
  private:
-  static constexpr std::string_view kInvitation = "邀请加入";
+  static constexpr std::size_t kMemberGroupColumn = 5;
 };
 
 // "ModUser": a user's login (his account and password) is his own and his administrator's; a right over his
@@ -543,9 +551,11 @@ class CMembershipDeal : public CProcedureDeal {
   Former m_former;
 };
 
-// "JoinWorkroom!Deal": the request's workroom's administrator alone deals with it.  An accepted request makes
-// its user a member of the workroom's member group, so the administrator must be one who may give him its
-// rights, and his group list is read again.
+// "JoinWorkroom!Deal": an application is dealt with by the request's workroom's administrator alone.  An
+// accepted one makes its user a member of the workroom's member group, so the administrator must be one who may
+// give him its rights.  An invitation is a question to the invited user: he answers it, or his own group's
+// administrator, never the workroom's administrator who asked it (whose invitation gave the member group's
+// rights, which he administers).  The user's group list is read again.
 class CJoinRequestDealingDeal : public CProcedureDeal {
  public:
   using CProcedureDeal::CProcedureDeal;
@@ -553,8 +563,13 @@ class CJoinRequestDealingDeal : public CProcedureDeal {
  protected:
   bool MayAsk() override {
     const CDbRowSet parties = Parties();
-    if (parties.GetRowCount() == 0 || parties.GetText(0, kAdministrator) != RequestingUser()) return false;
-    return Field("JoinWorkroom/Accept") != "Tr" || MayGiveRightsOf(parties.GetText(0, kMemberGroup));
+    if (parties.GetRowCount() == 0) return false;
+    const bool inviter = parties.GetText(0, kAdministrator) == RequestingUser();
+    if (parties.GetText(0, kOp) == kInvitation) {
+      const std::string user = parties.GetText(0, kUser);
+      return !inviter && (user == RequestingUser() || StandingTowards(Concern::kUser, user).administrator);
+    }
+    return inviter && (Field("JoinWorkroom/Accept") != "Tr" || MayGiveRightsOf(parties.GetText(0, kMemberGroup)));
   }
   std::string Business() override {
     const CDbRowSet parties = Parties();
@@ -568,6 +583,7 @@ class CJoinRequestDealingDeal : public CProcedureDeal {
   static constexpr std::size_t kUser = 1;
   static constexpr std::size_t kAdministrator = 2;
   static constexpr std::size_t kMemberGroup = 3;
+  static constexpr std::size_t kOp = 4;
 
   CDbRowSet Parties() { return Call("dbo.spJoinRequestParties", {Field("JoinWorkroom/ID")}); }
 };
@@ -592,6 +608,24 @@ class CInfoRightListDeal : public CProcedureDeal {
   static constexpr std::size_t kHolderColumn = 1;
   static constexpr std::size_t kNameColumn = 2;
   static constexpr std::size_t kSortGroupColumn = 6;
+};
+
+// "QryChildInfoSort": the tree of categories is everyone's to read, but a hidden category ("ShowHidden") is
+// listed only to one who may see it ("CanSee").
+class CChildSortListDeal : public CProcedureDeal {
+ public:
+  using CProcedureDeal::CProcedureDeal;
+
+ protected:
+  std::string Answer(const CDbRowSet& rows) override {
+    return AnswerOf(rows, Defined().answer, [&](std::size_t row) {
+      return rows.GetText(row, kIsHiddenColumn + 1) != "Tr" || HasInfoRight(kCanSee, rows.GetText(row, kIDColumn + 1)) > 0;
+    });
+  }
+
+ private:
+  static constexpr std::size_t kIDColumn = 0;
+  static constexpr std::size_t kIsHiddenColumn = 3;
 };
 
 // "JoinWorkroom!QueryList": an invitation may name any user, so its user's sort group, name and figures go
@@ -619,7 +653,6 @@ class CJoinRequestListDeal : public CProcedureDeal {
            MayReadRecord(rows.GetText(row, kUserIDColumn + 1), rows.GetText(row, kSortGroupColumn + 1));
   }
 
-  static constexpr std::string_view kInvitation = "邀请加入";
   // Indexes of the answer's columns: the user's id, the operation, his sort group's name, name and figures;
   // the procedure's last column, not answered, is his sort group.
   static constexpr std::size_t kUserIDColumn = 2;
@@ -811,6 +844,7 @@ const CProcedureDeal::Definition kQryChildInfoSort{
     .parameters = {"InfoSort/InfoSortID", "ShowHidden"},
     .answer = {"InfoSorts", "InfoSort", {"InfoSortID", "Name", "ChildNum", "IsHidden"}},
     .category = "InfoSort/InfoSortID"};
+// A category's fields name its managers and where its information is kept: for one who may see it.
 const CProcedureDeal::Definition kQryInfoSort{
     .procedure = "dbo.spQryInfoSort",
     .parameters = {"InfoSort/InfoSortID"},
@@ -819,7 +853,8 @@ const CProcedureDeal::Definition kQryInfoSort{
                 "IsFaq", "IsAutoNotify", "Brief", "TableName", "StoredBy", "Manager1UserID", "Manager2UserID",
                 "Manager3UserID", "Manager1Account", "Manager2Account", "Manager3Account", "HomePage"},
                "信息分类不存在"},
-    .category = "InfoSort/InfoSortID"};
+    .category = "InfoSort/InfoSortID",
+    .infoRight = kCanSee};
 const CProcedureDeal::Definition kAddInfoSort{.procedure = "dbo.spAddInfoSort",
                                               .parameters = kInfoSortFields,
                                               .answer = {"", "InfoSort", {"InfoSortID"}, "无法添加信息分类"},
@@ -904,13 +939,15 @@ const CProcedureDeal::Definition kOpRightDelete{.procedure = "dbo.spDelOpRight",
                                                 .reloads = kReloadOpRights,
                                                 .access = kAssignRights};
 
-// A category's notification list; changing it needs "CanModify" on the category.
+// A category's notification list, which names users and groups: reading or changing it needs "CanModify" on
+// the category.
 const CProcedureDeal::Definition kAutoNotifyList{
     .procedure = "dbo.spQryAutoNotifyList",
     .parameters = {"AutoNotify/InfoSortID"},
     .answer = {"AutoNotifies", "AutoNotify",
                {"ID", "UserID", "UserAccount", "GroupID", "GroupName", "ToUser", "IsReplyNotify"}},
-    .category = "AutoNotify/InfoSortID"};
+    .category = "AutoNotify/InfoSortID",
+    .infoRight = kCanModify};
 const CProcedureDeal::Definition kAutoNotifyInsert{
     .procedure = "dbo.spInsertAutoNotify",
     .parameters = {"AutoNotify/InfoSortID", "AutoNotify/ToUser", "AutoNotify/UserID|AutoNotify/GroupID",
@@ -992,11 +1029,14 @@ const CProcedureDeal::Definition kServiceDelete{.procedure = "dbo.spDelService",
                                                 .parameters = {kRequestUser.data(), "Service/ServiceID"},
                                                 .access = {Concern::kService, "Service/ServiceID"}};
 
-// The files kept under a category, and the users of a group counted by their category.
+// The files kept under a category (for one who may list what it holds: "CanBrowse"), and the users of a group
+// counted by their category.
 const CProcedureDeal::Definition kFileList{
     .procedure = "dbo.spQryFileList",
     .parameters = {"InfoSort/InfoSortID"},
-    .answer = {"Files", "File", {"FileName", "Size", "ModifyTime", "FileID"}}};
+    .answer = {"Files", "File", {"FileName", "Size", "ModifyTime", "FileID"}},
+    .category = "InfoSort/InfoSortID",
+    .infoRight = kCanBrowse};
 const CProcedureDeal::Definition kDelFile{.procedure = "dbo.spDelFile",
                                           .parameters = {"File/FileName", "InfoSort/InfoSortID"},
                                           .category = "InfoSort/InfoSortID",
@@ -1027,7 +1067,7 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
       {"DelUser", [] { return std::make_unique<CUserDeleteDeal>(kDelUser); }},
       {"DelGroupUser", [] { return std::make_unique<CMembershipDeal>(kDelGroupUser, CMembershipDeal::Former::kLeft); }},
       {"ModGroupUser", [] { return std::make_unique<CProcedureDeal>(kModGroupUser); }},
-      {"QryChildInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryChildInfoSort); }},
+      {"QryChildInfoSort", [] { return std::make_unique<CChildSortListDeal>(kQryChildInfoSort); }},
       {"QryInfoSort", [] { return std::make_unique<CProcedureDeal>(kQryInfoSort); }},
       {"AddInfoSort", [] { return std::make_unique<CProcedureDeal>(kAddInfoSort); }},
       {"ModInfoSort", [] { return std::make_unique<CProcedureDeal>(kModInfoSort); }},
@@ -1065,6 +1105,19 @@ std::unique_ptr<CDealBase> MakeWorkroomDeal(std::string_view operation) {
   };
   const auto found = kDeals.find(operation);
   return found == kDeals.end() ? nullptr : found->second();
+}
+
+std::span<const std::string_view> OperationsRunningAlone() {
+  static constexpr std::string_view kAlone[] = {
+      "OpRight!Insert", "OpRight!Modify", "OpRight!Delete", "InfoRight!Insert", "InfoRight!Modify", "InfoRight!Delete",
+      "DelGroupUser",   "MoveGroupUser",  "JoinWorkroom!Deal", "DelGroup",       "MoveGroup",        "DelUser",
+      "ModUser"};
+  return kAlone;
+}
+
+bool RunsAlone(std::string_view operation) {
+  const std::span<const std::string_view> alone = OperationsRunningAlone();
+  return std::find(alone.begin(), alone.end(), operation) != alone.end();
 }
 
 }  // namespace qorserver

@@ -95,6 +95,7 @@ struct JoinRequest {
   std::string workroom;
   std::string user;
   bool pending = true;
+  bool invitation = false;
 };
 
 class World {

@@ -232,8 +232,7 @@ std::string LoadSql(const Generated& generated) {
   for (const auto& [table, column] :
        {std::pair{"UserGroup", "ord"}, {"OpRight", "ord"}, {"InfoRight", "ord"}, {"JoinRequest", "id"}})
     sql << "SELECT setval(pg_get_serial_sequence('dbo." << table << "', '" << column << "'), 1, false);";
-  sql << "ALTER SEQUENCE dbo.GroupNumber RESTART WITH 100; ALTER SEQUENCE dbo.UserNumber RESTART WITH 1000;"
-         "ALTER SEQUENCE dbo.InfoSortNumber RESTART WITH 100;";
+  sql << "UPDATE dbo.IdNumber SET last = CASE kind WHEN 'user' THEN 999 ELSE 99 END;";
   for (const auto& [sort, parent] : world.sorts) {
     const bool hasChildren = std::any_of(world.sorts.begin(), world.sorts.end(),
                                          [&](const auto& each) { return each.second == sort; });
@@ -522,6 +521,26 @@ Request AddUser(Asking& a) {
   return request;
 }
 
+// A new password for the user (who exists), which takes him offline: his connections log in again with it.
+Request NewPassword(Asking& a, const std::string& user, bool allowed) {
+  const User& record = a.world().users.at(user);
+  const std::string password = a.rng.Digest();
+  Request request{"ModUser", UserBody(user, record.account, record.card, password, ""), Expect(allowed, true)};
+  request.apply = [user, password](Generated& g, const CXmlDocument&) {
+    g.world.users[user].name = "n";
+    g.world.users[user].password = password;
+    g.loggedOut.insert(user);
+  };
+  return request;
+}
+
+Request NewPasswordOfSomeUser(Asking& a) {
+  const World& world = a.world();
+  const std::string user = SomeUser(a);
+  if (!world.HasUser(user)) return {"ModUser", UserBody(user, "x", "", "", ""), Outcome::kRefused};
+  return NewPassword(a, user, user == a.user || world.SeesPrivate(a.user, user));
+}
+
 // A change of a user's name, of his account, or of his password.
 Request ModUser(Asking& a) {
   const World& world = a.world();
@@ -539,18 +558,8 @@ Request ModUser(Asking& a) {
       request.body = UserBody(user, record.account, record.card, "", "");
       request.expected = Expect(mayChange, true);
       break;
-    case 1: {
-      const std::string password = a.rng.Digest();
-      request.body = UserBody(user, record.account, record.card, password, "");
-      request.expected = Expect(login, true);
-      // A new password takes the user offline: his connections log in again with it.
-      request.apply = [user, password](Generated& g, const CXmlDocument&) {
-        g.world.users[user].name = "n";
-        g.world.users[user].password = password;
-        g.loggedOut.insert(user);
-      };
-      break;
-    }
+    case 1:
+      return NewPassword(a, user, login);
     default: {
       const std::string account = "m" + std::to_string(a.rng.Below(1000000));
       request.body = UserBody(user, account, record.card, "", "");
@@ -648,16 +657,18 @@ Request AddJoinRequest(Asking& a) {
   const bool invitation = a.rng.Chance(50);
   const std::string workroom = SomeWorkroom(a);
   const Workroom* inviting = world.WorkroomOf(workroom);
-  // The user's own or his administrator's; an invitation also the inviting workroom's administrator's, the user
-  // then being the request's data.
-  const bool allowed = (world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user))) ||
-                       (invitation && AdministersWorkroom(world, a.user, workroom));
+  // An application is the user's own or his administrator's; an invitation the inviting workroom's
+  // administrator's alone, while he may give its member group's rights, the user then being the request's data.
+  const bool allowed = invitation ? AdministersWorkroom(world, a.user, workroom) &&
+                                        world.MayGiveRightsOf(a.user, inviting->memberGroup)
+                                  : world.HasUser(user) && (user == a.user || world.AdministersUser(a.user, user));
   Request request{"JoinWorkroom",
                   "<JoinWorkroom>" + Element("WorkroomID", workroom) + Element("UserID", user) +
                       Element("Op", invitation ? kInvitation : kApplication) + "<Remark/></JoinWorkroom>",
                   Expect(allowed, inviting != nullptr && world.HasUser(user))};
-  request.apply = [workroom, user](Generated& g, const CXmlDocument& answer) {
-    g.world.joinRequests.push_back({std::stoi(Text(answer, "Business/JoinWorkroom/ID")), workroom, user, true});
+  request.apply = [workroom, user, invitation](Generated& g, const CXmlDocument& answer) {
+    g.world.joinRequests.push_back(
+        {std::stoi(Text(answer, "Business/JoinWorkroom/ID")), workroom, user, true, invitation});
   };
   return request;
 }
@@ -688,9 +699,14 @@ Request DealJoinRequest(Asking& a) {
                   JoinRequestBody(joinRequest, Element("Accept", accept ? "Tr" : "Fa") + "<Answer/>"), Outcome::kRefused};
   if (joinRequest == nullptr) return request;
   const Workroom* workroom = world.WorkroomOf(joinRequest->workroom);
-  // The request's workroom's administrator alone, and accepting puts the user into the member group.
-  const bool allowed = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id) &&
-                       (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
+  // An application: the request's workroom's administrator alone, and accepting puts the user into the member
+  // group.  An invitation: the invited user or his administrator, never the inviting workroom's administrator.
+  const bool inviter = workroom != nullptr && AdministersWorkroom(world, a.user, workroom->id);
+  const bool allowed =
+      joinRequest->invitation
+          ? workroom != nullptr && !inviter && world.HasUser(joinRequest->user) &&
+                (joinRequest->user == a.user || world.AdministersUser(a.user, joinRequest->user))
+          : inviter && (!accept || world.MayGiveRightsOf(a.user, workroom->memberGroup));
   // An acceptance makes a membership: of a user and a member group that exist.
   const bool valid = joinRequest->pending &&
                      (!accept || (workroom != nullptr && world.HasUser(joinRequest->user) &&
@@ -1112,6 +1128,7 @@ class RightsModelTest : public testing::WorkroomServerTest {
   bool SameData(const Sequence& sequence);
   struct Sent;
   bool Round(Sequence& sequence);
+  static void AddRemovalOfAnAsker(Sequence& sequence, std::vector<Sent>& round, std::set<std::string>& askers);
   bool SameState(Sequence& sequence);
   static std::string Where(const Sequence& sequence);
   static std::string Describe(const Sequence& sequence, const Request& request, const std::string& user);
@@ -1283,6 +1300,19 @@ struct RightsModelTest::Sent {
   }
 };
 
+// Now and then the root workroom's administrator, when he is not among the round's askers, deletes one of them or
+// gives him a new password at the same moment as his request.
+void RightsModelTest::AddRemovalOfAnAsker(Sequence& sequence, std::vector<Sent>& round, std::set<std::string>& askers) {
+  const std::string administrator = sequence.generated.world.workrooms.front().administrator;
+  if (round.empty() || !sequence.rng.Chance(30) || !askers.insert(administrator).second) return;
+  const std::string removed = round[sequence.rng.Below(static_cast<unsigned>(round.size()))].user;
+  Sent sent{administrator, sequence.rng.Chance(50) ? &DelUser : &NewPasswordOfSomeUser,
+            Rng(sequence.rng.Below(1u << 30)), {removed}, {}, {}};
+  sent.request = sent.On(sequence.generated);
+  sequence.ConnectionOf(administrator);
+  round.push_back(std::move(sent));
+}
+
 // Sends a few requests of distinct users at once, each from his connection, and finds a serial order of them
 // that the model says gives every answer and the data the database holds; the model goes on from that order.
 bool RightsModelTest::Round(Sequence& sequence) {
@@ -1305,6 +1335,7 @@ bool RightsModelTest::Round(Sequence& sequence) {
     sequence.ConnectionOf(user);
     round.push_back(std::move(sent));
   }
+  AddRemovalOfAnAsker(sequence, round, askers);
   std::vector<std::thread> threads;
   for (Sent& sent : round) {
     threads.emplace_back([&sequence, &sent] {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +21,8 @@
 #include "keelbrin/OnlineUser.h"
 #include "keelbrin/UserRightMgr.h"
 #include "qorframes/QorFrames.h"
+#include "qorserver/QorSocketServer.h"
+#include "qorserver/RequestOrder.h"
 #include "win/clock.h"
 
 namespace qorserver::testing {
@@ -150,7 +154,9 @@ TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
   auto second = std::async(std::launch::async, [&, right = RightOf(kMember)] {
     return AskAs(*target, "OpRight!Delete", Deleting(right));
   });
-  while (m_server.Order().ChangesWaiting() == 0 && s_server->Execute(held.Waiting()) == "1") std::this_thread::yield();
+  while (m_server.Order().ChangesWaiting() == 0 && m_server.Order().RequestsWaiting() == 0 &&
+         s_server->Execute(held.Waiting()) == "1")
+    std::this_thread::yield();
   held.Commit();
   const std::string codes = Text(*first.get(), "Head/Code") + " " + Text(*second.get(), "Head/Code");
   EXPECT_EQ(codes, "0 -100");
@@ -333,6 +339,196 @@ TEST_F(ServerOrderTest, WhileOneRequestReadsAStaleGroupListAgainTheOthersAreServ
   m_server.Disconnect(std::move(second));
 }
 
+// A member who holds no right sends every change that runs alone, from every connection he may hold, while a
+// request of the administrator's holds its turn (it waits for a row the test holds).  Each change is refused
+// beside that request: none waits for the turn that runs alone, which would hold back every other request, and
+// another user's read is answered meanwhile.
+TEST_F(ServerOrderTest, ChangesRefusedToTheirUserWaitForNoTurnAndHoldNoOneBack) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, kCanRead));
+  const std::string right = RightOf(kTarget);
+  const std::string application = s_server->Execute(
+      "INSERT INTO dbo.JoinRequest (workroom_id, user_id, op, request_time) VALUES ('001001W00001', '" +
+      std::string(kTarget) + "', '申请加入', localtimestamp) RETURNING id");
+  const std::string onTheAnnouncements = "<InfoSort><InfoSortID>" + std::string(kAnnouncements) +
+                                         "</InfoSortID></InfoSort><IsUserRight>Tr</IsUserRight><InfoRight><UserID>" +
+                                         kOutsider + "</UserID><RightID>1</RightID><CanSee>Tr</CanSee></InfoRight>";
+  const std::string opRight = "<IsUserRight>Tr</IsUserRight><OpRight><RightID>" + right + "</RightID><CodeDefineID>G"
+                              "</CodeDefineID><UserID>" + kOutsider + "</UserID><RightGroupID>" + kCustomers +
+                              "</RightGroupID><CanRead>Tr</CanRead></OpRight>";
+  const std::map<std::string_view, std::string> bodies = {
+      {"OpRight!Insert", opRight},
+      {"OpRight!Modify", opRight},
+      {"OpRight!Delete", Deleting(right)},
+      {"InfoRight!Insert", onTheAnnouncements},
+      {"InfoRight!Modify", onTheAnnouncements},
+      {"InfoRight!Delete", onTheAnnouncements},
+      {"DelGroupUser", "<GroupUser><GroupID>" + std::string(kCustomers) + "</GroupID><UserID>" + kCustomer +
+                           "</UserID></GroupUser>"},
+      {"MoveGroupUser", "<GroupUser><GroupID>" + std::string(kCustomers) + "</GroupID><UserID>" + kCustomer +
+                            "</UserID></GroupUser><Group><GroupID>" + kVip + "</GroupID></Group>"},
+      {"JoinWorkroom!Deal", "<JoinWorkroom><ID>" + application + "</ID><Accept>Tr</Accept><Answer/></JoinWorkroom>"},
+      {"DelGroup", "<Group><GroupID>" + std::string(kVip) + "</GroupID></Group>"},
+      {"MoveGroup", "<Group><GroupID>" + std::string(kVip) + "</GroupID></Group><SupGroup><GroupID>" + kService +
+                        "</GroupID></SupGroup>"},
+      {"DelUser", "<User><UserID>" + std::string(kTarget) + "</UserID></User>"},
+      {"ModUser", "<User><UserAccount>user005</UserAccount><UserID>" + std::string(kTarget) +
+                      "</UserID><Name>x</Name></User>"},
+  };
+  std::vector<std::unique_ptr<QorConnection>> outsider;
+  for (std::size_t n = 0; n < SessionLimits{}.perUser; ++n) {
+    outsider.push_back(m_server.Connect(kOutsider));
+    ASSERT_NE(outsider.back(), nullptr);
+  }
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const std::string renaming = "<Group><Name>held</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+
+  HeldTransaction held(s_server->ConnectionString(),
+                       "SELECT 1 FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' FOR UPDATE");
+  auto holding = std::async(std::launch::async, [&] { return Ask("ModGroup", renaming); });
+  while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+  for (const std::string_view operation : OperationsRunningAlone())
+    ASSERT_TRUE(bodies.contains(operation)) << operation << " runs alone: give it a body here";
+  // Each connection asks every change in turn (a connection asks one request at a time): the answers, a line
+  // per operation, "-100" for a refusal of the right and "claimed" for one of a change his other connection claimed.
+  const auto askEveryChange = [&](QorConnection& asker) {
+    std::string answers;
+    for (const std::string_view operation : OperationsRunningAlone()) {
+      const auto answer = AskAs(asker, std::string(operation).c_str(), bodies.at(operation));
+      const bool claimed = Text(*answer, "Head/Msg") == CQorServer::kChangeUnderWayText;
+      answers += std::string(operation) + " " + (claimed ? "claimed" : Text(*answer, "Head/Code")) + "\n";
+    }
+    return answers;
+  };
+  std::string refused;
+  for (const std::string_view operation : OperationsRunningAlone()) refused += std::string(operation) + " -100\n";
+  // Whether the answers came before any change waited for its turn.
+  bool waited = false;
+  const auto answeredFirst = [&](std::future<std::string>& answers) {
+    while (answers.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           !(waited = m_server.Order().ChangesWaiting() > 0))
+      std::this_thread::yield();
+    return !waited;
+  };
+  // One connection first, alone: each change is refused for its right.  Then every connection at once.
+  auto alone = std::async(std::launch::async, [&] { return askEveryChange(*outsider.front()); });
+  std::vector<std::future<std::string>> flood;
+  if (answeredFirst(alone)) {
+    EXPECT_EQ(alone.get(), refused);
+    for (const auto& connection : outsider)
+      flood.push_back(std::async(std::launch::async, [&, asker = connection.get()] { return askEveryChange(*asker); }));
+    for (auto& answers : flood) {
+      if (!answeredFirst(answers)) break;
+    }
+  }
+  EXPECT_FALSE(waited) << "a change its user may not make waited for the turn that runs alone";
+  if (!waited) {
+    EXPECT_EQ(Text(*AskAs(*customer, "QryChildGroup", "<Group><GroupID>" + std::string(kRoot) + "</GroupID></Group>"),
+                   "Head/Code"),
+              "1");
+    EXPECT_EQ(holding.wait_for(std::chrono::seconds(0)), std::future_status::timeout) << "the held request ended";
+  }
+  held.Commit();
+  EXPECT_EQ(Text(*holding.get(), "Head/Code"), "0");
+  if (alone.valid()) alone.get();
+  for (auto& answers : flood) {
+    std::istringstream lines(answers.get());
+    for (std::string operation, answer; lines >> operation >> answer;)
+      EXPECT_TRUE(answer == "-100" || answer == "claimed") << operation << " answered " << answer;
+  }
+
+  EXPECT_EQ(RightOf(kTarget), right);
+  for (auto& connection : outsider) m_server.Disconnect(std::move(connection));
+  m_server.Disconnect(std::move(customer));
+  s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "';"
+                    "DELETE FROM dbo.JoinRequest WHERE id = " + application);
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, 0));
+}
+
+// A user may make changes that run alone, from two connections at once: while one waits for its turn (behind a
+// request the test holds in the database), the other is refused at once, so no user keeps a change always
+// waiting in front of everyone else's requests.
+TEST_F(ServerOrderTest, AUserHasOneChangeWaitingAtATime) {
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTarget, kCustomers, kCanRead));
+  const std::string revoking = Deleting(RightOf(kTarget));
+  std::unique_ptr<QorConnection> first = m_server.Connect(kMember);
+  std::unique_ptr<QorConnection> second = m_server.Connect(kMember);
+  ASSERT_TRUE(first && second);
+  const std::string renaming = "<Group><Name>held</Name><Desc/><GroupID>" + std::string(kService) +
+                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  {
+    HeldTransaction held(s_server->ConnectionString(),
+                         "SELECT 1 FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' FOR UPDATE");
+    auto holding = std::async(std::launch::async, [&] { return Ask("ModGroup", renaming); });
+    while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+    auto waiting = std::async(std::launch::async, [&] { return AskAs(*first, "OpRight!Delete", revoking); });
+    while (m_server.Order().ChangesWaiting() == 0) std::this_thread::yield();
+    auto another = std::async(std::launch::async, [&] { return AskAs(*second, "OpRight!Delete", revoking); });
+    while (another.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+           m_server.Order().ChangesWaiting() < 2)
+      std::this_thread::yield();
+    EXPECT_EQ(another.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "his second change waits too";
+    held.Commit();
+    EXPECT_EQ(Text(*holding.get(), "Head/Code"), "0");
+    EXPECT_EQ(Text(*waiting.get(), "Head/Code"), "0");
+    const auto refused = another.get();
+    EXPECT_EQ(Text(*refused, "Head/Code") + " " + Text(*refused, "Head/Msg"),
+              "-1 " + std::string(CQorServer::kChangeUnderWayText));
+  }
+  EXPECT_EQ(RightOf(kTarget), "");
+  m_server.Disconnect(std::move(first));
+  m_server.Disconnect(std::move(second));
+  s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, 0));
+}
+
+// A user's request waits for its turn while the administrator deletes him, or gives him a new password (the
+// user's row held by a session of the test's own, as a slow database would): once the administrator is
+// answered, the request is answered as one not logged in and writes nothing.
+TEST_F(ServerOrderTest, ARequestWaitingThroughItsUsersRemovalIsRefused) {
+  const struct {
+    const char* name;
+    const char* operation;
+    std::string (*business)(const std::string& user, const std::string& account);
+  } cases[] = {
+      {"deleted", "DelUser",
+       [](const std::string& user, const std::string&) { return "<User><UserID>" + user + "</UserID></User>"; }},
+      {"given a new password", "ModUser", &NewPassword},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string account = std::string("late") + c.operation;
+    const std::string user = AddUser(account);
+    ASSERT_FALSE(user.empty());
+    ASSERT_NO_FATAL_FAILURE(SetOpRight(user, kCustomers, kCanCommit));
+    std::unique_ptr<QorConnection> connection = m_server.Connect(user);
+    ASSERT_NE(connection, nullptr);
+    std::future<std::unique_ptr<CXmlDocument>> removal, adding;
+    {
+      HeldTransaction held(s_server->ConnectionString(),
+                           "SELECT 1 FROM dbo.Users WHERE user_id = '" + user + "' FOR UPDATE");
+      removal = std::async(std::launch::async, [&] { return Ask(c.operation, c.business(user, account)); });
+      while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
+      adding = std::async(std::launch::async, [&] {
+        return AskAs(*connection, "AddGroup", "<Group><Name>late</Name><Desc/><SupGroupID>" + std::string(kCustomers) +
+                                                  "</SupGroupID><Alias/></Group>");
+      });
+      while (m_server.Order().RequestsWaiting() == 0) std::this_thread::yield();
+      held.Commit();
+    }
+    EXPECT_EQ(Text(*removal.get(), "Head/Code"), "0");
+    EXPECT_EQ(Text(*adding.get(), "Head/Msg"), "您没有登录！");
+    EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.UserGroup WHERE name = 'late'"), "0");
+    m_server.Disconnect(std::move(connection));
+    s_server->Execute("DELETE FROM dbo.UserGroup WHERE name = 'late'; SELECT dbo.MarkChildren('" +
+                      std::string(kCustomers) + "')");
+    ASSERT_NO_FATAL_FAILURE(SetOpRight(user, kCustomers, 0));
+    ASSERT_EQ(m_server.Rights().QryAllGroup(), 1);
+  }
+}
+
 // A request thread holds the registry past the server's wait while a connection ends: its processor stays
 // registered and alive (the thread that ended the connection goes on), and leaves the registry and is destroyed
 // with the next connection's end once the registry is free.
@@ -432,6 +628,31 @@ TEST_F(ServerOrderTest, AChangeWaitingBehindAStuckRequestIsRefusedAtItsBoundAndT
   EXPECT_EQ(RightOf(kMember), "");
   s_server->Execute("UPDATE dbo.UserGroup SET name = '服务组' WHERE id = '" + std::string(kService) + "'");
   m_server.Disconnect(std::move(other));
+}
+
+// Changes of several users follow one another: a request waiting when one ends goes before the next, so however
+// many changes come, a request waits for one of them at most.
+TEST(RequestOrderTest, ARequestWaitingWhenAChangeEndsGoesBeforeTheNextChange) {
+  RequestOrder order;
+  std::mutex mutex;
+  std::vector<std::string> served;
+  const auto serve = [&](RequestOrder::Kind kind, const char* name) {
+    return std::async(std::launch::async, [&order, &mutex, &served, kind, name] {
+      const RequestOrder::Turn turn(order, kind, INFINITE);
+      const std::lock_guard lock(mutex);
+      served.emplace_back(turn.Taken() ? name : "refused");
+    });
+  };
+  auto running = std::make_unique<RequestOrder::Turn>(order, RequestOrder::Kind::kRightsChange, INFINITE);
+  ASSERT_TRUE(running->Taken());
+  auto request = serve(RequestOrder::Kind::kRequest, "request");
+  while (order.RequestsWaiting() == 0) std::this_thread::yield();
+  auto next = serve(RequestOrder::Kind::kRightsChange, "next change");
+  while (order.ChangesWaiting() == 0) std::this_thread::yield();
+  running.reset();
+  request.get();
+  next.get();
+  EXPECT_EQ(served, (std::vector<std::string>{"request", "next change"}));
 }
 
 }  // namespace

@@ -456,26 +456,68 @@ TEST_F(WorkroomAccessTest, JoinRequestsAreListedToTheirAdministratorsAndTheirOwn
   EXPECT_EQ(listed(kOutsider), std::vector<std::string>{});
 }
 
-TEST_F(WorkroomAccessTest, AnInvitationIsTheInvitingWorkroomsAdministrators) {
+TEST_F(WorkroomAccessTest, AnInvitationIsTheInvitingWorkroomsAdministratorsAndAnsweredByTheInvited) {
+  constexpr char kInvited[] = "001001000007";
   // A workroom of the service group's, administered by a member: he invites a user who is not his.
   s_server->Execute("INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, "
                     "admin_user_id, info_sort_id, table_name, allow_join, allow_apply, has_info_sort) VALUES "
                     "('004001W00001', '服务工作室', '001001G00006', '001001G00006', '001001G00006', '001001G00006', '" +
                     std::string(kMember) + "', '001001C00001', 'WR_004001', 1, 0, 0)");
-  const auto invitation = [](const char* workroom) {
-    return "<JoinWorkroom><WorkroomID>" + std::string(workroom) + "</WorkroomID><UserID>user007</UserID>"
+  const auto invitation = [](const char* workroom, const char* user = "user007") {
+    return "<JoinWorkroom><WorkroomID>" + std::string(workroom) + "</WorkroomID><UserID>" + user + "</UserID>"
            "<Op>邀请加入</Op><Remark/></JoinWorkroom>";
   };
   const std::unique_ptr<SocketClient> member = LoggedIn(kMember);
   EXPECT_EQ(Text(*LoggedIn(kOutsider)->Ask("JoinWorkroom", invitation("004001W00001")), "Head/Code"), "-100");
   EXPECT_EQ(Text(*member->Ask("JoinWorkroom", invitation("001001W00001")), "Head/Code"), "-100") << "not his workroom";
+  EXPECT_EQ(Text(*LoggedIn(kInvited)->Ask("JoinWorkroom", invitation("004001W00001")), "Head/Code"), "-100")
+      << "a user invites himself";
   const auto invited = member->Ask("JoinWorkroom", invitation("004001W00001"));
   EXPECT_EQ(Text(*invited, "Head/Code"), "1") << Utf8(Text(*invited, "Head/Msg"));
   std::string application = invitation("004001W00001");
   application.replace(application.find("邀请加入"), std::string("邀请加入").size(), "申请加入");
   EXPECT_EQ(Text(*member->Ask("JoinWorkroom", application), "Head/Code"), "-100") << "an application is the user's";
-  s_server->Execute("DELETE FROM dbo.JoinRequest WHERE workroom_id = '004001W00001'");
-  s_server->Execute("DELETE FROM dbo.Workroom WHERE id = '004001W00001'");
+
+  // The invitation is a question to the user: the inviter cannot accept it for him, nor can anyone but him or his
+  // own group's administrator.  Each answer's code, and whether the user is then in the member group.
+  const auto accepting = [&](const char* dealer, const std::string& id) {
+    const auto answer = LoggedIn(dealer)->Ask("JoinWorkroom!Deal", "<JoinWorkroom><ID>" + id + "</ID><Accept>Tr"
+                                                                   "</Accept><Answer/></JoinWorkroom>");
+    return Text(*answer, "Head/Code");
+  };
+  const auto joined = [](const char* user) {
+    return s_server->Execute("SELECT count(*) FROM dbo.UserBelong WHERE user_id = '" + std::string(user) +
+                             "' AND group_id = '001001G00006'");
+  };
+  const std::string toHim = Text(*invited, "Business/JoinWorkroom/ID");
+  EXPECT_EQ(accepting(kMember, toHim), "-100") << "the inviter";
+  EXPECT_EQ(accepting(kOutsider, toHim), "-100");
+  EXPECT_EQ(joined(kInvited), "0");
+  EXPECT_EQ(accepting(kInvited, toHim), "0");
+  EXPECT_EQ(joined(kInvited), "1");
+  const std::string toAnother =
+      Text(*member->Ask("JoinWorkroom", invitation("004001W00001", "user008")), "Business/JoinWorkroom/ID");
+  EXPECT_EQ(accepting(kAdmin, toAnother), "0") << "his group's administrator";
+  EXPECT_EQ(joined("001001000008"), "1");
+
+  // Another workroom of his, whose member group (the big customers') may list the root's users, which is not his
+  // to give: the user's yes would give it him, so the member invites no one into it.
+  s_server->Execute("INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, "
+                    "admin_user_id, info_sort_id, table_name, allow_join, allow_apply, has_info_sort) VALUES "
+                    "('005001W00001', '客户工作室', '001001G00006', '001001G00006', '001001G00004', '001001G00006', '" +
+                    std::string(kMember) + "', '001001C00001', 'WR_005001', 1, 0, 0);"
+                    "INSERT INTO dbo.OpRight (op_type, principal_id, target_code, principal_type, rights) VALUES "
+                    "('G', '001001G00004', '001001G00001', 0, " + std::to_string(kCanBrowse) + ")");
+  ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
+  EXPECT_EQ(Text(*member->Ask("JoinWorkroom", invitation("005001W00001")), "Head/Code"), "-100")
+      << "the member group's rights are not his to give";
+
+  s_server->Execute("DELETE FROM dbo.UserBelong WHERE group_id = '001001G00006' AND user_id IN ('" +
+                    std::string(kInvited) + "', '001001000008')");
+  s_server->Execute("DELETE FROM dbo.OpRight WHERE principal_id = '001001G00004'");
+  s_server->Execute("DELETE FROM dbo.JoinRequest WHERE workroom_id IN ('004001W00001', '005001W00001')");
+  s_server->Execute("DELETE FROM dbo.Workroom WHERE id IN ('004001W00001', '005001W00001')");
+  ASSERT_EQ(m_server.Rights().QryAllOpRight(), 1);
 }
 
 }  // namespace

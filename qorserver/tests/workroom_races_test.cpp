@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -442,35 +443,108 @@ TEST_F(WorkroomRacesTest, ADeletedUserHoldsNoRightAndAdministersNothing) {
 // Ids are a route and a number of fixed width: past the width a new id is refused, never cut to an old one.
 TEST_F(WorkroomRacesTest, NumbersPastTheirWidthAreRefused) {
   const struct {
-    const char* sequence;
-    const char* last;
+    const char* kind;
+    const char* last;  // the last number given
     const char* operation;
     std::string business;
     const char* answered;
     const char* made;
   } cases[] = {
-      {"dbo.UserNumber", "999999", "AddUser",
+      {"user", "999998", "AddUser",
        "<User><UserAccount>race%d</UserAccount><Name>x</Name><Group><GroupID>001001G00004</GroupID></Group></User>",
        "Business/User/UserID", "001001999999"},
-      {"dbo.GroupNumber", "99999", "AddGroup", "<Group><Name>race%d</Name><SupGroupID>" + std::string(kScratchGroup) +
+      {"group", "99998", "AddGroup", "<Group><Name>race%d</Name><SupGroupID>" + std::string(kScratchGroup) +
                                                    "</SupGroupID></Group>",
        "Business/Group/GroupID", "001001G99999"},
   };
   for (const auto& c : cases) {
-    const std::string saved = s_server->Execute(std::string("SELECT last_value || ', ' || is_called FROM ") + c.sequence);
-    s_server->Execute(std::string("SELECT setval('") + c.sequence + "', " + c.last + ", false)");
+    const std::string ofKind = std::string(" WHERE kind = '") + c.kind + "'";
+    const std::string saved = s_server->Execute("SELECT last FROM dbo.IdNumber" + ofKind);
+    s_server->Execute("UPDATE dbo.IdNumber SET last = " + std::string(c.last) + ofKind);
     const auto numbered = [&](int n) {
       std::string business = c.business;
       business.replace(business.find("%d"), 2, std::to_string(n));
       return business;
     };
     const auto last = Ask(c.operation, numbered(1));
-    EXPECT_EQ(Text(*last, c.answered), c.made) << c.sequence;
+    EXPECT_EQ(Text(*last, c.answered), c.made) << c.kind;
     const auto beyond = Ask(c.operation, numbered(2));
-    EXPECT_EQ(Text(*beyond, "Head/Code"), "-1") << c.sequence << ": " << Text(*beyond, c.answered);
+    EXPECT_EQ(Text(*beyond, "Head/Code"), "-1") << c.kind << ": " << Text(*beyond, c.answered);
     EXPECT_NE(Text(*beyond, "Head/Msg").find("编号已经用完"), std::string::npos) << Utf8(Text(*beyond, "Head/Msg"));
-    s_server->Execute(std::string("SELECT setval('") + c.sequence + "', " + saved + ")");
+    s_server->Execute("UPDATE dbo.IdNumber SET last = " + saved + ofKind);
   }
+}
+
+// The numbers of group, user and category ids are shared by every workroom and never given back: a member allowed
+// to add in a workroom (the scratch group's and category's, nested in the root's, of two numbers of each kind)
+// uses up its numbers only, and the other workrooms still add.  An addition refused on its data takes no number.
+TEST_F(WorkroomRacesTest, AMemberUsesUpOnlyHisWorkroomsNumbers) {
+  constexpr char kScratchSort[] = "001001C90001";
+  s_server->Execute("INSERT INTO dbo.InfoSort (code, name, parent_code, has_children, sort_no) VALUES ('" +
+                    std::string(kScratchSort) + "', 'scratch', '001001C00001', 0, 90);"
+                    "INSERT INTO dbo.Workroom (id, name, group_id, user_group_id, member_group_id, serv_group_id, "
+                    "admin_user_id, info_sort_id, table_name, allow_join, allow_apply, has_info_sort, group_numbers, "
+                    "user_numbers, sort_numbers) VALUES ('009001W00001', 'scratch', '" + kScratchGroup + "', '" +
+                    kScratchGroup + "', '" + kScratchGroup + "', '" + kScratchGroup + "', '" + kAdmin + "', '" +
+                    kScratchSort + "', 'WR_009001', 0, 0, 0, 2, 2, 2)");
+  ASSERT_EQ(m_server.Rights().QryAllInfoSort(), 1);
+  ASSERT_NO_FATAL_FAILURE(SetOpRight(kTemporary, kScratchGroup, kCanCommit));
+  ASSERT_NO_FATAL_FAILURE(SetInfoRight(kTemporary, kScratchSort, kCanCreateChildSort));
+  std::unique_ptr<QorConnection> temporary = m_server.Connect(kTemporary);
+  ASSERT_NE(temporary, nullptr);
+
+  const auto group = [](const std::string& name, const std::string& parent, const std::string& extra) {
+    return "<Group><Name>race" + name + extra + "</Name><Desc/><SupGroupID>" + parent + "</SupGroupID><Alias/></Group>";
+  };
+  const auto user = [](const std::string& name, const std::string& parent, const std::string& extra) {
+    return "<User><UserAccount>race" + name + "</UserAccount><Name>x</Name>" + extra + "<Group><GroupID>" + parent +
+           "</GroupID></Group></User>";
+  };
+  const auto category = [](const std::string& name, const std::string& parent, const std::string& extra) {
+    return "<InfoSort><Name>race" + name + "</Name><ParentSortID>" + parent + "</ParentSortID><StoredBy>T</StoredBy>" +
+           extra + "</InfoSort>";
+  };
+  const struct {
+    const char* kind;
+    const char* operation;
+    std::function<std::string(const std::string&, const std::string&, const std::string&)> body;
+    std::string scratch;    // where the member adds
+    std::string elsewhere;  // where the administrator adds, in the root's workroom
+    std::string badData;    // refused once the addition is under way
+    const char* answered;
+    const char* usedUp;
+  } cases[] = {
+      {"group", "AddGroup", group, kScratchGroup, kService, std::string(40, 'x'), "Business/Group/GroupID",
+       "工作室的组编号已经用完"},
+      {"user", "AddUser", user, kScratchGroup, kService, "<Password>plain</Password>", "Business/User/UserID",
+       "工作室的用户编号已经用完"},
+      {"sort", "AddInfoSort", category, kScratchSort, "001001C00001",
+       "<TableName>" + std::string(40, 'x') + "</TableName>", "Business/InfoSort/InfoSortID", "工作室的信息分类编号已经用完"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string lastNumber = std::string("SELECT last FROM dbo.IdNumber WHERE kind = '") + c.kind + "'";
+    const std::string before = s_server->Execute(lastNumber);
+    EXPECT_EQ(Text(*AskAs(*temporary, c.operation, c.body("bad", c.scratch, c.badData)), "Head/Code"), "-1");
+    EXPECT_EQ(s_server->Execute(lastNumber), before) << "a refused addition took a number";
+    for (const char* name : {"one", "two"}) {
+      const auto added = AskAs(*temporary, c.operation, c.body(name, c.scratch, ""));
+      EXPECT_FALSE(Text(*added, c.answered).empty()) << name << ": " << Utf8(Text(*added, "Head/Msg"));
+    }
+    const auto refused = AskAs(*temporary, c.operation, c.body("three", c.scratch, ""));
+    EXPECT_EQ(Text(*refused, "Head/Code"), "-1");
+    EXPECT_NE(Text(*refused, "Head/Msg").find(c.usedUp), std::string::npos) << Utf8(Text(*refused, "Head/Msg"));
+    const auto elsewhere = AskAs(*m_connection, c.operation, c.body("else", c.elsewhere, ""));
+    EXPECT_FALSE(Text(*elsewhere, c.answered).empty()) << Utf8(Text(*elsewhere, "Head/Msg"));
+  }
+
+  m_server.Disconnect(std::move(temporary));
+  s_server->Execute("DELETE FROM dbo.UserGroup WHERE name = 'raceelse'; SELECT dbo.MarkChildren('" +
+                    std::string(kService) + "'); DELETE FROM dbo.InfoRight WHERE sort_code LIKE '001001C9%' OR "
+                    "principal_id = '" + kTemporary + "'; DELETE FROM dbo.InfoSort WHERE name LIKE 'race%' OR code = '" +
+                    kScratchSort + "'; SELECT dbo.MarkSortChildren('001001C00001')");
+  ASSERT_EQ(m_server.Rights().QryAllInfoSort(), 1);
+  ASSERT_EQ(m_server.Rights().QryAllInfoRight(), 1);
 }
 
 // A new password ends what the old one opened: the user's connections are answered "您没有登录！" until they log in

@@ -228,6 +228,7 @@ TEST_F(WorkroomServerTest, UsersAreAddedEditedAndRemovedWithTheirPasswordsAsMd5T
 
 constexpr char kInfoRoot[] = "001001C00001";
 constexpr char kResearch[] = "001001C00003";
+constexpr char kHidden[] = "001001C00005";
 constexpr char kMorning[] = "001001C00004";
 
 std::string SortBody(const std::string& id) { return "<InfoSort><InfoSortID>" + id + "</InfoSortID></InfoSort>"; }
@@ -328,7 +329,37 @@ TEST_F(WorkroomServerTest, CategoriesAreListedAddedReorderedEditedAndDeleted) {
   EXPECT_TRUE(Says(*Ask("DelInfoSort", SortBody(kInfoRoot)), "不能删除根分类"));
   ASSERT_EQ(Code("DelInfoSort", SortBody(id)), "0");
   EXPECT_EQ(children(kResearch, "Tr"), std::vector<std::string>{kMorning});
-  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(id)), "Head/Msg"), "信息分类不存在");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoSort WHERE code = '" + id + "'"), "0");
+}
+
+// A category's fields, files and notification list go to those its information rights let read them, and a
+// hidden category is listed only to one who may see it.  The member group may see and read the announcements
+// only; the administrator holds every right on the root category (the announcements' record of the member group,
+// his too, overrides it there).
+TEST_F(WorkroomServerTest, ACategorysFieldsFilesAndNotificationListGoOnlyToThoseItsRightsLet) {
+  std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
+  ASSERT_NE(customer, nullptr);
+  const struct {
+    const char* operation;
+    std::string body;
+    const char* customerCode;
+  } cases[] = {
+      {"QryInfoSort", SortBody(kAnnouncements), "1"},
+      {"QryInfoSort", SortBody(kResearch), "-100"},
+      {"QryFileList", SortBody(kInfoRoot), "-100"},
+      {"AutoNotify!QueryList", "<AutoNotify><InfoSortID>" + std::string(kMorning) + "</InfoSortID></AutoNotify>", "-100"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Code(c.operation, c.body), "1") << c.operation << " of the administrator";
+    EXPECT_EQ(Text(*AskAs(*customer, c.operation, c.body), "Head/Code"), c.customerCode) << c.operation;
+  }
+  const auto listed = [&](QorConnection& asker) {
+    const auto answer = AskAs(asker, "QryChildInfoSort", SortBody(kInfoRoot) + "<ShowHidden>Tr</ShowHidden>");
+    return Column(*answer, "InfoSorts/InfoSort/InfoSortID");
+  };
+  EXPECT_EQ(listed(*m_connection), (std::vector<std::string>{kAnnouncements, kResearch, kHidden}));
+  EXPECT_EQ(listed(*customer), (std::vector<std::string>{kAnnouncements, kResearch}));
+  m_server.Disconnect(std::move(customer));
 }
 
 TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) {
@@ -393,7 +424,7 @@ TEST_F(WorkroomServerTest, TheRightsTheDialogStoresAreTheRightsTheKernelChecks) 
 
   ASSERT_EQ(Code("InfoRight!Insert", InfoRightBody(sort, withDelete, "")), "0");
   ASSERT_EQ(deleteAsCustomer(), "0");
-  EXPECT_EQ(Text(*Ask("QryInfoSort", SortBody(sort)), "Head/Msg"), "信息分类不存在");
+  EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoSort WHERE code = '" + sort + "'"), "0");
   EXPECT_EQ(s_server->Execute("SELECT count(*) FROM dbo.InfoRight WHERE sort_code = '" + sort + "'"), "0")
       << "the category's rights go with it";
   m_server.Disconnect(std::move(customer));

@@ -54,17 +54,25 @@ int CDealBase::Deal(CSvrRequest* request, CXmlDocument* doc) {
   BeginDeal(request, doc);
   SendTraceMessage(kDealStartMessage);
   int finished = 1;
-  if (!RunRoadAnsweringFailures(finished)) finished = 1;
+  if (!RunRoadAnsweringFailures(finished, Stop::kDone)) finished = 1;
   DealEnd(finished);
   return finished;
 }
 
+int CDealBase::Check(CSvrRequest* request, CXmlDocument* doc) {
+  BeginDeal(request, doc);
+  int finished = 1;
+  const bool allowed = RunRoadAnsweringFailures(finished, Stop::kAfterRights) && !m_bOnlyCheckRight;
+  DoDealEnd(1);
+  return allowed ? 1 : 0;
+}
+
 // Turns every failure of the road into the request's one failure answer; false after a failure.  Failures
 // that are not texts the road or a handler meant to answer are logged with the step reached.
-bool CDealBase::RunRoadAnsweringFailures(int& finished) {
+bool CDealBase::RunRoadAnsweringFailures(int& finished, Stop stop) {
   std::string step = "准备加载用户请求！";
   try {
-    RunRoad(step, finished);
+    RunRoad(step, finished, stop);
     return true;
   } catch (const CDealError& error) {
     AnswerFailure(error.Text());
@@ -90,7 +98,7 @@ void CDealBase::BeginDeal(CSvrRequest* request, CXmlDocument* doc) {
 }
 
 // Steps of the road that may throw; `step` tells the log how far the road got.
-void CDealBase::RunRoad(std::string& step, int& finished) {
+void CDealBase::RunRoad(std::string& step, int& finished, Stop stop) {
   if (!LoadUserReq()) throw CDealError("加载用户请求失败！");
   step = "准备检查权限: 是否需要: " + std::to_string(m_bNeedCheckRight) +
          " 仅检查权限: " + std::to_string(m_bOnlyCheckRight ? 1 : 0) + "!";
@@ -103,6 +111,7 @@ void CDealBase::RunRoad(std::string& step, int& finished) {
   if (rights < 1) {
     throw CDealError("您没有权限进行" + win::FieldText(m_pRequest->szName) + "操作！");
   }
+  if (stop == Stop::kAfterRights) return;
   step = "准备处理";
   m_bSucceeded = DealReq(&finished);
   step = "处理请求完成";

@@ -191,7 +191,6 @@ int COnlineUserMgr::GetOnlineUsers(tagOnlineUser*& out, int withGroups) {
   for (const auto& user : m_users) {
     if (user->bOnline) CopyRecord(*next++, *user, withGroups != 0);
   }
-  m_nOnlineCount = static_cast<int>(online);
   return static_cast<int>(online);
 }
 

@@ -225,6 +225,40 @@ TEST_F(DealRoadTest, RightsOnlyRequestAnswersTheRightsAndSkipsTheHandler) {
   EXPECT_EQ(Field(OnlyAnswer(), "Response/Business/Ok"), "");
 }
 
+// Check runs the road up to the rights and no further: a request its user may make goes on, unanswered and its
+// work not done; a refusal, a failure and a rights-only request are answered as Deal answers them.
+TEST_F(DealRoadTest, CheckStopsAtTheRightsAndAnswersOnlyWhatEndsTheRequest) {
+  const struct {
+    const char* name;
+    const char* xml;
+    int rights;
+    int goesOn;
+    const char* answered;  // the text at path of its one answer; null: no answer
+    const char* path;
+  } cases[] = {
+      {"allowed", kPlainRequest, 1, 1, nullptr, ""},
+      {"refused", kPlainRequest, 0, 0, "您没有权限进行Probe操作！", "Response/Head/Msg"},
+      {"rights only", "<Request><Business><CheckRight>Tr</CheckRight></Business></Request>", 0x20, 0, "Tr",
+       "Response/Business/Rights/CanSee"},
+      {"malformed", "<Request><Business>", 1, 0, "-1", "Response/Head/Code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProbeHandler handler;
+    handler.m_bNeedCheckRight = 1;
+    handler.rights = [&](ProbeHandler&) { return c.rights; };
+    ClientRequest request;
+    request.xml = c.xml;
+    request.objectName = "Probe";
+    EXPECT_EQ(m_server.Check(handler, m_processor, request), c.goesOn);
+    EXPECT_EQ(handler.dealReqCalls, 0);
+    const std::vector<FrameBlock> answers = m_server.PullAll(m_processor);
+    ASSERT_EQ(answers.size(), c.answered != nullptr ? 1u : 0u);
+    if (c.answered == nullptr) continue;
+    EXPECT_EQ(LoadAnswer(answers.front().bytes)->SelectSingleNode(c.path).GetText(), c.answered);
+  }
+}
+
 TEST_F(DealRoadTest, RefusedRightIsAnsweredWithTheEscapedOperationName) {
   ProbeHandler handler;
   handler.m_bNeedCheckRight = 1;

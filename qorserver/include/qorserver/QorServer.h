@@ -23,6 +23,7 @@
 #include "qorserver/RequestOrder.h"
 
 class CQorProcessor;
+struct CSvrRequest;
 struct tagOnlineUser;
 
 namespace qorserver {
@@ -51,6 +52,10 @@ struct Deadlines {
 
 class CQorServer {
  public:
+  // The answer to a change of a user whose other change is under way (it runs alone: RequestOrder::ChangeClaim):
+  // this one is not made, the other goes on.
+  static constexpr char kChangeUnderWayText[] = "您的上一个修改尚未完成，请等它完成后再试";
+
   CQorServer();
   CQorServer(const CQorServer&) = delete;
   CQorServer& operator=(const CQorServer&) = delete;
@@ -79,12 +84,15 @@ class CQorServer {
 
   // One request of the connection's user: the operation (object and operation joined by "!", or a bare name)
   // and the request's XML text (GBK).  The answer's XML text, a success or failure answer; an operation no
-  // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder: a change
-  // that may take a right from someone alone, any other request beside the others; one that does not get its
-  // turn within its deadline is refused (CDealBase::kBusyText).  A change is answered by its write: once that is
-  // saved, a reload after it that fails leaves what it could not read granting nothing (an empty part of the
-  // rights model, a stale group list), which is read again within the change's turn and, while it stays unread,
-  // in the turn of a later request before its handler (one request at a time; the others go on meanwhile).
+  // handler takes gets a failure answer.  The handler runs in its turn of the server's RequestOrder, on the
+  // user's online record as the turn finds it: a change that may take a right from someone alone, once its
+  // checks passed in a turn beside the others (and while it is its user's one change: RequestOrder::ChangeClaim),
+  // any other request beside the others; one that does not get its turn within its deadline is refused
+  // (CDealBase::kBusyText), and a change whose user has one claimed already too (kChangeUnderWayText).  A change
+  // is answered by its write: once that is saved, a reload after it that fails leaves what it could not read
+  // granting nothing (an empty part of the rights model, a stale group list), which is read again within the
+  // change's turn and, while it stays unread, in the turn of a later request before its handler (one request at
+  // a time; the others go on meanwhile).
   std::string Serve(QorConnection& connection, std::string_view operation, const std::string& xml, int id);
 
   COnlineUserMgr& OnlineUsers() { return m_users; }
@@ -98,6 +106,16 @@ class CQorServer {
   // Asked by the online users inside the user's step, on the thread of PutOnline (which holds m_mutex).
   bool Admits(const std::string& userID);
   void DestroyProcessor(CQorProcessor* processor);
+  // Where a request's handler runs to in its turn: the whole road, or its checks only.
+  enum class Road { kDeal, kCheck };
+  // Takes a turn of the kind and runs a new handler of the operation in it, on the user's online record as the
+  // turn finds it.  False when the request has been answered short of its work: refused at its turn, or (kCheck)
+  // by its checks.
+  bool RunInTurn(QorConnection& connection, CSvrRequest& request, std::string_view operation, RequestOrder::Kind kind,
+                 Road road);
+  // A change that runs alone (RunsAlone): its user's claim (refused while another of his is claimed), its checks
+  // in a turn beside the others, then the whole road in a turn of its own.
+  void RunAlone(QorConnection& connection, CSvrRequest& request, std::string_view operation);
   // The online record's pointer when the user is online (read under the table's lock), else null.
   tagOnlineUser* OnlineRecord(const std::string& userID);
   // Reads again what a failed reload left unread (a part of the rights model, users' group lists), unless

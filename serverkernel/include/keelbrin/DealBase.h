@@ -114,6 +114,11 @@ class CDealBase : public CObject {
   void InitDeal(tagDealUserReqDef* def) { m_pReqDef = def; }
   // Runs the road; returns 1 when the handler is done with the request, 0 when it keeps working on it.
   int Deal(CSvrRequest* request, CXmlDocument* doc);
+  // Runs the road up to the rights check and no further: 1 when the request would go on to DealReq (its user
+  // may make it); 0 when it has been answered (a failure, a refusal, or the rights a rights-only request asked
+  // for).  Nothing of the request is done: a server decides with it whether the request is worth a turn that
+  // costs others a wait, and then runs Deal on a new handler, which checks again.
+  int Check(CSvrRequest* request, CXmlDocument* doc);
   void SetOnlineUser(tagOnlineUser* user) { m_pOnlineUser = user; }
   int IsSucceeded() const { return m_bSucceeded; }
   std::string GetLastError() const { return m_sLastError; }
@@ -231,9 +236,11 @@ class CDealBase : public CObject {
   std::string m_sDealName;
 
  private:
+  // Where the road ends: after DealReq, or once the rights are checked (Check).
+  enum class Stop { kDone, kAfterRights };
   void BeginDeal(CSvrRequest* request, CXmlDocument* doc);
-  bool RunRoadAnsweringFailures(int& finished);
-  void RunRoad(std::string& step, int& finished);
+  bool RunRoadAnsweringFailures(int& finished, Stop stop);
+  void RunRoad(std::string& step, int& finished, Stop stop);
   int CheckRights(std::string& step);
   void AnswerFailure(const std::string& text);
   void LogFailure(const std::string& step);

@@ -29,6 +29,14 @@ void ServerHarness::Disconnect(CQorProcessor* processor) {
 }
 
 int ServerHarness::Submit(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request) {
+  return handler.Deal(&Record(handler, processor, request), &m_document);
+}
+
+int ServerHarness::Check(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request) {
+  return handler.Check(&Record(handler, processor, request), &m_document);
+}
+
+CSvrRequest& ServerHarness::Record(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request) {
   SubmittedRequest& submitted = m_requests.emplace_back();
   const std::size_t blockOffset = request.blockOffset != 0 ? request.blockOffset : request.xml.size() + 1;
   submitted.bytes.assign(request.block.empty() ? request.xml.size() + 1 : blockOffset + request.block.size(), '\0');
@@ -49,7 +57,7 @@ int ServerHarness::Submit(CDealBase& handler, CQorProcessor* processor, const Cl
   record.pOnlineUser = request.onlineUser;
   win::CopyToField(submitted.definition.szReqType, "query");
   handler.InitDeal(&submitted.definition);
-  return handler.Deal(&record, &m_document);
+  return record;
 }
 
 FrameBlock ServerHarness::Pull(CQorProcessor* processor) {

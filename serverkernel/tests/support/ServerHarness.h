@@ -52,6 +52,8 @@ class ServerHarness {
   // Hands the request to the handler as the server program does (InitDeal, Deal); returns Deal's result.
   // The request record stays alive as long as the harness.
   int Submit(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request);
+  // The same request through CDealBase::Check.
+  int Check(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request);
   CSvrRequest& LastRequest() { return m_requests.back().record; }
 
   // One OnSendData call; a processor that finished is deleted as the frame does.
@@ -60,6 +62,9 @@ class ServerHarness {
   std::vector<FrameBlock> PullAll(CQorProcessor* processor);
 
  private:
+  // The request's record, kept with its bytes, and the handler's InitDeal made.
+  CSvrRequest& Record(CDealBase& handler, CQorProcessor* processor, const ClientRequest& request);
+
   struct SubmittedRequest {
     std::vector<char> bytes;
     CSvrRequest record;
