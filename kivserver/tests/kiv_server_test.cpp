@@ -813,7 +813,9 @@ class HelloCrowd {
     address.sin_port = htons(m_port);
     ::connect(link.socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
     const std::string account = "mallory" + std::to_string(m_opened++);
-    const std::string hello = *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text(account).Text("m:1").Finish(1);
+    const std::string nonce(kivnet::kNonceSize, 'n');
+    const std::string hello =
+        *kivnet::FrameWriter(kivnet::FrameKind::Hello).Text(account).Text("m:1").Text(nonce).Finish(1);
     ::send(link.socket, hello.data(), hello.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
 
