@@ -100,6 +100,7 @@ struct SentMail {
   std::string fromUserId;
   std::string senderId;
   std::string blindCopies;
+  std::string stamp;  // Xprioity: the compose window's stamp
 };
 
 SentMail ReadSentMail(CallInputs& inputs) {
@@ -118,6 +119,7 @@ SentMail ReadSentMail(CallInputs& inputs) {
   inputs.Int32("ReEmailInfoID");
   mail.title = inputs.Text("Title");
   mail.shortContent = inputs.Text("Content");
+  sent.stamp = inputs.Text("Xprioity");
   inputs.Int32("XmSmailPriority");
   mail.dtIds = inputs.Text("DtID");
   mail.infoSize = static_cast<std::int32_t>(
@@ -180,6 +182,7 @@ bool MailService::Load(const std::filesystem::path& file, std::string& reason) {
   }
   std::lock_guard lock(m_mutex);
   m_mailbox = std::move(mailbox);
+  m_deliveredStamps.clear();
   return true;
 }
 
@@ -301,7 +304,11 @@ MailAnswer MailService::InsertMail(const SoapCall& call, const Moment& now) {
   const std::vector<std::string> recipients = RecipientsOf({mail.sendToId, mail.chaoSender, sent.blindCopies});
   if (recipients.empty()) return refused("no recipient is a user");
   mail.inputTime = now.localTime;
-  if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
+  const std::pair<std::string, std::string> stamp{mail.fromUserId, sent.stamp};
+  if (sent.stamp.empty() || !m_deliveredStamps.contains(stamp)) {
+    if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
+    if (!sent.stamp.empty()) m_deliveredStamps.insert(stamp);
+  }
   return Outputs({{"InsertAllEmailInfoResult", "true"}, {"Error", std::nullopt}});
 }
 

@@ -36,6 +36,7 @@ struct OutgoingMail {
   std::string dtId;
   std::string userId = kSender;
   std::string fromUserId = kSender;
+  std::string stamp;  // the compose window's; MailTo gives each mail its own
 };
 
 OutgoingMail MailTo(std::string to, std::string cc = "", std::string bcc = "") {
@@ -43,6 +44,8 @@ OutgoingMail MailTo(std::string to, std::string cc = "", std::string bcc = "") {
   mail.to = std::move(to);
   mail.cc = std::move(cc);
   mail.bcc = std::move(bcc);
+  static int mailsMade = 0;
+  mail.stamp = "20261215120" + std::to_string(++mailsMade);
   return mail;
 }
 
@@ -53,7 +56,7 @@ std::string InsertRequest(const OutgoingMail& mail) {
          Field("FromUserName", "chenjing@zylmar") + Field("SenderID", mail.userId) + Field("SendToID", mail.to) +
          Field("ChaoSender", mail.cc) + Field("PrivateSender", mail.bcc) + Field("ReEmailInfoID", "0") +
          Field("Title", EscapeXmlText(mail.title)) + Field("Content", EscapeXmlText(mail.content)) +
-         Nil("MineVersion") + Nil("MulContentType") + Field("Xprioity", "2026121512000") +
+         Nil("MineVersion") + Nil("MulContentType") + Field("Xprioity", mail.stamp) +
          Field("XmSmailPriority", "0") + Nil("XMailer") + Nil("XMineOle") + Field("IsTextType", "Fa") +
          Field("IsHtmlType", "Tr") + Nil("ContentEncoding") + Nil("Reserved") + Field("DtID", mail.dtId);
 }
@@ -160,6 +163,29 @@ TEST_F(MailSendingTest, AMailReachesEachRecipientOnce) {
 
 // Each copy is a mail of its own as the receive road reads it: a new id, the sender, the visible recipients, the
 // body and its attachments' server names.
+// A mail sent again with its stamp, as its sender does when the first answer was lost, is delivered once; the
+// stamp is the sender's own, and a mail without one is delivered each time.
+TEST_F(MailSendingTest, AMailIsDeliveredOncePerSenderAndStamp) {
+  const OutgoingMail mail = MailTo(kUser);
+  OutgoingMail fromAnother = mail;
+  fromAnother.userId = fromAnother.fromUserId = kOtherUser;
+  OutgoingMail unstamped = MailTo(kUser);
+  unstamped.stamp.clear();
+  const struct {
+    const char* what;
+    const OutgoingMail& mail;
+    std::size_t copies;  // the user's mails delivered so far
+  } sends[] = {
+      {"first", mail, 1}, {"again", mail, 1}, {"another sender's", fromAnother, 2},
+      {"unstamped", unstamped, 3}, {"unstamped again", unstamped, 4},
+  };
+  const std::size_t waiting = standIn_.WaitingMails(kUser).size();
+  for (const auto& send : sends) {
+    EXPECT_EQ(Call("InsertAllEmailInfo", InsertRequest(send.mail)).body, InsertAnswer(true)) << send.what;
+    EXPECT_EQ(standIn_.WaitingMails(kUser).size(), waiting + send.copies) << send.what;
+  }
+}
+
 TEST_F(MailSendingTest, ADeliveredMailIsReceivedWithItsFields) {
   OutgoingMail sent = MailTo(kUser, kOtherUser, kThirdUser);
   sent.dtId = "DT000001.doc,DT000002,";

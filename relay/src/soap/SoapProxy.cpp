@@ -39,6 +39,7 @@ std::string CSoapProxy::HttpRequest(const SoapRequest& request, const std::strin
 }
 
 SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Output> outputs) const {
+  m_bFateUnknown = false;
   const std::string& operation = request.Operation();
   const std::optional<std::string> envelope = request.Envelope(m_settings.serviceNamespace);
   if (!envelope) {
@@ -53,7 +54,9 @@ SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Outp
                                          {m_settings.timeoutMs, m_settings.maxAnswerBytes});
   const std::string where = " (" + win::GbkToUtf8(HostHeaderValue(*m_endpoint)) + ")";
   if (answer.code != kSoapOk) {
-    relaylog::Info(operation + where + " failed: " + HexCode(answer.code));
+    m_bFateUnknown = answer.requestSent;
+    relaylog::Info(operation + where + " failed: " + HexCode(answer.code) +
+                   (answer.requestSent ? " after the request went out; its fate is unknown" : ""));
     return answer.code;
   }
   if (answer.status == kStatusAccepted) return kSoapOk;
@@ -63,7 +66,8 @@ SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Outp
   }
   const auto values = ReadSoapOutputs(answer.body, operation);
   if (!values) {
-    relaylog::Info(operation + where + ": the answer is not the operation's answer");
+    m_bFateUnknown = true;
+    relaylog::Info(operation + where + ": the answer is not the operation's answer; the call's fate is unknown");
     return kSoapBadAnswer;
   }
   for (const auto& [name, target] : outputs) {

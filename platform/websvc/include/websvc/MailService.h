@@ -30,6 +30,11 @@
 //                                      (decimal digits: an address, an empty item) are skipped; when none is left,
 //                                      or FromUserID or SenderID names another user than UserID, the answer is
 //                                      "false" with the error.  The stand-in keeps no sent copy (IsSave).
+//                                      Xprioity carries the compose window's stamp: a mail whose sender and
+//                                      (non-empty) stamp match one delivered before is a re-send of that mail
+//                                      (its first answer may have been lost) and is answered "true" again
+//                                      without a second delivery, as a payment service treats an idempotency
+//                                      key.  Loading a mailbox forgets the stamps.
 //   CreateFile(strFullFileName, strUserID, FileSize)
 //                                      creates the user's attachment file (MailUploads::Create): CreateFileResult
 //                                      the server file name, strError nil; refused: the result nil and strError.
@@ -70,6 +75,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +159,7 @@ class MailService {
 
   mutable std::mutex m_mutex;
   std::optional<Mailbox> m_mailbox;
+  std::set<std::pair<std::string, std::string>> m_deliveredStamps;  // (sender, stamp) of the mails delivered
   MailUploads m_uploads;
   std::string m_tokenWord;
   std::function<std::time_t()> m_clock;
