@@ -10,7 +10,10 @@
 //       compose stamp; recipients and file ids that do not fit their fields end the run at once (IDCANCEL);
 //       the dialog sends them (command 132), again at once after a failure, and after
 //       kBodyFailuresBeforeQuestion failures in a row asks the user whether to go on.  IDOK: the service
-//       accepted the mail.
+//       accepted the mail.  An answer whose fate is unknown (the relay's call went out and no answer came back:
+//       the service may have stored the mail) is never followed by a send of its own: the user is told the mail
+//       may have gone and asked whether to send it again (with the same stamp, which the service keeps one mail
+//       per); a "no" ends the run with IDCANCEL and m_bFateUnknown set.
 //
 // Once its writer has logged off (OnWriterGone) the dialog sends nothing more and asks nobody: a question up
 // is ended as a "no", a packet out still gets its answer (a body the service took ends the run with IDOK,
@@ -141,6 +144,8 @@ class CSendDtDlg : public CZylDialog {
   CString m_strAccount;    // the sender's account
   CString m_strUserID;     // the sender's user id (attachment packets too): the resource object's at first
   CString m_strStamp;      // the compose window's stamp
+  // Body mode, out: the run ended with IDCANCEL after a body whose fate is unknown (it may have been stored).
+  bool m_bFateUnknown = false;
 
   // Where every packet goes: the resource object's mail service address when the dialog is made.
   CString m_strServiceUrl;
@@ -160,15 +165,15 @@ class CSendDtDlg : public CZylDialog {
   bool SendBody();
   bool SendChunk();
   bool Send(std::unique_ptr<BYTE[]> packet, int total, int command);
-  void OnBodyAnswer(bool failed, const CString& text);
+  void OnBodyAnswer(const RelayAnswer& answer, const CString& text);
   void OnCreateFileAnswer(bool failed, const CString& text);
   void OnChunkAnswer(bool failed);
   void ShowNextDots();
   void CheckAnswerTime();
   // Shows a notice, unless the writer has gone.
   void Tell(const CString& text) const;
-  // Asks the writer whether to send the body again; a "no" ends the run.
-  bool MayGoOn();
+  // Asks the writer the question whether to send the body again; false for a "no" (or a writer gone).
+  bool MaySendBodyAgain(LPCSTR question);
   void Close(bool ok);
 
   CTextProgressCtrl m_Progress;

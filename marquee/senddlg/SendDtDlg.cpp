@@ -22,6 +22,7 @@ constexpr char kFirstStatus[] = "正在提交走马灯正文......";
 constexpr char kDotsStatus[] = "正在上传走马灯正文";
 constexpr char kQuestionCaption[] = "Kiv提示";
 constexpr char kGoOnQuestion[] = "正文已发送失败8次，是否继续发送正文？";
+constexpr char kFateUnknownQuestion[] = "走马灯服务没有及时应答，走马灯可能已经发布。是否再发送一次？";
 constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kNoAnswerNotice[] = "走马灯服务长时间没有应答，走马灯未发布。";
 
@@ -122,6 +123,10 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   if (!answer || answer->nCommand != kCommand || !m_bAwaiting) return 1;
   m_bAwaiting = false;
   const CString text(answer->strText.c_str());
+  if (answer->bFateUnknown) {
+    OnFateUnknown();
+    return 1;
+  }
   if (answer->bFailed) {
     OnFailure(text);
     return 1;
@@ -139,7 +144,7 @@ void CSendDtDlg::OnFailure(const CString& text) {
     return;
   }
   CZylDataChannelCtrl::ShowSystemMessageInfo(text);
-  if (!AskToGoOn()) {
+  if (!Ask(kGoOnQuestion)) {
     PostMessage(kMsgClose, 0);
     return;
   }
@@ -147,8 +152,19 @@ void CSendDtDlg::OnFailure(const CString& text) {
   SendMarquee();
 }
 
-bool CSendDtDlg::AskToGoOn() {
-  return CZylResource::ZylMessageBox(this, Text(kLngWords, kGoOnQuestion), Text(kLngWords, kQuestionCaption),
+// The service may have published it: only the user may send it again.
+void CSendDtDlg::OnFateUnknown() {
+  m_nFailures = 0;
+  if (Ask(kFateUnknownQuestion)) {
+    SendMarquee();
+    return;
+  }
+  m_bFateUnknown = true;
+  PostMessage(kMsgClose, 0);
+}
+
+bool CSendDtDlg::Ask(LPCSTR question) {
+  return CZylResource::ZylMessageBox(this, Text(kLngWords, question), Text(kLngWords, kQuestionCaption),
                                      kQuestionBoxType) == IDOK;
 }
 

@@ -4,7 +4,10 @@
 //
 // A failed answer sends the marquee again at once; after kAutomaticRetries failed retries in a row, the
 // failure text goes to the host's system-message window and the user is asked whether to go on: Cancel ends
-// the dialog with IDCANCEL, OK starts another kAutomaticRetries retries.  A successful answer ends it with
+// the dialog with IDCANCEL, OK starts another kAutomaticRetries retries.  An answer whose fate is unknown (the
+// relay's call went out and no answer came back: the service may have published the marquee) is never retried
+// on its own: the user is asked whether to send the same marquee again (the service keeps one record per
+// document), and a "no" ends the dialog with IDCANCEL and m_bFateUnknown set.  A successful answer ends it with
 // IDOK and its text in m_strResult (an empty text included).  An empty body or no service address sends
 // nothing: the dialog keeps waiting until the user closes it.  Enter does nothing (IDOK means the service took
 // the marquee); Esc and the close box end the dialog with IDCANCEL, except while a packet is out.
@@ -59,6 +62,7 @@ class CSendDtDlg : public CZylDialog {
 
   CString m_strBody;    // in: the marquee XML
   CString m_strResult;  // out: the service's answer text; set when the dialog ends with IDOK
+  bool m_bFateUnknown = false;  // out: ended with IDCANCEL after an answer whose fate is unknown
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);
@@ -71,7 +75,9 @@ class CSendDtDlg : public CZylDialog {
  private:
   void SendMarquee();
   void OnFailure(const CString& text);
-  bool AskToGoOn();
+  void OnFateUnknown();
+  // Asks the question (OK and Cancel); whether the user chose OK.
+  bool Ask(LPCSTR question);
   void ShowNextDots();
   void CheckAnswerTime();
 

@@ -10,6 +10,10 @@
 //   kSubmitPost        a forum post goes to the relay (command 256): IDOK with the post's id in m_strResult; a
 //                      failure answer sends the post again, and after kPostAttempts failures in a row the user
 //                      is asked whether to go on (Cancel ends with IDCANCEL, anything else starts a new round).
+//                      An answer whose fate is unknown (the relay's call went out and no answer came back: the
+//                      service may have written the post) is never followed by a send of its own: the user is
+//                      asked whether to send the same post again (the forum service keeps one post per
+//                      document); Cancel ends with IDCANCEL and m_bFateUnknown set.
 //
 // In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
 // the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock
@@ -63,6 +67,7 @@ class CSendOverDlg : public CZylDialog {
   CString m_strAttachmentPath;  // kUploadAttachment: the local file
   CString m_strPostText;        // kSubmitPost: the post's XML
   CString m_strResult;          // after IDOK: the relay's answer text (the new item's id)
+  bool m_bFateUnknown = false;  // kSubmitPost, after IDCANCEL: the post may have been written
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);
@@ -81,7 +86,7 @@ class CSendOverDlg : public CZylDialog {
   bool TickWaitingForSends();
   bool TickWaitingForAnswer();
   void ShowNextDots();
-  void OnPostAnswer(bool failed, const CString& text);
+  void OnPostAnswer(const RelayAnswer& answer, const CString& text);
   void OnAttachmentAnswer(bool failed, const CString& text);
   void Close(bool ok);
 

@@ -1,0 +1,110 @@
+// The forum hand-over's road end to end: a post goes through the built relay program to the web-service
+// stand-in, which keeps the posts and holds its answers until the test releases them, so that an answer comes
+// after the relay gave up on the call (one second) however fast the machine is.  The dialog's clock is the
+// manual one and stands still: only the relay's answers move the dialog on.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "conversation/SendOverDlg.h"
+#include "core/ZylQorQQResource.h"
+#include "panel/PanelSupport.h"
+#include "relay_process.h"
+#include "ticklon/TransmitPacket.h"
+#include "ticklon/ZylQorQQBaseFunction.h"
+#include "websvc/WebServiceStandIn.h"
+#include "win/clock.h"
+#include "win/copydata.h"
+#include "win/uidriver.h"
+#include "zylfc/SystemInformation.h"
+#include "zyltest/TempFolder.h"
+
+namespace {
+
+constexpr char kHandOverPost[] = "<Business><Note>周报</Note><UserID>001001000001</UserID></Business>";
+constexpr char kPostOperation[] = "SendMsgToSvr";
+
+// Command 0, as the login sends it: the relay learns where the forum service is.
+void RegisterForumAtRelay(const std::string& address) {
+  constexpr int kAddressOffset = kTransmitHeaderSize + 4;
+  const int total = kAddressOffset + static_cast<int>(address.size()) + 1;
+  BYTE* packet = MakeTransmitPacket(kCmdSetServiceUrl, total, 1);
+  packet[kTransmitHeaderSize] = static_cast<BYTE>(ServiceType::Forum);
+  std::memcpy(packet + kAddressOffset, address.c_str(), address.size() + 1);
+  CZylQorQQBaseFunction::SendCopyDataMsg(packet, total, nullptr, static_cast<int>(ServiceType::Forum), "");
+}
+
+class PostHandOverRoadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    win::UseManualClock();
+    driver_.Reset();
+    zylfc::ClearNotices();
+    service_.KeepForumPosts();
+    ASSERT_TRUE(service_.Start());
+    win::SetCrossProcessFolder(windowsFolder_.Path().string());
+    relay_ = std::make_unique<relaytest::RelayProcess>(
+        std::vector<std::string>{"--windows-dir=" + windowsFolder_.Path().string(), "--soap-timeout=1000"});
+    ASSERT_TRUE(relay_->Ready());
+    resource_.m_strBbsSvr = service_.Address("Bbs_Service.asmx").c_str();
+    RegisterForumAtRelay(service_.Address("Bbs_Service.asmx"));
+  }
+  void TearDown() override {
+    EXPECT_EQ(driver_.Finish(), std::vector<std::string>{});
+    relay_.reset();
+    win::DisableCrossProcessWindows();
+    service_.Stop();
+    zylfc::ClearNotices();
+    win::UseRealClock();
+  }
+
+  // Runs the hand-over of the post until it ends by itself; the user answers its question with these steps.
+  INT_PTR HandOver(CSendOverDlg& dialog, std::vector<win::UiStep> answer) {
+    dialog.m_nMode = CSendOverDlg::kSubmitPost;
+    dialog.m_strPostText = kHandOverPost;
+    driver_.ExpectDialog(CSendOverDlg::kTemplateId, {win::ui::WaitUntil([] { return false; })});
+    driver_.ExpectMessageBox(std::move(answer));
+    return dialog.DoModal();
+  }
+  std::size_t PostCalls() const {
+    std::size_t count = 0;
+    for (const zylwebsvc::WebServiceCall& call : service_.Calls()) count += call.operation == kPostOperation;
+    return count;
+  }
+
+  win::UiDriver& driver_ = win::UiDriver::Instance();
+  zyltest::TempFolder serviceFolder_{"forum-service"};
+  zyltest::TempFolder windowsFolder_{"relay-windows"};
+  zylwebsvc::WebServiceStandIn service_{serviceFolder_.Path()};
+  std::unique_ptr<relaytest::RelayProcess> relay_;
+  const murmelo::panel::ModuleResourceScope resources_;
+  CZylQorQQResource resource_;
+};
+
+// Answered late, the post's fate is unknown: nothing goes again unasked, and the user's own re-send of the same
+// post is kept once.
+TEST_F(PostHandOverRoadTest, APostAnsweredLateIsKeptOnceAndSentAgainOnlyWhenTheUserSaysSo) {
+  service_.HoldAnswers(kPostOperation);
+  CSendOverDlg declined;
+  EXPECT_EQ(HandOver(declined, {win::ui::Press(IDCANCEL)}), IDCANCEL);
+  EXPECT_TRUE(declined.m_bFateUnknown);
+  EXPECT_EQ(PostCalls(), 1u) << "nothing was sent again unasked";
+  EXPECT_EQ(service_.ForumPosts().size(), 1u);
+  const std::vector<win::UiRecord> questions = driver_.Records(win::UiKind::MessageBox);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "论坛服务没有及时应答，帖子可能已经发表。是否再发送一次？");
+
+  CSendOverDlg resent;
+  EXPECT_EQ(HandOver(resent, {win::ui::Call([this] { service_.ReleaseAnswers(kPostOperation); }),
+                              win::ui::Press(IDOK)}),
+            IDOK);
+  EXPECT_EQ(resent.m_strResult, "1") << "the id of the post kept at first";
+  EXPECT_EQ(PostCalls(), 3u);
+  EXPECT_EQ(service_.ForumPosts().size(), 1u) << "the same post is kept once";
+}
+
+}  // namespace
