@@ -339,6 +339,21 @@ TEST_F(MailSendingTest, AFileThatCanNotBeCreatedIsRefused) {
   EXPECT_TRUE(standIn_.Uploads().empty());
 }
 
+// A chunk whose answer was lost is sent again as it was: taken, and written once.  Other bytes at its place are
+// still refused.
+TEST_F(MailSendingTest, TheLastChunkSentAgainIsTakenAndWrittenOnce) {
+  const std::string bytes = FileBytes(150000);
+  const std::string serverName = Create("report.doc", bytes.size());
+  const std::string first = bytes.substr(0, kChunkBytes);
+  ASSERT_EQ(Append(serverName, 0, first).body, AppendAnswer());
+  EXPECT_EQ(Append(serverName, 0, first).body, AppendAnswer());
+  EXPECT_EQ(Append(serverName, 0, bytes.substr(1, kChunkBytes)).body,
+            AppendAnswer("the offset 0 is not the file's end 102400"));
+  EXPECT_TRUE(standIn_.Upload(serverName)->bytes == first);
+  EXPECT_EQ(Append(serverName, 102400, bytes.substr(102400)).body, AppendAnswer());
+  EXPECT_TRUE(standIn_.Upload(serverName)->bytes == bytes);
+}
+
 // A chunk is taken only at the file's end and within its declared size; a refused chunk changes nothing.
 TEST_F(MailSendingTest, AChunkOutOfPlaceIsRefused) {
   const std::string bytes = FileBytes(250000);
