@@ -106,6 +106,7 @@ void CMsgTransmitter::OnModifyUser(HWND requester, std::span<const BYTE> payload
                                         SoapText(record.Text(kMobileOffset, kMobileWidth)), &result);
   // The text stays the same; success shows only in the failed flag.
   TransmitAnswer answer{"用户信息保存失败", !(code == kSoapOk && result && LeadingNumber(*result) > 0)};
-  if (code != kSoapOk) answer = FailedChangeAnswer(client, "投资管理WebService调用失败！", "投资管理WebService没有及时应答，用户信息可能已经保存！");
+  if (code != kSoapOk)
+    answer = FailedChangeAnswer(client, "投资管理WebService调用失败！", "投资管理WebService没有及时应答，用户信息可能已经保存！");
   Reply(requester, kCmdModifyUser, answer);
 }

@@ -101,7 +101,8 @@ void CMsgTransmitter::OnInsertOutLineDt(HWND requester, std::span<const BYTE> pa
                            static_cast<std::int32_t>(content->size()), &result, &error);
   TransmitAnswer answer{std::to_string(result), false};
   if (code != kSoapOk) {
-    answer = FailedChangeAnswer(client, "信息附件" + path + "调用失败", "信息附件" + path + "没有及时应答，可能已经保存");
+    answer = FailedChangeAnswer(client, "信息附件" + path + "调用失败",
+                                "信息附件" + path + "没有及时应答，可能已经保存");
   } else if (error) {
     answer = {"信息附件" + path + "查入失败：" + AnswerText(error), true};
   }

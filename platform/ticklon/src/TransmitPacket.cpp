@@ -64,6 +64,6 @@ std::optional<RelayAnswer> ReadRelayAnswer(std::span<const BYTE> received) {
   const std::size_t end = std::min(static_cast<std::size_t>(header.nTotalLength), received.size());
   const std::span<const BYTE> payload = received.subspan(kTransmitHeaderSize, end - kTransmitHeaderSize);
   const auto nul = std::ranges::find(payload, BYTE{0});
-  return RelayAnswer{header.nCommand, header.bFailed != 0,
-                     header.bFailed == static_cast<BYTE>(AnswerOutcome::FateUnknown), std::string(payload.begin(), nul)};
+  const bool fateUnknown = header.bFailed == static_cast<BYTE>(AnswerOutcome::FateUnknown);
+  return RelayAnswer{header.nCommand, header.bFailed != 0, fateUnknown, std::string(payload.begin(), nul)};
 }

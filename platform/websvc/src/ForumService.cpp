@@ -19,7 +19,8 @@ std::optional<MailAnswer> ForumService::Answer(const SoapCall& call) {
   CallInputs inputs(call);
   const std::string post = inputs.Text("sXml");
   if (inputs.Fault()) return Fault(*inputs.Fault());
-  if (post.empty()) return MailAnswer{std::nullopt, {{"SendMsgToSvrResult", "false"}, {"nID", "0"}, {"sError", "the post is empty"}}};
+  if (post.empty())
+    return MailAnswer{std::nullopt, {{"SendMsgToSvrResult", "false"}, {"nID", "0"}, {"sError", "the post is empty"}}};
   auto kept = std::ranges::find(m_posts, post);
   if (kept == m_posts.end()) kept = m_posts.insert(m_posts.end(), post);
   const std::string id = std::to_string(kept - m_posts.begin() + 1);

@@ -193,7 +193,9 @@ class AnswerParser {
   }
 
  private:
-  HttpAnswer Failed() const { return {m_reader.Failure() != kSoapOk ? m_reader.Failure() : kSoapBadAnswer, 0, {}, false}; }
+  HttpAnswer Failed() const {
+    return {m_reader.Failure() != kSoapOk ? m_reader.Failure() : kSoapBadAnswer, 0, {}, false};
+  }
 
   std::optional<int> ReadHead(BodyFraming& framing) {
     const auto statusLine = m_reader.Line();
