@@ -128,6 +128,21 @@ SentMail ReadSentMail(CallInputs& inputs) {
   return sent;
 }
 
+// What makes a stamped mail the same mail again: the digest of every input, its sender and stamp among them.  A
+// stamp alone is no mail's name: windows opened in the same second share one, and so do some seconds.
+std::optional<std::string> ResendKey(const SoapCall& call) {
+  std::string inputs;  // each name and value after its length, so that no two lists of inputs write alike
+  const auto add = [&inputs](std::string_view text) { inputs.append(std::to_string(text.size()) + ":").append(text); };
+  for (const auto& [name, value] : call.parameters) {
+    add(name);
+    add(value);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  if (!EVP_Digest(inputs.data(), inputs.size(), digest, &digestLength, EVP_sha256(), nullptr)) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(digest), digestLength);
+}
+
 bool InRange(const MailboxMail& mail, const std::string& begin, const std::string& end) {
   const std::optional<std::string> time = ServiceTime(mail.inputTime);
   return time && begin <= *time && *time <= end;
@@ -182,7 +197,7 @@ bool MailService::Load(const std::filesystem::path& file, std::string& reason) {
   }
   std::lock_guard lock(m_mutex);
   m_mailbox = std::move(mailbox);
-  m_deliveredStamps.clear();
+  m_deliveredMails.clear();
   return true;
 }
 
@@ -304,10 +319,10 @@ MailAnswer MailService::InsertMail(const SoapCall& call, const Moment& now) {
   const std::vector<std::string> recipients = RecipientsOf({mail.sendToId, mail.chaoSender, sent.blindCopies});
   if (recipients.empty()) return refused("no recipient is a user");
   mail.inputTime = now.localTime;
-  const std::pair<std::string, std::string> stamp{mail.fromUserId, sent.stamp};
-  if (sent.stamp.empty() || !m_deliveredStamps.contains(stamp)) {
+  const std::optional<std::string> resendKey = sent.stamp.empty() ? std::nullopt : ResendKey(call);
+  if (!resendKey || !m_deliveredMails.contains(*resendKey)) {
     if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
-    if (!sent.stamp.empty()) m_deliveredStamps.insert(stamp);
+    if (resendKey) m_deliveredMails.insert(*resendKey);
   }
   return Outputs({{"InsertAllEmailInfoResult", "true"}, {"Error", std::nullopt}});
 }

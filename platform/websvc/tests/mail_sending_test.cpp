@@ -164,13 +164,22 @@ TEST_F(MailSendingTest, AMailReachesEachRecipientOnce) {
 // Each copy is a mail of its own as the receive road reads it: a new id, the sender, the visible recipients, the
 // body and its attachments' server names.
 // A mail sent again with its stamp, as its sender does when the first answer was lost, is delivered once; the
-// stamp is the sender's own, and a mail without one is delivered each time.
+// stamp is the sender's own, and a mail without one is delivered each time.  A stamp names a mail only with
+// its content: compose windows opened in the same second share one, and so do some seconds ("%d%d..." makes
+// 10:01:11 and 10:11:01 alike), so another mail under a stamp used before is delivered, never answered
+// "true" and dropped.
 TEST_F(MailSendingTest, AMailIsDeliveredOncePerSenderAndStamp) {
   const OutgoingMail mail = MailTo(kUser);
   OutgoingMail fromAnother = mail;
   fromAnother.userId = fromAnother.fromUserId = kOtherUser;
   OutgoingMail unstamped = MailTo(kUser);
   unstamped.stamp.clear();
+  OutgoingMail sameStampOtherTitle = mail;
+  sameStampOtherTitle.title = "another mail";
+  OutgoingMail sameStampOtherBody = mail;
+  sameStampOtherBody.content += " (edited)";
+  OutgoingMail sameStampOtherFiles = mail;
+  sameStampOtherFiles.dtId = "DT000009.doc,";
   const struct {
     const char* what;
     const OutgoingMail& mail;
@@ -178,6 +187,9 @@ TEST_F(MailSendingTest, AMailIsDeliveredOncePerSenderAndStamp) {
   } sends[] = {
       {"first", mail, 1}, {"again", mail, 1}, {"another sender's", fromAnother, 2},
       {"unstamped", unstamped, 3}, {"unstamped again", unstamped, 4},
+      {"another title under the stamp", sameStampOtherTitle, 5}, {"its re-send", sameStampOtherTitle, 5},
+      {"another body under the stamp", sameStampOtherBody, 6},
+      {"other files under the stamp", sameStampOtherFiles, 7},
   };
   const std::size_t waiting = standIn_.WaitingMails(kUser).size();
   for (const auto& send : sends) {
