@@ -394,8 +394,8 @@ bool CSendDtDlg::MaySendBodyAgain(LPCSTR question) {
   const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, question),
                                                  Text(kLngWords, kQuestionCaption), kQuestionBoxType);
   m_bAsking = false;
-  // A writer who logged off meanwhile answered nothing, whatever ended the box.
-  return choice != IDCANCEL && !m_bWriterGone;
+  // Only OK sends again: a box the host's end closed (0) or a writer who logged off meanwhile answered nothing.
+  return choice == IDOK && !m_bWriterGone;
 }
 
 void CSendDtDlg::OnCreateFileAnswer(bool failed, const CString& text) {

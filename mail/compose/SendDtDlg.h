@@ -12,8 +12,8 @@
 //       kBodyFailuresBeforeQuestion failures in a row asks the user whether to go on.  IDOK: the service
 //       accepted the mail.  An answer whose fate is unknown (the relay's call went out and no answer came back:
 //       the service may have stored the mail) is never followed by a send of its own: the user is told the mail
-//       may have gone and asked whether to send it again (with the same stamp, which the service keeps one mail
-//       per); a "no" ends the run with IDCANCEL and m_bFateUnknown set.
+//       may have gone and asked whether to send it again (with the same stamp: the service takes the same mail
+//       under the same stamp once); anything but OK ends the run with IDCANCEL and m_bFateUnknown set.
 //
 // Once its writer has logged off (OnWriterGone) the dialog sends nothing more and asks nobody: a question up
 // is ended as a "no", a packet out still gets its answer (a body the service took ends the run with IDOK,
@@ -172,7 +172,7 @@ class CSendDtDlg : public CZylDialog {
   void CheckAnswerTime();
   // Shows a notice, unless the writer has gone.
   void Tell(const CString& text) const;
-  // Asks the writer the question whether to send the body again; false for a "no" (or a writer gone).
+  // Asks the writer the question whether to send the body again; true only for OK from a writer still there.
   bool MaySendBodyAgain(LPCSTR question);
   void Close(bool ok);
 

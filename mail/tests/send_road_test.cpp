@@ -304,4 +304,23 @@ TEST_F(LateServiceRoadTest, AMailAnsweredLateIsStoredOnceAndTheWriterIsAskedNotT
   EXPECT_EQ(SentCopies().size(), 1u);
 }
 
+// The host ends (WM_QUIT) while the question is up: the box closes with no answer, which is no OK, so the body
+// is not sent again.  The relay serves packets in order, so the next send's call comes after any re-send.
+TEST_F(LateServiceRoadTest, TheHostsEndWhileTheQuestionIsUpSendsTheMailNoMore) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  service_->HoldAnswers("InsertAllEmailInfo");
+  ExpectSendDialogOnAnswers();
+  driver_.ExpectMessageBox({win::ui::Call([] { PostQuitMessage(0); })});
+  compose->GetEditWnd()->SendMail();
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the test goes on past the host's end
+
+  service_->ReleaseAnswers("InsertAllEmailInfo");
+  ExpectSendDialogOnAnswers();
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+  EXPECT_EQ(Operations(), std::vector<std::string>(2, "InsertAllEmailInfo")) << "the body went once unasked";
+}
+
 }  // namespace

@@ -261,7 +261,8 @@ void CSendOverDlg::OnPostAnswer(const RelayAnswer& answer, const CString& text) 
     m_nFailures = 0;
     const int choice = CZylResource::ZylMessageBox(this, Word(kFateUnknownQuestion), Word(kNoticeCaption),
                                                    kQuestionBoxType);
-    if (choice == IDCANCEL) {
+    // Only OK sends it again: a box the host's end closed (0) answered nothing.
+    if (choice != IDOK) {
       m_bFateUnknown = true;
       Close(false);
     } else if (!SendPost()) {

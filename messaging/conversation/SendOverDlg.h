@@ -13,7 +13,7 @@
 //                      An answer whose fate is unknown (the relay's call went out and no answer came back: the
 //                      service may have written the post) is never followed by a send of its own: the user is
 //                      asked whether to send the same post again (the forum service keeps one post per
-//                      document); Cancel ends with IDCANCEL and m_bFateUnknown set.
+//                      document); only OK sends it, anything else ends with IDCANCEL and m_bFateUnknown set.
 //
 // In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
 // the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock

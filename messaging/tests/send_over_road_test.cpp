@@ -64,11 +64,19 @@ class PostHandOverRoadTest : public testing::Test {
 
   // Runs the hand-over of the post until it ends by itself; the user answers its question with these steps.
   INT_PTR HandOver(CSendOverDlg& dialog, std::vector<win::UiStep> answer) {
+    ExpectHandOver(dialog);
+    driver_.ExpectMessageBox(std::move(answer));
+    return dialog.DoModal();
+  }
+  // The same when no question comes.
+  INT_PTR HandOver(CSendOverDlg& dialog) {
+    ExpectHandOver(dialog);
+    return dialog.DoModal();
+  }
+  void ExpectHandOver(CSendOverDlg& dialog) {
     dialog.m_nMode = CSendOverDlg::kSubmitPost;
     dialog.m_strPostText = kHandOverPost;
     driver_.ExpectDialog(CSendOverDlg::kTemplateId, {win::ui::WaitUntil([] { return false; })});
-    driver_.ExpectMessageBox(std::move(answer));
-    return dialog.DoModal();
   }
   std::size_t PostCalls() const {
     std::size_t count = 0;
@@ -105,6 +113,22 @@ TEST_F(PostHandOverRoadTest, APostAnsweredLateIsKeptOnceAndSentAgainOnlyWhenTheU
   EXPECT_EQ(resent.m_strResult, "1") << "the id of the post kept at first";
   EXPECT_EQ(PostCalls(), 3u);
   EXPECT_EQ(service_.ForumPosts().size(), 1u) << "the same post is kept once";
+}
+
+// The host ends (WM_QUIT) while the question is up: the box closes with no answer, which is no OK, so the post
+// is not sent again.  The relay serves packets in order, so the next hand-over's call comes after any re-send.
+TEST_F(PostHandOverRoadTest, TheHostsEndWhileTheQuestionIsUpSendsThePostNoMore) {
+  service_.HoldAnswers(kPostOperation);
+  CSendOverDlg ended;
+  HandOver(ended, {win::ui::Call([] { PostQuitMessage(0); })});
+  EXPECT_TRUE(ended.m_bFateUnknown);
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the test goes on past the host's end
+
+  service_.ReleaseAnswers(kPostOperation);
+  CSendOverDlg next;
+  EXPECT_EQ(HandOver(next), IDOK);
+  EXPECT_EQ(PostCalls(), 2u) << "the post went once unasked";
 }
 
 }  // namespace
