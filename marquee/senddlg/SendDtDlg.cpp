@@ -30,6 +30,9 @@ CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
 
 CString ServiceAddress() { return g_pBrevResource ? g_pBrevResource->m_strServiceUrl : CString(); }
 
+// The user logged in now; empty when nobody is.
+CString Publisher() { return g_pBrevResource ? g_pBrevResource->m_strUserID : CString(); }
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSendDtDlg, CZylDialog)
@@ -61,6 +64,7 @@ BOOL CSendDtDlg::OnInitDialog() {
   SetDlgItemText(kStatusId, Text(kLngDialogs, kFirstStatus));
   m_strStatus = Text(kLngDialogs, kDotsStatus);
   m_nFailures = 0;
+  m_strPublisher = Publisher();
   SendMarquee();
   m_nDots = 0;
   SetTimer(kDotsTimerId, kDotsMs);
@@ -76,8 +80,14 @@ void CSendDtDlg::OnCancel() {
   CZylDialog::OnCancel();
 }
 
-// Nothing goes out without a body or a service address; the dialog then waits until the user closes it.
+// Nothing goes out without a body or a service address; the dialog then waits until the user closes it.  Once
+// the user who began the publish has logged off, nothing goes out and the dialog ends: an OK given since is
+// nobody's, and the next user's session must not carry his marquee.
 void CSendDtDlg::SendMarquee() {
+  if (Publisher() != m_strPublisher) {
+    PostMessage(kMsgClose, 0);
+    return;
+  }
   const CString address = ServiceAddress();
   if (m_strBody.IsEmpty() || address.IsEmpty()) return;
   const int bodyBytes = m_strBody.GetLength() + 1;

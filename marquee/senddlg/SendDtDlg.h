@@ -9,7 +9,9 @@
 // on its own: the user is asked whether to send the same marquee again (the service keeps one record per
 // document), and a "no" ends the dialog with IDCANCEL and m_bFateUnknown set.  A successful answer ends it with
 // IDOK and its text in m_strResult (an empty text included).  An empty body or no service address sends
-// nothing: the dialog keeps waiting until the user closes it.  Enter does nothing (IDOK means the service took
+// nothing: the dialog keeps waiting until the user closes it.  Once the user who began it (the resource object's
+// user at its start) is no longer the user logged in, nothing more goes out, whatever was answered to a
+// question, and the dialog ends with IDCANCEL.  Enter does nothing (IDOK means the service took
 // the marquee); Esc and the close box end the dialog with IDCANCEL, except while a packet is out.
 //
 // Every packet carries kAnswerWaitSeconds as its answer wait, and the relay serves a packet only while its
@@ -84,6 +86,7 @@ class CSendDtDlg : public CZylDialog {
   CString m_strStatus;  // the status text without its dots
   int m_nDots = 0;
   int m_nFailures = 0;  // failed retries in a row since the last question
+  CString m_strPublisher;  // the user logged in when the dialog began
   // Whether a packet is out, and the platform-clock time by which its answer is due.
   bool m_bAwaiting = false;
   std::uint64_t m_answerDueMs = 0;

@@ -126,4 +126,27 @@ TEST_F(LateMarqueeServiceTest, AMarqueeAnsweredLateIsKeptOnceAndSentAgainOnlyWhe
   EXPECT_EQ(road_.Service().OutlineRecords().size(), 1u) << "the same marquee is published once";
 }
 
+// The publisher logs off while the question is up and the next user logs in; an OK given then is nobody's: the
+// marquee does not go out again in the next user's session.  The relay serves packets in order, so the next
+// publish's call comes after any re-send.
+TEST_F(LateMarqueeServiceTest, AnOkAfterTheUserChangedSendsNothingInTheNextUsersSession) {
+  resource_.m_strUserID = "001001000001";
+  road_.Service().HoldAnswers(kInsertOperation);
+  CSendDtDlg asked;
+  asked.m_strBody = tickerra::MakeMarqueeXml(kMarquee);
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {tickerra_test::RunUntilTheRelayEndsIt(*clock_)});
+  driver_.ExpectMessageBox({win::ui::Call([this] {
+                              resource_.OnCloseUserDocument();
+                              resource_.m_strUserID = "001001000002";
+                              resource_.m_strServiceUrl = road_.Address().c_str();
+                            }),
+                            win::ui::Press(IDOK)});
+  EXPECT_EQ(asked.DoModal(), IDCANCEL);
+
+  road_.Service().ReleaseAnswers(kInsertOperation);
+  CSendDtDlg next;
+  EXPECT_EQ(Send(next), IDOK);
+  EXPECT_EQ(InsertCalls(), 2u) << "the first user's marquee went again in the next user's session";
+}
+
 }  // namespace
