@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kStatusOk = 200;
 constexpr int kStatusAccepted = 202;
+// A gateway before the service that got no usable answer from it: the service may have had the request.
+constexpr int kStatusBadGateway = 502;
+constexpr int kStatusGatewayTimeout = 504;
 
 void Store(const SoapString& value, SoapString* target) { *target = value; }
 
@@ -61,7 +64,9 @@ SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Outp
   }
   if (answer.status == kStatusAccepted) return kSoapOk;
   if (answer.status != kStatusOk) {
-    relaylog::Info(operation + where + " answered status " + std::to_string(answer.status));
+    m_bFateUnknown = answer.status == kStatusBadGateway || answer.status == kStatusGatewayTimeout;
+    relaylog::Info(operation + where + " answered status " + std::to_string(answer.status) +
+                   (m_bFateUnknown ? "; the call's fate is unknown" : ""));
     return SoapCodeOfHttpStatus(answer.status);
   }
   const auto values = ReadSoapOutputs(answer.body, operation);

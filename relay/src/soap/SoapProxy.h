@@ -17,7 +17,7 @@
 // A failed call either never reached the service whole (no address, the lookup, the connect or the send
 // failed), or was refused by it (a status other than 200 and 202), or its fate is unknown: the request went
 // out whole and no usable answer came back (the time-out ran out while waiting, the connection broke, the
-// answer was no HTTP or not the operation's answer).  The service may have carried such a call out, so a
+// answer was no HTTP or not the operation's answer, a gateway before the service answered 502 or 504).  The service may have carried such a call out, so a
 // call that changes something is never repeated for it unasked (FateUnknown).
 #pragma once
 
