@@ -364,18 +364,16 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
 void CSendDtDlg::OnBodyAnswer(const RelayAnswer& answer, const CString& text) {
   if (!answer.bFailed) {
     m_nBodyFailures = 0;
+    m_bFateUnknown = false;
     Close(true);
     return;
   }
-  // The service may have stored it: only the writer may send it again.
+  // The service may have stored it: only the writer may send it again.  Whatever becomes of the sends after it,
+  // the run can no longer end "not sent".
   if (answer.bFateUnknown) {
     m_nBodyFailures = 0;
-    if (!MaySendBodyAgain(kFateUnknownQuestion)) {
-      m_bFateUnknown = true;
-      Close(false);
-    } else if (!SendBody()) {
-      Close(false);
-    }
+    m_bFateUnknown = true;
+    if (!MaySendBodyAgain(kFateUnknownQuestion) || !SendBody()) Close(false);
     return;
   }
   if (++m_nBodyFailures >= kBodyFailuresBeforeQuestion) {

@@ -13,7 +13,8 @@
 //       accepted the mail.  An answer whose fate is unknown (the relay's call went out and no answer came back:
 //       the service may have stored the mail) is never followed by a send of its own: the user is told the mail
 //       may have gone and asked whether to send it again (with the same stamp: the service takes the same mail
-//       under the same stamp once); anything but OK ends the run with IDCANCEL and m_bFateUnknown set.
+//       under the same stamp once); anything but OK ends the run with IDCANCEL.  A run that ends
+//       with IDCANCEL after any body of unknown fate sets m_bFateUnknown, whatever the later sends got.
 //
 // Once its writer has logged off (OnWriterGone) the dialog sends nothing more and asks nobody: a question up
 // is ended as a "no", a packet out still gets its answer (a body the service took ends the run with IDOK,
@@ -144,7 +145,7 @@ class CSendDtDlg : public CZylDialog {
   CString m_strAccount;    // the sender's account
   CString m_strUserID;     // the sender's user id (attachment packets too): the resource object's at first
   CString m_strStamp;      // the compose window's stamp
-  // Body mode, out: the run ended with IDCANCEL after a body whose fate is unknown (it may have been stored).
+  // Body mode, out: a body of this run had an unknown fate and none was taken since (the mail may be stored).
   bool m_bFateUnknown = false;
 
   // Where every packet goes: the resource object's mail service address when the dialog is made.

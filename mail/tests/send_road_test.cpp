@@ -323,4 +323,29 @@ TEST_F(LateServiceRoadTest, TheHostsEndWhileTheQuestionIsUpSendsTheMailNoMore) {
   EXPECT_EQ(Operations(), std::vector<std::string>(2, "InsertAllEmailInfo")) << "the body went once unasked";
 }
 
+// A body of unknown fate, sent again at the writer's word and refused then until he gives up: the first one may
+// still have been stored (it was), so he is told the mail may have gone, never that it was not sent.
+TEST_F(LateServiceRoadTest, AMailRefusedAfterAnUnknownFateIsNeverToldNotSent) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  service_->HoldAnswers("InsertAllEmailInfo");
+  zylfc::ClearNotices();
+  ExpectSendDialogOnAnswers();
+  driver_.ExpectMessageBox({win::ui::Call([this] {
+                              service_->ReleaseAnswers("InsertAllEmailInfo");
+                              service_->FailOperation("InsertAllEmailInfo", "busy");
+                            }),
+                            win::ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDCANCEL);  // refused eight times in a row: go on? no
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  EXPECT_EQ(service_->WaitingMails(kLisa).size(), 1u);
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_EQ(std::ranges::count(notices, "邮件未发送！"), 0) << ::testing::PrintToString(notices);
+  EXPECT_EQ(std::ranges::count(notices, "邮件服务没有及时应答，邮件可能已经发出，请向收件人确认。"), 1)
+      << ::testing::PrintToString(notices);
+}
+
 }  // namespace

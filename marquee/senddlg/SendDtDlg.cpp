@@ -143,6 +143,7 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   }
   m_strResult = text;
   m_nFailures = 0;
+  m_bFateUnknown = false;
   PostMessage(kMsgClose, 1);
   return 1;
 }
@@ -162,14 +163,15 @@ void CSendDtDlg::OnFailure(const CString& text) {
   SendMarquee();
 }
 
-// The service may have published it: only the user may send it again.
+// The service may have published it: only the user may send it again.  Whatever becomes of the sends after it,
+// the dialog can no longer end "not published".
 void CSendDtDlg::OnFateUnknown() {
   m_nFailures = 0;
+  m_bFateUnknown = true;
   if (Ask(kFateUnknownQuestion)) {
     SendMarquee();
     return;
   }
-  m_bFateUnknown = true;
   PostMessage(kMsgClose, 0);
 }
 

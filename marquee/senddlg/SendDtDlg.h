@@ -64,7 +64,8 @@ class CSendDtDlg : public CZylDialog {
 
   CString m_strBody;    // in: the marquee XML
   CString m_strResult;  // out: the service's answer text; set when the dialog ends with IDOK
-  bool m_bFateUnknown = false;  // out: ended with IDCANCEL after an answer whose fate is unknown
+  // out: an answer of unknown fate came and no success since (the marquee may be published)
+  bool m_bFateUnknown = false;
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);

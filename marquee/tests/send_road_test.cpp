@@ -149,4 +149,22 @@ TEST_F(LateMarqueeServiceTest, AnOkAfterTheUserChangedSendsNothingInTheNextUsers
   EXPECT_EQ(InsertCalls(), 2u) << "the first user's marquee went again in the next user's session";
 }
 
+// A marquee of unknown fate, sent again at the user's word and refused then until he gives up: the first one may
+// still be published (it is), so the dialog ends with its fate unknown, never as a plain failure.
+TEST_F(LateMarqueeServiceTest, AMarqueeRefusedAfterAnUnknownFateEndsWithItsFateUnknown) {
+  road_.Service().HoldAnswers(kInsertOperation);
+  CSendDtDlg dialog;
+  dialog.m_strBody = tickerra::MakeMarqueeXml(kMarquee);
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {tickerra_test::RunUntilTheRelayEndsIt(*clock_)});
+  driver_.ExpectMessageBox({win::ui::Call([this] {
+                              road_.Service().ReleaseAnswers(kInsertOperation);
+                              road_.Service().FailOperation(kInsertOperation, "disk full");
+                            }),
+                            win::ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDCANCEL);  // refused nine times in a row: go on? no
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(road_.Service().OutlineRecords().size(), 1u);
+  EXPECT_TRUE(dialog.m_bFateUnknown);
+}
+
 }  // namespace

@@ -253,21 +253,19 @@ void CSendOverDlg::OnPostAnswer(const RelayAnswer& answer, const CString& text) 
   if (!answer.bFailed) {
     m_strResult = text;
     m_nFailures = 0;
+    m_bFateUnknown = false;
     Close(true);
     return;
   }
-  // The service may have written it: only the user may send it again.
+  // The service may have written it: only the user may send it again.  Whatever becomes of the sends after it,
+  // the dialog can no longer end "not written".
   if (answer.bFateUnknown) {
     m_nFailures = 0;
+    m_bFateUnknown = true;
     const int choice = CZylResource::ZylMessageBox(this, Word(kFateUnknownQuestion), Word(kNoticeCaption),
                                                    kQuestionBoxType);
     // Only OK sends it again: a box the host's end closed (0) answered nothing.
-    if (choice != IDOK) {
-      m_bFateUnknown = true;
-      Close(false);
-    } else if (!SendPost()) {
-      Close(false);
-    }
+    if (choice != IDOK || !SendPost()) Close(false);
     return;
   }
   if (++m_nFailures >= kPostAttempts) {

@@ -13,7 +13,9 @@
 //                      An answer whose fate is unknown (the relay's call went out and no answer came back: the
 //                      service may have written the post) is never followed by a send of its own: the user is
 //                      asked whether to send the same post again (the forum service keeps one post per
-//                      document); only OK sends it, anything else ends with IDCANCEL and m_bFateUnknown set.
+//                      document); only OK sends it, anything else ends with IDCANCEL.  Ended with IDCANCEL
+//                      after any answer of unknown fate, the dialog sets m_bFateUnknown, whatever the later
+//                      sends got.
 //
 // In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
 // the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock
@@ -67,7 +69,7 @@ class CSendOverDlg : public CZylDialog {
   CString m_strAttachmentPath;  // kUploadAttachment: the local file
   CString m_strPostText;        // kSubmitPost: the post's XML
   CString m_strResult;          // after IDOK: the relay's answer text (the new item's id)
-  bool m_bFateUnknown = false;  // kSubmitPost, after IDCANCEL: the post may have been written
+  bool m_bFateUnknown = false;  // kSubmitPost: an answer of unknown fate came and no success since
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);

@@ -131,4 +131,21 @@ TEST_F(PostHandOverRoadTest, TheHostsEndWhileTheQuestionIsUpSendsThePostNoMore) 
   EXPECT_EQ(PostCalls(), 2u) << "the post went once unasked";
 }
 
+// A post of unknown fate, sent again at the user's word and refused then until he gives up: the first one may
+// still have been written (it was), so the dialog ends with its fate unknown, never as a plain failure.
+TEST_F(PostHandOverRoadTest, APostRefusedAfterAnUnknownFateEndsWithItsFateUnknown) {
+  service_.HoldAnswers(kPostOperation);
+  CSendOverDlg dialog;
+  ExpectHandOver(dialog);
+  driver_.ExpectMessageBox({win::ui::Call([this] {
+                              service_.ReleaseAnswers(kPostOperation);
+                              service_.FailOperation(kPostOperation, "busy");
+                            }),
+                            win::ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDCANCEL);  // refused eight times in a row: go on? no
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(service_.ForumPosts().size(), 1u);
+  EXPECT_TRUE(dialog.m_bFateUnknown);
+}
+
 }  // namespace
