@@ -146,6 +146,7 @@ BOOL CSendOverDlg::OnInitDialog() {
   m_strStatus = DialogText(texts.tickStatus);
   m_nTicks = 0;
   m_nDots = 0;
+  m_strSender = OwnUserId();
   SetTimer(kTickTimerId, kTickMs);
   StartSending();
   return result;
@@ -186,7 +187,9 @@ bool CSendOverDlg::SendPost() {
 
 bool CSendOverDlg::SendToForum(BYTE* packet, int total, int command) {
   const CString address = ForumServiceAddress();
-  if (address.IsEmpty()) {
+  // Once its user has logged off, nothing more goes out: an OK given since is nobody's, and the next user's
+  // session must not carry his post.
+  if (address.IsEmpty() || OwnUserId() != m_strSender) {
     delete[] packet;
     return false;
   }

@@ -17,8 +17,9 @@
 //                      after any answer of unknown fate, the dialog sets m_bFateUnknown, whatever the later
 //                      sends got.
 //
-// In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
-// the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock
+// In the relay modes nothing goes out without the text to send, the forum service's address or the relay, or
+// once the user logged in when the dialog began is no longer (an OK to a question given after his log-off is
+// nobody's): the dialog then ends with IDCANCEL.  When a packet has been out kAnswerWaitMs on the platform clock
 // without an answer, a host notice says so and the dialog ends with IDCANCEL.  The packet carries that wait,
 // and the relay serves it only while its answer can still come within it, so what the dialog gave up on is
 // never published later.
@@ -97,6 +98,7 @@ class CSendOverDlg : public CZylDialog {
   int m_nFailures = 0;
   int m_nDots = 0;
   CString m_strStatus;
+  CString m_strSender;  // the user logged in when the dialog began
   // The command of the packet now out (0: none) and the platform-clock time by which its answer is due.
   int m_nAwaitedCommand = 0;
   std::uint64_t m_answerDueMs = 0;

@@ -13,6 +13,7 @@
 #include "conversation/SendOverDlg.h"
 #include "core/ZylQorQQResource.h"
 #include "panel/PanelSupport.h"
+#include "session_test_support.h"
 #include "relay_process.h"
 #include "ticklon/TransmitPacket.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr char kHandOverPost[] = "<Business><Note>周报</Note><UserID>001001000001</UserID></Business>";
 constexpr char kPostOperation[] = "SendMsgToSvr";
+constexpr char kWriter[] = "001001000001";
 
 // Command 0, as the login sends it: the relay learns where the forum service is.
 void RegisterForumAtRelay(const std::string& address) {
@@ -42,6 +44,7 @@ class PostHandOverRoadTest : public testing::Test {
  protected:
   void SetUp() override {
     win::UseManualClock();
+    session_.m_myInfo.strUserID = kWriter;
     driver_.Reset();
     zylfc::ClearNotices();
     service_.KeepForumPosts();
@@ -91,6 +94,7 @@ class PostHandOverRoadTest : public testing::Test {
   std::unique_ptr<relaytest::RelayProcess> relay_;
   const murmelo::panel::ModuleResourceScope resources_;
   CZylQorQQResource resource_;
+  TestSession session_;  // the user logged in
 };
 
 // Answered late, the post's fate is unknown: nothing goes again unasked, and the user's own re-send of the same
@@ -146,6 +150,23 @@ TEST_F(PostHandOverRoadTest, APostRefusedAfterAnUnknownFateEndsWithItsFateUnknow
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_EQ(service_.ForumPosts().size(), 1u);
   EXPECT_TRUE(dialog.m_bFateUnknown);
+}
+
+// The writer logs off while the question is up and the next user logs in; an OK given then is nobody's: the
+// post does not go out again in the next user's session.  The relay serves packets in order, so the next
+// hand-over's call comes after any re-send.
+TEST_F(PostHandOverRoadTest, AnOkAfterTheUserChangedSendsNothingInTheNextUsersSession) {
+  service_.HoldAnswers(kPostOperation);
+  CSendOverDlg asked;
+  EXPECT_EQ(HandOver(asked, {win::ui::Call([this] { session_.m_myInfo.strUserID = "001001000002"; }),
+                             win::ui::Press(IDOK)}),
+            IDCANCEL);
+  EXPECT_TRUE(asked.m_bFateUnknown);
+
+  service_.ReleaseAnswers(kPostOperation);
+  CSendOverDlg next;
+  EXPECT_EQ(HandOver(next), IDOK);
+  EXPECT_EQ(PostCalls(), 2u) << "the first user's post went again in the next user's session";
 }
 
 }  // namespace
