@@ -65,6 +65,8 @@ class CSendOverDlg : public CZylDialog {
   explicit CSendOverDlg(CKivNet_Send& session, CWnd* pParent = nullptr);
 
   BOOL OnInitDialog() override;
+  // Enter does nothing: IDOK means the relay's answer took the file or the post.
+  void OnOK() override {}
 
   int m_nMode = kWaitForSends;
   CString m_strAttachmentPath;  // kUploadAttachment: the local file

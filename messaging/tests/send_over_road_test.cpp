@@ -169,4 +169,18 @@ TEST_F(PostHandOverRoadTest, AnOkAfterTheUserChangedSendsNothingInTheNextUsersSe
   EXPECT_EQ(PostCalls(), 2u) << "the first user's post went again in the next user's session";
 }
 
+// Enter pressed while the post is out (a second Enter meant for the question, say) ends nothing: IDOK means the
+// forum took the post, and the editor then drops it.
+TEST_F(PostHandOverRoadTest, EnterWhileThePostIsOutEndsNothing) {
+  service_.HoldAnswers(kPostOperation);
+  CSendOverDlg dialog;
+  dialog.m_nMode = CSendOverDlg::kSubmitPost;
+  dialog.m_strPostText = kHandOverPost;
+  driver_.ExpectDialog(CSendOverDlg::kTemplateId, {win::ui::Key(VK_RETURN),
+                                                   win::ui::WaitUntil([] { return false; })});
+  driver_.ExpectMessageBox(IDCANCEL);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_TRUE(dialog.m_bFateUnknown);
+}
+
 }  // namespace
