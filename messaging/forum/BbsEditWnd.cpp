@@ -164,7 +164,8 @@ void CBbsEditWnd::OnSendMsg() {
       ShowRefreshPage(dialog.m_strResult);
       ClosePane();
     } else if (dialog.m_bFateUnknown) {
-      // The post stays in the pane: sent again unchanged, the service keeps it once.
+      // The post stays in the pane.  Sent again unchanged and without files it is the same document, which the
+      // service keeps once; its files would be handed over again and make it another document.
       CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kPostMayHaveGone));
     } else {
       CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kPostFailed));
