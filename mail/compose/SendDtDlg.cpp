@@ -70,6 +70,7 @@ constexpr char kUploadLabel[] = "上传";
 constexpr char kUploadFailed[] = "附件异步传送失败";
 constexpr char kQuestionCaption[] = "Kiv提示";
 constexpr char kSendBodyAgainQuestion[] = "正文已发送失败8次，是否继续发送正文？";
+constexpr char kFateUnknownQuestion[] = "邮件服务没有及时应答，邮件可能已经发出。是否再发送一次？";
 constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kNoAnswerNotice[] = "邮件服务长时间没有应答，发送已取消。";
 constexpr char kServerNameTooLongNotice[] = "邮件服务给出的附件名过长，附件未发送。";
@@ -352,7 +353,7 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   }
   const CString text(answer->strText.c_str());
   switch (answer->nCommand) {
-    case kCmdInsertAllEmailInfo: OnBodyAnswer(answer->bFailed, text); break;
+    case kCmdInsertAllEmailInfo: OnBodyAnswer(*answer, text); break;
     case kCmdCreateFile: OnCreateFileAnswer(answer->bFailed, text); break;
     case kCmdAppendFile: OnChunkAnswer(answer->bFailed); break;
     default: break;
@@ -360,15 +361,24 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
-void CSendDtDlg::OnBodyAnswer(bool failed, const CString& text) {
-  if (!failed) {
+void CSendDtDlg::OnBodyAnswer(const RelayAnswer& answer, const CString& text) {
+  if (!answer.bFailed) {
     m_nBodyFailures = 0;
+    m_bFateUnknown = false;
     Close(true);
+    return;
+  }
+  // The service may have stored it: only the writer may send it again.  Whatever becomes of the sends after it,
+  // the run can no longer end "not sent".
+  if (answer.bFateUnknown) {
+    m_nBodyFailures = 0;
+    m_bFateUnknown = true;
+    if (!MaySendBodyAgain(kFateUnknownQuestion) || !SendBody()) Close(false);
     return;
   }
   if (++m_nBodyFailures >= kBodyFailuresBeforeQuestion) {
     Tell(text);
-    if (!MayGoOn()) {
+    if (!MaySendBodyAgain(kSendBodyAgainQuestion)) {
       Close(false);
       return;
     }
@@ -377,13 +387,13 @@ void CSendDtDlg::OnBodyAnswer(bool failed, const CString& text) {
   if (!SendBody()) Close(false);
 }
 
-bool CSendDtDlg::MayGoOn() {
+bool CSendDtDlg::MaySendBodyAgain(LPCSTR question) {
   m_bAsking = true;
-  const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, kSendBodyAgainQuestion),
+  const int choice = CZylResource::ZylMessageBox(this, Text(kLngWords, question),
                                                  Text(kLngWords, kQuestionCaption), kQuestionBoxType);
   m_bAsking = false;
-  // A writer who logged off meanwhile answered nothing, whatever ended the box.
-  return choice != IDCANCEL && !m_bWriterGone;
+  // Only OK sends again: a box the host's end closed (0) or a writer who logged off meanwhile answered nothing.
+  return choice == IDOK && !m_bWriterGone;
 }
 
 void CSendDtDlg::OnCreateFileAnswer(bool failed, const CString& text) {

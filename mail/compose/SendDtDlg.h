@@ -10,7 +10,11 @@
 //       compose stamp; recipients and file ids that do not fit their fields end the run at once (IDCANCEL);
 //       the dialog sends them (command 132), again at once after a failure, and after
 //       kBodyFailuresBeforeQuestion failures in a row asks the user whether to go on.  IDOK: the service
-//       accepted the mail.
+//       accepted the mail.  An answer whose fate is unknown (the relay's call went out and no answer came back:
+//       the service may have stored the mail) is never followed by a send of its own: the user is told the mail
+//       may have gone and asked whether to send it again (with the same stamp: the service takes the same mail
+//       under the same stamp once); anything but OK ends the run with IDCANCEL.  A run that ends
+//       with IDCANCEL after any body of unknown fate sets m_bFateUnknown, whatever the later sends got.
 //
 // Once its writer has logged off (OnWriterGone) the dialog sends nothing more and asks nobody: a question up
 // is ended as a "no", a packet out still gets its answer (a body the service took ends the run with IDOK,
@@ -141,6 +145,8 @@ class CSendDtDlg : public CZylDialog {
   CString m_strAccount;    // the sender's account
   CString m_strUserID;     // the sender's user id (attachment packets too): the resource object's at first
   CString m_strStamp;      // the compose window's stamp
+  // Body mode, out: a body of this run had an unknown fate and none was taken since (the mail may be stored).
+  bool m_bFateUnknown = false;
 
   // Where every packet goes: the resource object's mail service address when the dialog is made.
   CString m_strServiceUrl;
@@ -160,15 +166,15 @@ class CSendDtDlg : public CZylDialog {
   bool SendBody();
   bool SendChunk();
   bool Send(std::unique_ptr<BYTE[]> packet, int total, int command);
-  void OnBodyAnswer(bool failed, const CString& text);
+  void OnBodyAnswer(const RelayAnswer& answer, const CString& text);
   void OnCreateFileAnswer(bool failed, const CString& text);
   void OnChunkAnswer(bool failed);
   void ShowNextDots();
   void CheckAnswerTime();
   // Shows a notice, unless the writer has gone.
   void Tell(const CString& text) const;
-  // Asks the writer whether to send the body again; a "no" ends the run.
-  bool MayGoOn();
+  // Asks the writer the question whether to send the body again; true only for OK from a writer still there.
+  bool MaySendBodyAgain(LPCSTR question);
   void Close(bool ok);
 
   CTextProgressCtrl m_Progress;

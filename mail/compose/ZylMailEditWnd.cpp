@@ -64,6 +64,7 @@ void ShowNotice(LPCSTR text) { CZylDataChannelCtrl::ShowSystemMessageInfo(text);
 // A send that ends without the service taking the mail: the user stopped it at a failed attachment, or the
 // body was refused or never answered.  The mail stays in its window.
 constexpr char kMailNotSent[] = "邮件未发送！";
+constexpr char kMailMayHaveGone[] = "邮件服务没有及时应答，邮件可能已经发出，请向收件人确认。";
 // A sent mail whose copy the sent folder could not take.
 constexpr char kSentCopyNotStored[] = "邮件已发送，但未能保存到本地已发邮件，邮件窗口保留。";
 // The same, when the window cannot stay (the workbench ends).
@@ -175,7 +176,7 @@ class SendDialogSender : public postwick::MailSender {
     return postwick::UploadedFile{dialog.m_strServerFileName, dialog.m_strFileTitle};
   }
 
-  bool SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
+  postwick::BodySent SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
     CSendDtDlg dialog(owner);
     dialog.m_nMode = CSendDtDlg::kModeBody;
     dialog.m_strTo = mail.to;
@@ -187,7 +188,8 @@ class SendDialogSender : public postwick::MailSender {
     dialog.m_strUserID = mail.userId;
     dialog.m_strAccount = mail.account;
     dialog.m_strStamp = mail.stamp;
-    return Run(dialog) == IDOK;
+    if (Run(dialog) == IDOK) return postwick::BodySent::Yes;
+    return dialog.m_bFateUnknown ? postwick::BodySent::Unknown : postwick::BodySent::No;
   }
 
   void OnWriterGone() override {
@@ -329,8 +331,11 @@ bool CZylMailEditWnd::RunSend(CZylMailEditView& view) {
   mail.userId = view.WriterId();
   mail.account = view.WriterAccount();
   mail.stamp = view.GetComposeStamp();
-  if (!m_pSender->SendBody(this, mail)) {
-    if (!view.IsLeftToItsSend()) ShowNotice(GetLngText(kLngNotices, 0, kMailNotSent));
+  const postwick::BodySent sent = m_pSender->SendBody(this, mail);
+  if (sent != postwick::BodySent::Yes) {
+    // A mail that may have gone stays open: sent again with its stamp, the service stores it at most once.
+    const LPCSTR notice = sent == postwick::BodySent::Unknown ? kMailMayHaveGone : kMailNotSent;
+    if (!view.IsLeftToItsSend()) ShowNotice(GetLngText(kLngNotices, 0, notice));
     return false;
   }
 

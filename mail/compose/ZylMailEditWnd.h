@@ -59,6 +59,10 @@ struct UploadedFile {
   CString fileName;
 };
 
+// What became of a mail's body: the service took it, it did not, or nobody knows (the service got it and its
+// answer never came back: the mail may have gone out).
+enum class BodySent { Yes, No, Unknown };
+
 // How a mail and its files reach the service.  The default runs the send dialog (CSendDtDlg) modally over
 // the pane; tests put their own in.
 class MailSender {
@@ -66,8 +70,7 @@ class MailSender {
   virtual ~MailSender() = default;
   // nullopt when the service did not take the file.
   virtual std::optional<UploadedFile> UploadFile(CWnd* owner, const CString& path) = 0;
-  // true when the service took the mail.
-  virtual bool SendBody(CWnd* owner, const OutgoingMail& mail) = 0;
+  virtual BodySent SendBody(CWnd* owner, const OutgoingMail& mail) = 0;
   // The writer logged off while a file or the body is on its way: nothing more goes out and nobody is asked;
   // what is under way ends by its answer.
   virtual void OnWriterGone() {}

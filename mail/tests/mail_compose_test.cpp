@@ -92,9 +92,9 @@ class RecordingSender : public postwick::MailSender {
     if (m_log.nameBytes > 0) serverName += CString('x', m_log.nameBytes - serverName.GetLength());
     return postwick::UploadedFile{serverName, path.Mid(path.ReverseFind('\\') + 1)};
   }
-  bool SendBody(CWnd*, const postwick::OutgoingMail& mail) override {
+  postwick::BodySent SendBody(CWnd*, const postwick::OutgoingMail& mail) override {
     m_log.bodies.push_back(mail);
-    return m_log.takeBody;
+    return m_log.takeBody ? postwick::BodySent::Yes : postwick::BodySent::No;
   }
 
  private:

@@ -260,4 +260,92 @@ TEST_F(HeldRelayRoadTest, AMailGivenUpWhileTheRelayHoldsItIsNeverSentLater) {
   EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
 }
 
+// The service stores the body and holds its answer until the relay has given up on the call (one second):
+// whether the mail went is unknown.  The dialog sends nothing more on its own and asks the writer; he says no,
+// and is told the mail may have gone, not that it did not.  The mail stays open; sent again, with its
+// compose stamp, the service takes it without a second copy.
+class LateServiceRoadTest : public SendRoadTest {
+ protected:
+  LateServiceRoadTest() { relayOptions_ = {"--soap-timeout=1000"}; }
+
+  // The send dialog runs until it ends by itself, on the relay's answers alone.
+  void ExpectSendDialogOnAnswers() {
+    driver_.ExpectDialog(CSendDtDlg::kTemplateId, {win::ui::WaitUntil([] { return false; })});
+  }
+};
+
+TEST_F(LateServiceRoadTest, AMailAnsweredLateIsStoredOnceAndTheWriterIsAskedNotToldItFailed) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  service_->HoldAnswers("InsertAllEmailInfo");
+  zylfc::ClearNotices();
+  ExpectSendDialogOnAnswers();
+  driver_.ExpectMessageBox(IDCANCEL);  // send it again? no
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  EXPECT_EQ(Operations(), std::vector<std::string>{"InsertAllEmailInfo"}) << "nothing was sent again unasked";
+  EXPECT_EQ(service_->WaitingMails(kLisa).size(), 1u);
+  const std::vector<win::UiRecord> questions = driver_.Records(win::UiKind::MessageBox);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].text, "邮件服务没有及时应答，邮件可能已经发出。是否再发送一次？");
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_EQ(notices, std::vector<std::string>{"邮件服务没有及时应答，邮件可能已经发出，请向收件人确认。"});
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 1) << "the mail stays open";
+  EXPECT_TRUE(SentCopies().empty());
+
+  service_->ReleaseAnswers("InsertAllEmailInfo");
+  ExpectSendDialogOnAnswers();
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+  EXPECT_EQ(service_->WaitingMails(kLisa).size(), 1u) << "the same stamp makes no second copy";
+  EXPECT_EQ(CZylDataChannelCtrl::GetHft(CZFtMail::kTypeName)->GetDocumentCount(), 0);
+  EXPECT_EQ(SentCopies().size(), 1u);
+}
+
+// The host ends (WM_QUIT) while the question is up: the box closes with no answer, which is no OK, so the body
+// is not sent again.  The relay serves packets in order, so the next send's call comes after any re-send.
+TEST_F(LateServiceRoadTest, TheHostsEndWhileTheQuestionIsUpSendsTheMailNoMore) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  service_->HoldAnswers("InsertAllEmailInfo");
+  ExpectSendDialogOnAnswers();
+  driver_.ExpectMessageBox({win::ui::Call([] { PostQuitMessage(0); })});
+  compose->GetEditWnd()->SendMail();
+  MSG quit;
+  PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);  // the test goes on past the host's end
+
+  service_->ReleaseAnswers("InsertAllEmailInfo");
+  ExpectSendDialogOnAnswers();
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+  EXPECT_EQ(Operations(), std::vector<std::string>(2, "InsertAllEmailInfo")) << "the body went once unasked";
+}
+
+// A body of unknown fate, sent again at the writer's word and refused then until he gives up: the first one may
+// still have been stored (it was), so he is told the mail may have gone, never that it was not sent.
+TEST_F(LateServiceRoadTest, AMailRefusedAfterAnUnknownFateIsNeverToldNotSent) {
+  CZylMailEditView* compose = NewMail("Report", "Lisa", "<p>Short.</p>");
+  ASSERT_NE(compose, nullptr);
+  service_->HoldAnswers("InsertAllEmailInfo");
+  zylfc::ClearNotices();
+  ExpectSendDialogOnAnswers();
+  driver_.ExpectMessageBox({win::ui::Call([this] {
+                              service_->ReleaseAnswers("InsertAllEmailInfo");
+                              service_->FailOperation("InsertAllEmailInfo", "busy");
+                            }),
+                            win::ui::Press(IDOK)});
+  driver_.ExpectMessageBox(IDCANCEL);  // refused eight times in a row: go on? no
+  compose->GetEditWnd()->SendMail();
+  win::PumpMessages();
+
+  EXPECT_EQ(service_->WaitingMails(kLisa).size(), 1u);
+  std::vector<std::string> notices;
+  for (const zylfc::HostNotice& notice : zylfc::RecordedNotices()) notices.push_back(notice.text);
+  EXPECT_EQ(std::ranges::count(notices, "邮件未发送！"), 0) << ::testing::PrintToString(notices);
+  EXPECT_EQ(std::ranges::count(notices, "邮件服务没有及时应答，邮件可能已经发出，请向收件人确认。"), 1)
+      << ::testing::PrintToString(notices);
+}
+
 }  // namespace

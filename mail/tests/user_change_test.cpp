@@ -87,15 +87,16 @@ class UserChangeDuringSend : public postwick::MailSender {
     if (!m_log.takeFiles) return std::nullopt;
     return postwick::UploadedFile{"DT000001.bin", "a.bin"};
   }
-  bool SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
+  postwick::BodySent SendBody(CWnd* owner, const postwick::OutgoingMail& mail) override {
     m_log.bodies.push_back(mail);
     // Up over the pane while the body goes, as the send dialog is.
     CWnd dialog;
-    if (!dialog.CreateEx(0, nullptr, "发送邮件", WS_POPUP | WS_VISIBLE, RECT{}, owner, 0)) return false;
+    if (!dialog.CreateEx(0, nullptr, "发送邮件", WS_POPUP | WS_VISIBLE, RECT{}, owner, 0))
+      return postwick::BodySent::No;
     if (!m_log.atUpload) Change();
     m_log.dialogShownAfterTheChange = dialog.IsWindowVisible() != FALSE;
     dialog.DestroyWindow();
-    return m_log.takeBody;
+    return m_log.takeBody ? postwick::BodySent::Yes : postwick::BodySent::No;
   }
 
  private:

@@ -190,7 +190,15 @@ int CSendRollMsgView::Publish(const CString& text, const CString& begin, const C
     tickerra::ModuleResourceScope resources;
     ended = dialog.DoModal();
   }
+  // Its publisher logged off while the dialog was up: whatever came of it, the next user sees none of it.
+  if (!g_pBrevResource || g_pBrevResource->m_strUserID != document.userId) return 0;
   const int number = ended == IDOK ? static_cast<int>(std::strtol(dialog.m_strResult, nullptr, 10)) : -1;
+  if (dialog.m_bFateUnknown) {
+    // Neither published nor failed for sure: what the user wrote stays, and he is told so.
+    ForgetPendingPublish();
+    ShowSystemMessage("走马灯服务没有及时应答，走马灯可能已经发布。");
+    return 0;
+  }
   if (number < 0) {
     OnPublishResult(kPublishFailed, 0);
     return 0;

@@ -22,12 +22,16 @@ constexpr char kFirstStatus[] = "正在提交走马灯正文......";
 constexpr char kDotsStatus[] = "正在上传走马灯正文";
 constexpr char kQuestionCaption[] = "Kiv提示";
 constexpr char kGoOnQuestion[] = "正文已发送失败8次，是否继续发送正文？";
+constexpr char kFateUnknownQuestion[] = "走马灯服务没有及时应答，走马灯可能已经发布。是否再发送一次？";
 constexpr UINT kQuestionBoxType = 0x21;  // OK and Cancel, the question icon
 constexpr char kNoAnswerNotice[] = "走马灯服务长时间没有应答，走马灯未发布。";
 
 CString Text(int group, LPCSTR text) { return GetLngText(group, 0, text); }
 
 CString ServiceAddress() { return g_pBrevResource ? g_pBrevResource->m_strServiceUrl : CString(); }
+
+// The user logged in now; empty when nobody is.
+CString Publisher() { return g_pBrevResource ? g_pBrevResource->m_strUserID : CString(); }
 
 }  // namespace
 
@@ -60,6 +64,7 @@ BOOL CSendDtDlg::OnInitDialog() {
   SetDlgItemText(kStatusId, Text(kLngDialogs, kFirstStatus));
   m_strStatus = Text(kLngDialogs, kDotsStatus);
   m_nFailures = 0;
+  m_strPublisher = Publisher();
   SendMarquee();
   m_nDots = 0;
   SetTimer(kDotsTimerId, kDotsMs);
@@ -75,8 +80,14 @@ void CSendDtDlg::OnCancel() {
   CZylDialog::OnCancel();
 }
 
-// Nothing goes out without a body or a service address; the dialog then waits until the user closes it.
+// Nothing goes out without a body or a service address; the dialog then waits until the user closes it.  Once
+// the user who began the publish has logged off, nothing goes out and the dialog ends: an OK given since is
+// nobody's, and the next user's session must not carry his marquee.
 void CSendDtDlg::SendMarquee() {
+  if (Publisher() != m_strPublisher) {
+    PostMessage(kMsgClose, 0);
+    return;
+  }
   const CString address = ServiceAddress();
   if (m_strBody.IsEmpty() || address.IsEmpty()) return;
   const int bodyBytes = m_strBody.GetLength() + 1;
@@ -122,12 +133,17 @@ LRESULT CSendDtDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   if (!answer || answer->nCommand != kCommand || !m_bAwaiting) return 1;
   m_bAwaiting = false;
   const CString text(answer->strText.c_str());
+  if (answer->bFateUnknown) {
+    OnFateUnknown();
+    return 1;
+  }
   if (answer->bFailed) {
     OnFailure(text);
     return 1;
   }
   m_strResult = text;
   m_nFailures = 0;
+  m_bFateUnknown = false;
   PostMessage(kMsgClose, 1);
   return 1;
 }
@@ -139,7 +155,7 @@ void CSendDtDlg::OnFailure(const CString& text) {
     return;
   }
   CZylDataChannelCtrl::ShowSystemMessageInfo(text);
-  if (!AskToGoOn()) {
+  if (!Ask(kGoOnQuestion)) {
     PostMessage(kMsgClose, 0);
     return;
   }
@@ -147,8 +163,20 @@ void CSendDtDlg::OnFailure(const CString& text) {
   SendMarquee();
 }
 
-bool CSendDtDlg::AskToGoOn() {
-  return CZylResource::ZylMessageBox(this, Text(kLngWords, kGoOnQuestion), Text(kLngWords, kQuestionCaption),
+// The service may have published it: only the user may send it again.  Whatever becomes of the sends after it,
+// the dialog can no longer end "not published".
+void CSendDtDlg::OnFateUnknown() {
+  m_nFailures = 0;
+  m_bFateUnknown = true;
+  if (Ask(kFateUnknownQuestion)) {
+    SendMarquee();
+    return;
+  }
+  PostMessage(kMsgClose, 0);
+}
+
+bool CSendDtDlg::Ask(LPCSTR question) {
+  return CZylResource::ZylMessageBox(this, Text(kLngWords, question), Text(kLngWords, kQuestionCaption),
                                      kQuestionBoxType) == IDOK;
 }
 

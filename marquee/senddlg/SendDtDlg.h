@@ -4,9 +4,14 @@
 //
 // A failed answer sends the marquee again at once; after kAutomaticRetries failed retries in a row, the
 // failure text goes to the host's system-message window and the user is asked whether to go on: Cancel ends
-// the dialog with IDCANCEL, OK starts another kAutomaticRetries retries.  A successful answer ends it with
+// the dialog with IDCANCEL, OK starts another kAutomaticRetries retries.  An answer whose fate is unknown (the
+// relay's call went out and no answer came back: the service may have published the marquee) is never retried
+// on its own: the user is asked whether to send the same marquee again (the service keeps one record per
+// document), and a "no" ends the dialog with IDCANCEL and m_bFateUnknown set.  A successful answer ends it with
 // IDOK and its text in m_strResult (an empty text included).  An empty body or no service address sends
-// nothing: the dialog keeps waiting until the user closes it.  Enter does nothing (IDOK means the service took
+// nothing: the dialog keeps waiting until the user closes it.  Once the user who began it (the resource object's
+// user at its start) is no longer the user logged in, nothing more goes out, whatever was answered to a
+// question, and the dialog ends with IDCANCEL.  Enter does nothing (IDOK means the service took
 // the marquee); Esc and the close box end the dialog with IDCANCEL, except while a packet is out.
 //
 // Every packet carries kAnswerWaitSeconds as its answer wait, and the relay serves a packet only while its
@@ -59,6 +64,8 @@ class CSendDtDlg : public CZylDialog {
 
   CString m_strBody;    // in: the marquee XML
   CString m_strResult;  // out: the service's answer text; set when the dialog ends with IDOK
+  // out: an answer of unknown fate came and no success since (the marquee may be published)
+  bool m_bFateUnknown = false;
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);
@@ -71,13 +78,16 @@ class CSendDtDlg : public CZylDialog {
  private:
   void SendMarquee();
   void OnFailure(const CString& text);
-  bool AskToGoOn();
+  void OnFateUnknown();
+  // Asks the question (OK and Cancel); whether the user chose OK.
+  bool Ask(LPCSTR question);
   void ShowNextDots();
   void CheckAnswerTime();
 
   CString m_strStatus;  // the status text without its dots
   int m_nDots = 0;
   int m_nFailures = 0;  // failed retries in a row since the last question
+  CString m_strPublisher;  // the user logged in when the dialog began
   // Whether a packet is out, and the platform-clock time by which its answer is due.
   bool m_bAwaiting = false;
   std::uint64_t m_answerDueMs = 0;

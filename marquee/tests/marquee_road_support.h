@@ -54,12 +54,14 @@ class OutlineRoad {
   OutlineRoad(const OutlineRoad&) = delete;
   OutlineRoad& operator=(const OutlineRoad&) = delete;
 
-  void Start() {
+  // The relay runs with these options beside its folder.
+  void Start(const std::vector<std::string>& relayOptions = {}) {
     m_service = std::make_unique<zylwebsvc::WebServiceStandIn>(m_serviceFolder.Path());
     ASSERT_TRUE(m_service->Start());
     win::SetCrossProcessFolder(m_windowsFolder.Path().string());
-    m_relay = std::make_unique<relaytest::RelayProcess>(
-        std::vector<std::string>{"--windows-dir=" + m_windowsFolder.Path().string()});
+    std::vector<std::string> options{"--windows-dir=" + m_windowsFolder.Path().string()};
+    options.insert(options.end(), relayOptions.begin(), relayOptions.end());
+    m_relay = std::make_unique<relaytest::RelayProcess>(options);
     ASSERT_TRUE(m_relay->Ready());
     RegisterOfflineService(Address());
   }

@@ -311,6 +311,29 @@ TEST_F(PublishTest, ACancelledSendIsAFailureAndAnnouncesNothing) {
   EXPECT_TRUE(module_->Resource()->m_strLastText.IsEmpty());
 }
 
+// The publisher logs off while the send dialog is up and the next user logs in; the service's answer comes then.
+// The publish is the first user's: the next one's ticker, notices and online users hear nothing of it.
+TEST_F(PublishTest, AnAnswerAfterTheUserChangedShowsTheNextUserNothing) {
+  CheckItems({1});
+  driver_.ExpectDialog(CSendDtDlg::kTemplateId, {ui::Call([this] {
+                         const HWND dialog = ::GetActiveWindow();
+                         ASSERT_TRUE(module_->LogInAsNextUser());
+                         zylfc::ClearNotices();
+                         int total = 0;
+                         const auto packet = MakeAnswerPacket(kCmdInsertOutLineByXml, "1021", false, &total);
+                         COPYDATASTRUCT data{0, static_cast<DWORD>(total), packet.get()};
+                         ::SendMessage(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+                       })});
+
+  EXPECT_EQ(Publish("开盘提示"), 0);
+  win::PumpMessages();
+
+  EXPECT_EQ(NoticeTexts(), std::vector<std::string>{});
+  EXPECT_TRUE(notices_.empty());
+  ASSERT_NE(module_->Ticker(), nullptr);
+  EXPECT_TRUE(module_->Ticker()->Entries()[0].text.IsEmpty());
+}
+
 // What the service did not take stays in the editor for another try; a publish it took empties the editor.
 TEST_F(PublishTest, OnlyAPublishTheServiceTookEmptiesTheEditor) {
   const struct {

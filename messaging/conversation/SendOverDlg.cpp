@@ -55,6 +55,7 @@ constexpr ModeTexts kUploadAttachmentTexts{"正在上传论坛附件，请稍候
 constexpr ModeTexts kSubmitPostTexts{"正在提交帖子，请稍候", "正在提交帖子......", "正在提交帖子，请稍候"};
 
 constexpr char kPostAgainQuestion[] = "正文已发送失败8次，是否继续发送正文？";
+constexpr char kFateUnknownQuestion[] = "论坛服务没有及时应答，帖子可能已经发表。是否再发送一次？";
 constexpr char kNoAnswerNotice[] = "论坛服务长时间没有应答，发送已取消。";
 
 const ModeTexts& TextsOf(int mode) {
@@ -145,6 +146,7 @@ BOOL CSendOverDlg::OnInitDialog() {
   m_strStatus = DialogText(texts.tickStatus);
   m_nTicks = 0;
   m_nDots = 0;
+  m_strSender = OwnUserId();
   SetTimer(kTickTimerId, kTickMs);
   StartSending();
   return result;
@@ -185,7 +187,9 @@ bool CSendOverDlg::SendPost() {
 
 bool CSendOverDlg::SendToForum(BYTE* packet, int total, int command) {
   const CString address = ForumServiceAddress();
-  if (address.IsEmpty()) {
+  // Once its user has logged off, nothing more goes out: an OK given since is nobody's, and the next user's
+  // session must not carry his post.
+  if (address.IsEmpty() || OwnUserId() != m_strSender) {
     delete[] packet;
     return false;
   }
@@ -243,16 +247,28 @@ LRESULT CSendOverDlg::OnRelayAnswer(WPARAM wParam, LPARAM lParam) {
   if (!answer || answer->nCommand != m_nAwaitedCommand) return 0;
   m_nAwaitedCommand = 0;
   const CString text(answer->strText.c_str());
-  if (answer->nCommand == kCmdSendMsgToSvr) OnPostAnswer(answer->bFailed, text);
+  if (answer->nCommand == kCmdSendMsgToSvr) OnPostAnswer(*answer, text);
   if (answer->nCommand == kCmdInsertMsgDt) OnAttachmentAnswer(answer->bFailed, text);
   return 1;
 }
 
-void CSendOverDlg::OnPostAnswer(bool failed, const CString& text) {
-  if (!failed) {
+void CSendOverDlg::OnPostAnswer(const RelayAnswer& answer, const CString& text) {
+  if (!answer.bFailed) {
     m_strResult = text;
     m_nFailures = 0;
+    m_bFateUnknown = false;
     Close(true);
+    return;
+  }
+  // The service may have written it: only the user may send it again.  Whatever becomes of the sends after it,
+  // the dialog can no longer end "not written".
+  if (answer.bFateUnknown) {
+    m_nFailures = 0;
+    m_bFateUnknown = true;
+    const int choice = CZylResource::ZylMessageBox(this, Word(kFateUnknownQuestion), Word(kNoticeCaption),
+                                                   kQuestionBoxType);
+    // Only OK sends it again: a box the host's end closed (0) answered nothing.
+    if (choice != IDOK || !SendPost()) Close(false);
     return;
   }
   if (++m_nFailures >= kPostAttempts) {

@@ -10,9 +10,16 @@
 //   kSubmitPost        a forum post goes to the relay (command 256): IDOK with the post's id in m_strResult; a
 //                      failure answer sends the post again, and after kPostAttempts failures in a row the user
 //                      is asked whether to go on (Cancel ends with IDCANCEL, anything else starts a new round).
+//                      An answer whose fate is unknown (the relay's call went out and no answer came back: the
+//                      service may have written the post) is never followed by a send of its own: the user is
+//                      asked whether to send the same post again (the forum service keeps one post per
+//                      document); only OK sends it, anything else ends with IDCANCEL.  Ended with IDCANCEL
+//                      after any answer of unknown fate, the dialog sets m_bFateUnknown, whatever the later
+//                      sends got.
 //
-// In the relay modes nothing goes out without the text to send, the forum service's address or the relay:
-// the dialog then ends with IDCANCEL at once.  When a packet has been out kAnswerWaitMs on the platform clock
+// In the relay modes nothing goes out without the text to send, the forum service's address or the relay, or
+// once the user logged in when the dialog began is no longer (an OK to a question given after his log-off is
+// nobody's): the dialog then ends with IDCANCEL.  When a packet has been out kAnswerWaitMs on the platform clock
 // without an answer, a host notice says so and the dialog ends with IDCANCEL.  The packet carries that wait,
 // and the relay serves it only while its answer can still come within it, so what the dialog gave up on is
 // never published later.
@@ -58,11 +65,14 @@ class CSendOverDlg : public CZylDialog {
   explicit CSendOverDlg(CKivNet_Send& session, CWnd* pParent = nullptr);
 
   BOOL OnInitDialog() override;
+  // Enter does nothing: IDOK means the relay's answer took the file or the post.
+  void OnOK() override {}
 
   int m_nMode = kWaitForSends;
   CString m_strAttachmentPath;  // kUploadAttachment: the local file
   CString m_strPostText;        // kSubmitPost: the post's XML
   CString m_strResult;          // after IDOK: the relay's answer text (the new item's id)
+  bool m_bFateUnknown = false;  // kSubmitPost: an answer of unknown fate came and no success since
 
  protected:
   void OnTimer(UINT_PTR nIDEvent);
@@ -81,7 +91,7 @@ class CSendOverDlg : public CZylDialog {
   bool TickWaitingForSends();
   bool TickWaitingForAnswer();
   void ShowNextDots();
-  void OnPostAnswer(bool failed, const CString& text);
+  void OnPostAnswer(const RelayAnswer& answer, const CString& text);
   void OnAttachmentAnswer(bool failed, const CString& text);
   void Close(bool ok);
 
@@ -90,6 +100,7 @@ class CSendOverDlg : public CZylDialog {
   int m_nFailures = 0;
   int m_nDots = 0;
   CString m_strStatus;
+  CString m_strSender;  // the user logged in when the dialog began
   // The command of the packet now out (0: none) and the platform-clock time by which its answer is due.
   int m_nAwaitedCommand = 0;
   std::uint64_t m_answerDueMs = 0;

@@ -31,6 +31,8 @@ inline constexpr char kCloseLabel[] = "关闭";
 inline constexpr char kCloseTip[] = "关闭当前窗口";
 // A forum post the server did not take.
 inline constexpr char kPostFailed[] = "向服务器发送贴子失败";
+// A forum post whose answer never came back: the server may have taken it.
+inline constexpr char kPostMayHaveGone[] = "论坛服务没有及时应答，帖子可能已经发表。";
 
 // A text escaped for a page's markup.
 inline CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }

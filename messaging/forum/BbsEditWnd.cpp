@@ -21,6 +21,7 @@ using murmelo::kCloseLabel;
 using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
 using murmelo::kPostFailed;
+using murmelo::kPostMayHaveGone;
 using murmelo::Word;
 
 namespace {
@@ -162,6 +163,10 @@ void CBbsEditWnd::OnSendMsg() {
     if (answer == IDOK) {
       ShowRefreshPage(dialog.m_strResult);
       ClosePane();
+    } else if (dialog.m_bFateUnknown) {
+      // The post stays in the pane.  Sent again unchanged and without files it is the same document, which the
+      // service keeps once; its files would be handed over again and make it another document.
+      CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kPostMayHaveGone));
     } else {
       CZylDataChannelCtrl::ShowSystemMessageInfo(Word(kPostFailed));
     }

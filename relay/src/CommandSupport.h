@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "MsgTransmitter.h"
 #include "soap/SoapCode.h"
+#include "soap/SoapProxy.h"
 #include "soap/SoapRequest.h"
 #include "win/gbk.h"
 
@@ -31,6 +33,13 @@ enum class Precedence { ErrorFirst, ResultFirst };
 TransmitAnswer TextResultAnswer(SoapCode code, const SoapString& result, const SoapString& error,
                                 std::string_view transportText, std::string_view errorText, Precedence precedence,
                                 TransmitAnswer otherwise);
+
+// The answer to a failed call that changes something: unknownText, marked so, when the call went out and no
+// answer came back (the service may have done it), otherwise failedText.
+inline TransmitAnswer FailedChangeAnswer(const CSoapProxy& client, std::string failedText, std::string unknownText) {
+  if (client.FateUnknown()) return {std::move(unknownText), true, true};
+  return {std::move(failedText), true};
+}
 
 template <typename Proxy>
 Proxy CMsgTransmitter::ServiceClient(ServiceType type) const {

@@ -55,12 +55,13 @@ void CMsgTransmitter::OnSendMsgToSvr(HWND requester, const std::string& postXml)
   std::int32_t newId = 0;
   SoapString error;
   if (!MayStillChange(kCmdSendMsgToSvr)) return;
-  const SoapCode code =
-      ServiceClient<CBbsServiceProxy>(ServiceType::Forum).SendMsgToSvr(SoapText(postXml), &sent, &error, &newId);
+  const auto client = ServiceClient<CBbsServiceProxy>(ServiceType::Forum);
+  const SoapCode code = client.SendMsgToSvr(SoapText(postXml), &sent, &error, &newId);
   // The post's new id tells success; the boolean result is not looked at.
   TransmitAnswer answer{std::to_string(newId), false};
   if (code != kSoapOk) {
-    answer = {WithCode("帖子写入失败：", code), true};
+    answer = FailedChangeAnswer(client, WithCode("帖子写入失败：", code),
+                                WithCode("论坛服务没有及时应答，帖子可能已经写入：", code));
   } else if (error) {
     answer = {"论坛帖子写入失败：" + AnswerText(error), true};
   }
@@ -77,15 +78,16 @@ void CMsgTransmitter::OnInsertMsgDt(HWND requester, std::span<const BYTE> payloa
   std::int32_t result = 0;
   SoapString error;
   if (!MayStillChange(kCmdInsertMsgDt)) return;
+  const auto client = ServiceClient<CBbsServiceProxy>(ServiceType::Forum);
   const SoapCode code =
-      ServiceClient<CBbsServiceProxy>(ServiceType::Forum)
-          .InsertMsgDt(SoapText(record.Text(kAttachmentUserOffset, kAttachmentUserWidth)), SoapText(attachment.name),
+      client.InsertMsgDt(SoapText(record.Text(kAttachmentUserOffset, kAttachmentUserWidth)), SoapText(attachment.name),
                        std::span(reinterpret_cast<const BYTE*>(content->data()), content->size()),
                        SoapText("text/plain"), SoapText(attachment.extension),
                        static_cast<std::int32_t>(content->size()), &result, &error);
   TransmitAnswer answer{std::to_string(result), false};
   if (code != kSoapOk) {
-    answer = {"论坛附件" + attachment.name + "调用失败", true};
+    answer = FailedChangeAnswer(client, "论坛附件" + attachment.name + "调用失败",
+                                "论坛附件" + attachment.name + "没有及时应答，可能已经保存");
   } else if (error) {
     answer = {"论坛附件" + attachment.name + "查入失败：" + AnswerText(error), true};
   }
@@ -98,12 +100,13 @@ void CMsgTransmitter::OnModifyUser(HWND requester, std::span<const BYTE> payload
   const PayloadRecord record(payload, kSize);
   SoapString result;
   if (!MayStillChange(kCmdModifyUser)) return;
-  const SoapCode code = ServiceClient<CTzglServiceProxy>(ServiceType::InvestmentManagement)
-                            .ModifyUser(SoapText(record.Text(kUserIdOffset, kUserIdWidth)), SoapString(""),
+  const auto client = ServiceClient<CTzglServiceProxy>(ServiceType::InvestmentManagement);
+  const SoapCode code = client.ModifyUser(SoapText(record.Text(kUserIdOffset, kUserIdWidth)), SoapString(""),
                                         SoapText(record.Text(kNameOffset, kNameWidth)),
                                         SoapText(record.Text(kMobileOffset, kMobileWidth)), &result);
   // The text stays the same; success shows only in the failed flag.
   TransmitAnswer answer{"用户信息保存失败", !(code == kSoapOk && result && LeadingNumber(*result) > 0)};
-  if (code != kSoapOk) answer.text = "投资管理WebService调用失败！";
+  if (code != kSoapOk)
+    answer = FailedChangeAnswer(client, "投资管理WebService调用失败！", "投资管理WebService没有及时应答，用户信息可能已经保存！");
   Reply(requester, kCmdModifyUser, answer);
 }

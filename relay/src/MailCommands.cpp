@@ -113,11 +113,11 @@ void CMsgTransmitter::OnInsertAllEmailInfo(HWND requester, std::span<const BYTE>
   bool stored = true;
   SoapString error;
   if (!MayStillChange(kCmdInsertAllEmailInfo)) return;
-  const SoapCode code =
-      ServiceClient<CEmailInfoProxy>(ServiceType::Mail).InsertAllEmailInfo(ReadMail(payload), &stored, &error);
+  const auto client = ServiceClient<CEmailInfoProxy>(ServiceType::Mail);
+  const SoapCode code = client.InsertAllEmailInfo(ReadMail(payload), &stored, &error);
   TransmitAnswer answer{"", true};
   if (code != kSoapOk) {
-    answer = {"保存邮件正文失败", true};
+    answer = FailedChangeAnswer(client, "保存邮件正文失败", "邮件服务没有及时应答，邮件可能已经发出");
   } else if (stored) {
     answer = {"成功", false};
   } else if (error) {
@@ -131,12 +131,12 @@ void CMsgTransmitter::OnCreateFile(HWND requester, std::span<const BYTE> payload
   const PayloadRecord record(payload, kCreateFileRecordSize);
   SoapString serverName, error;
   if (!MayStillChange(kCmdCreateFile)) return;
-  const SoapCode code = ServiceClient<CEmailInfoProxy>(ServiceType::Mail)
-                            .CreateFile(SoapText(record.Text(kFileNameOffset, kFileNameWidth)), UserIdOf(record),
+  const auto client = ServiceClient<CEmailInfoProxy>(ServiceType::Mail);
+  const SoapCode code = client.CreateFile(SoapText(record.Text(kFileNameOffset, kFileNameWidth)), UserIdOf(record),
                                         record.Int32(kFileSizeOffset), &serverName, &error);
   TransmitAnswer answer{"", true};
   if (code != kSoapOk) {
-    answer = {"附件文件创建失败", true};
+    answer = FailedChangeAnswer(client, "附件文件创建失败", "邮件服务没有及时应答，附件文件可能已经创建");
   } else if (error) {
     answer = {"邮件附件服务器创建失败：" + AnswerText(error), true};
   } else if (serverName) {
@@ -153,13 +153,13 @@ void CMsgTransmitter::OnAppendFile(HWND requester, std::span<const BYTE> payload
   SoapString error;
   if (!MayStillChange(kCmdAppendFile)) return;
   // ContenLength 0 and IsEnd false on every chunk, the last one included: the service expects them so.
+  const auto client = ServiceClient<CEmailInfoProxy>(ServiceType::Mail);
   const SoapCode code =
-      ServiceClient<CEmailInfoProxy>(ServiceType::Mail)
-          .AppendFile(UserIdOf(record), SoapText(record.Text(kFileNameOffset, kFileNameWidth)),
+      client.AppendFile(UserIdOf(record), SoapText(record.Text(kFileNameOffset, kFileNameWidth)),
                       record.Int32(kChunkPositionOffset), record.Bytes(kChunkOffset, chunkLength), 0, false, &error);
   TransmitAnswer answer{"成功", false};
   if (code != kSoapOk) {
-    answer = {"附件异步传送失败", true};
+    answer = FailedChangeAnswer(client, "附件异步传送失败", "邮件服务没有及时应答，附件可能已经传送");
   } else if (error) {
     answer = {"附件异步传送失败：" + AnswerText(error), true};
   }

@@ -312,12 +312,25 @@ void CMsgTransmitter::OnClose() {
   m_closeRelay();
 }
 
+void CMsgTransmitter::Reply(HWND requester, int command, const TransmitAnswer& answer) const {
+  const AnswerOutcome outcome = answer.fateUnknown ? AnswerOutcome::FateUnknown
+                                : answer.failed    ? AnswerOutcome::Failed
+                                                   : AnswerOutcome::Done;
+  Reply(requester, command, answer.text, outcome);
+}
+
 void CMsgTransmitter::Reply(HWND requester, int command, std::string_view text, bool failed) const {
+  Reply(requester, command, text, failed ? AnswerOutcome::Failed : AnswerOutcome::Done);
+}
+
+void CMsgTransmitter::Reply(HWND requester, int command, std::string_view text, AnswerOutcome outcome) const {
   if (requester == nullptr) return;
   int totalLength = 0;
-  const auto packet = MakeAnswerPacket(command, text, failed, &totalLength);
+  const auto packet = MakeAnswerPacket(command, text, outcome, &totalLength);
   COPYDATASTRUCT data{0, static_cast<DWORD>(totalLength), packet.get()};
   SendMessageA(requester, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
   relaylog::Detail("answer: command " + std::to_string(command) + ", " + std::to_string(totalLength) + " bytes" +
-                   (failed ? ", failed" : ""));
+                   (outcome == AnswerOutcome::Failed        ? ", failed"
+                    : outcome == AnswerOutcome::FateUnknown ? ", failed, fate unknown"
+                                                            : ""));
 }

@@ -42,6 +42,8 @@
 struct TransmitAnswer {
   std::string text;
   bool failed = true;
+  // Failed, and the service may have carried the request out: the call went out and no answer came back.
+  bool fateUnknown = false;
 };
 
 class CMsgTransmitter {
@@ -68,6 +70,7 @@ class CMsgTransmitter {
   void SetServiceUrl(std::string_view address, int serviceType);
   // Sends one answer to the requester's window (nothing for a null requester) and waits until it is taken.
   void Reply(HWND requester, int command, std::string_view text, bool failed) const;
+  void Reply(HWND requester, int command, std::string_view text, AnswerOutcome outcome) const;
   // Stops serving: queued packets are released unanswered, packets received from now on are dropped, and
   // a handler that is running finishes.  Safe from any thread, more than once.
   void Close();
@@ -109,9 +112,7 @@ class CMsgTransmitter {
   // One service call and its answer's time-out.
   std::uint64_t CallAndAnswerMs() const;
   void Dispatch(HWND requester, int command, std::span<const BYTE> payload);
-  void Reply(HWND requester, int command, const TransmitAnswer& answer) const {
-    Reply(requester, command, answer.text, answer.failed);
-  }
+  void Reply(HWND requester, int command, const TransmitAnswer& answer) const;
   const std::string& ServiceUrl(ServiceType type) const;
   template <typename Proxy>
   Proxy ServiceClient(ServiceType type) const;

@@ -58,11 +58,12 @@ void CMsgTransmitter::OnInsertOutLineByXml(HWND requester, const std::string& re
   std::int32_t infoId = 0;
   SoapString error;
   if (!MayStillChange(kCmdInsertOutLineByXml)) return;
-  const SoapCode code = ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation)
-                            .InsertOutLineByXml(SoapText(recordXml), &stored, &infoId, &error);
+  const auto client = ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation);
+  const SoapCode code = client.InsertOutLineByXml(SoapText(recordXml), &stored, &infoId, &error);
   TransmitAnswer answer{"消息发送失败！", true};
   if (code != kSoapOk) {
-    answer = {WithCode("消息发送失败，原因：发送WebService调用过程失败！", code), true};
+    answer = FailedChangeAnswer(client, WithCode("消息发送失败，原因：发送WebService调用过程失败！", code),
+                                WithCode("消息服务没有及时应答，消息可能已经发出！", code));
   } else if (error) {
     answer = {"消息发送失败，原因：" + AnswerText(error), true};
   } else if (stored) {
@@ -92,15 +93,16 @@ void CMsgTransmitter::OnInsertOutLineDt(HWND requester, std::span<const BYTE> pa
   std::int32_t result = 0;
   SoapString error;
   if (!MayStillChange(kCmdInsertOutLineDt)) return;
+  const auto client = ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation);
   const SoapCode code =
-      ServiceClient<COutlineInfoProxy>(ServiceType::OfflineInformation)
-          .InsertOutLineDt(SoapText(record.Text(kUploadUserOffset, kUploadUserWidth)), 0,
+      client.InsertOutLineDt(SoapText(record.Text(kUploadUserOffset, kUploadUserWidth)), 0,
                            FileTypeOfKind(record.Int32(kUploadKindOffset)), std::nullopt,
                            std::span(reinterpret_cast<const BYTE*>(content->data()), content->size()), SoapText(path),
                            static_cast<std::int32_t>(content->size()), &result, &error);
   TransmitAnswer answer{std::to_string(result), false};
   if (code != kSoapOk) {
-    answer = {"信息附件" + path + "调用失败", true};
+    answer = FailedChangeAnswer(client, "信息附件" + path + "调用失败",
+                                "信息附件" + path + "没有及时应答，可能已经保存");
   } else if (error) {
     answer = {"信息附件" + path + "查入失败：" + AnswerText(error), true};
   }

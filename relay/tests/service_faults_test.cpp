@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +94,37 @@ TEST_F(ServiceFaultsTest, AnswersOfEveryFormAreReadOrRefused) {
     EXPECT_EQ(answer.command, kCmdGetAllMonitorUser);
     EXPECT_EQ(answer.failed, testCase.failed);
     EXPECT_EQ(Utf8(answer.text), Utf8(testCase.text));
+  }
+}
+
+// A call that changes something is of unknown fate when a gateway before the service lost its answer (502,
+// 504): the service may have done it.  The service's own refusal (a fault) and a call that reached no
+// operation (404) are plain failures.
+TEST_F(ServiceFaultsTest, AnAnswerAGatewayLostIsOfUnknownFateAndARefusalIsNot) {
+  std::vector<BYTE> mail =
+      Record(5688).Text(0, "001000000002").Text(5048, "t").Text(5560, "001000000001").Text(5640, "1").Bytes();
+  const std::vector<BYTE> body = TextPayload("<p>x</p>");
+  mail.insert(mail.end(), body.begin(), body.end());
+  const struct {
+    const char* name;
+    ScriptedAnswer script;
+    bool fateUnknown;
+  } cases[] = {
+      {"fault", {500, FaultBody("Server was unable to process request.")}, false},
+      {"not found", {404, "no such service"}, false},
+      {"bad gateway", {502, "upstream answered nothing usable"}, true},
+      {"gateway time-out", {504, "upstream timed out"}, true},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    m_services.Script("InsertAllEmailInfo", testCase.script);
+    m_window.answers.clear();
+    Send(kCmdInsertAllEmailInfo, mail, m_window);
+    ASSERT_EQ(m_window.answers.size(), 1u);
+    const std::optional<RelayAnswer> answer = ReadRelayAnswer(m_window.answers[0].bytes);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->bFailed);
+    EXPECT_EQ(answer->bFateUnknown, testCase.fateUnknown) << answer->strText;
   }
 }
 

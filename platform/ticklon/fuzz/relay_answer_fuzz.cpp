@@ -11,10 +11,14 @@ ZYL_FUZZ_TARGET(relay_answer)(const std::uint8_t* data, std::size_t size) {
   zyltest::FuzzRequire(answer->strText.size() + kTransmitHeaderSize <= size, "the text lies within what arrived");
 
   int totalLength = 0;
-  const auto packet = MakeAnswerPacket(answer->nCommand, answer->strText, answer->bFailed, &totalLength);
+  const AnswerOutcome outcome = answer->bFateUnknown ? AnswerOutcome::FateUnknown
+                                : answer->bFailed     ? AnswerOutcome::Failed
+                                                      : AnswerOutcome::Done;
+  const auto packet = MakeAnswerPacket(answer->nCommand, answer->strText, outcome, &totalLength);
   const std::optional<RelayAnswer> again =
       ReadRelayAnswer(std::span(packet.get(), static_cast<std::size_t>(totalLength)));
   zyltest::FuzzRequire(again && again->nCommand == answer->nCommand && again->bFailed == answer->bFailed &&
+                           again->bFateUnknown == answer->bFateUnknown &&
                            again->strText == answer->strText,
                        "a rebuilt answer reads back the same");
   return 0;

@@ -40,13 +40,18 @@ void WriteTransmitHeader(std::span<BYTE> packet, const TransmitPacketHeader& hea
 }
 
 std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength) {
+  return MakeAnswerPacket(command, text, failed ? AnswerOutcome::Failed : AnswerOutcome::Done, totalLength);
+}
+
+std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, AnswerOutcome outcome,
+                                         int* totalLength) {
   *totalLength = static_cast<int>(text.size()) + kTransmitHeaderSize + 1;
   const auto size = static_cast<std::size_t>(*totalLength) + kTransmitSpareBytes;
   auto packet = std::make_unique<BYTE[]>(size);
   TransmitPacketHeader header;
   header.nCommand = command;
   header.nTotalLength = *totalLength;
-  header.bFailed = failed ? 1 : 0;
+  header.bFailed = static_cast<BYTE>(outcome);
   WriteTransmitHeader(std::span(packet.get(), size), header);
   std::memcpy(packet.get() + kTransmitHeaderSize, text.data(), text.size());
   return packet;
@@ -59,5 +64,6 @@ std::optional<RelayAnswer> ReadRelayAnswer(std::span<const BYTE> received) {
   const std::size_t end = std::min(static_cast<std::size_t>(header.nTotalLength), received.size());
   const std::span<const BYTE> payload = received.subspan(kTransmitHeaderSize, end - kTransmitHeaderSize);
   const auto nul = std::ranges::find(payload, BYTE{0});
-  return RelayAnswer{header.nCommand, header.bFailed != 0, std::string(payload.begin(), nul)};
+  const bool fateUnknown = header.bFailed == static_cast<BYTE>(AnswerOutcome::FateUnknown);
+  return RelayAnswer{header.nCommand, header.bFailed != 0, fateUnknown, std::string(payload.begin(), nul)};
 }

@@ -34,6 +34,26 @@ TEST(TransmitPacketTest, AnAnswerPacketReadsBack) {
   EXPECT_EQ(answer->strText, "消息发送成功");
 }
 
+// Failed byte 2: a failure whose outcome is unknown; readers that look only at bFailed see a failure.
+TEST(TransmitPacketTest, AnAnswerOfUnknownFateReadsAsAFailureOfUnknownFate) {
+  const struct {
+    AnswerOutcome outcome;
+    BYTE failedByte;
+    bool failed, fateUnknown;
+  } rows[] = {{AnswerOutcome::Done, 0, false, false},
+              {AnswerOutcome::Failed, 1, true, false},
+              {AnswerOutcome::FateUnknown, 2, true, true}};
+  for (const auto& row : rows) {
+    int totalLength = 0;
+    const auto packet = MakeAnswerPacket(512, "x", row.outcome, &totalLength);
+    EXPECT_EQ(packet[17], row.failedByte);
+    const std::optional<RelayAnswer> answer = ReadRelayAnswer(std::span(packet.get(), std::size_t(totalLength)));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->bFailed, row.failed) << int(row.failedByte);
+    EXPECT_EQ(answer->bFateUnknown, row.fateUnknown) << int(row.failedByte);
+  }
+}
+
 TEST(TransmitPacketTest, AnswerTextStaysWithinWhatArrived) {
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 // Requests to the web-service stand-in's offline-information service: the input is the request's body.  The
-// service holds a store of two marquees; an insert that succeeds keeps exactly one record more, and every
-// selection answers a document that reads as XML.  Other operations are left to the fixtures.
+// service holds a store of two marquees; an insert keeps at most one record more, and only when it succeeds (a
+// document kept before is answered without a second record), and every selection answers a document that reads
+// as XML.  Other operations are left to the fixtures.
 #include <fstream>
 #include <optional>
 #include <string>
@@ -52,8 +53,8 @@ ZYL_FUZZ_TARGET(outline_request)(const std::uint8_t* data, std::size_t size) {
   }
   const std::optional<std::string>& result = answer->outputs.front().second;
   if (call->operation == "InsertOutLineByXml")
-    zyltest::FuzzRequire(service.Records().size() == recordsBefore + (result == "true" ? 1 : 0),
-                         "an insert keeps one record when it succeeds, none otherwise");
+    zyltest::FuzzRequire(service.Records().size() <= recordsBefore + (result == "true" ? 1 : 0),
+                         "an insert keeps at most one record, and only when it succeeds");
   else
     zyltest::FuzzRequire(ReadsAsXml(result), "a selection is an XML document");
   zylwebsvc::AnswerBody(call->operation, answer->outputs);

@@ -100,6 +100,7 @@ struct SentMail {
   std::string fromUserId;
   std::string senderId;
   std::string blindCopies;
+  std::string stamp;  // Xprioity: the compose window's stamp
 };
 
 SentMail ReadSentMail(CallInputs& inputs) {
@@ -118,12 +119,28 @@ SentMail ReadSentMail(CallInputs& inputs) {
   inputs.Int32("ReEmailInfoID");
   mail.title = inputs.Text("Title");
   mail.shortContent = inputs.Text("Content");
+  sent.stamp = inputs.Text("Xprioity");
   inputs.Int32("XmSmailPriority");
   mail.dtIds = inputs.Text("DtID");
   mail.infoSize = static_cast<std::int32_t>(
       std::min<std::size_t>(mail.shortContent.size(), std::numeric_limits<std::int32_t>::max()));
   mail.dtCount = static_cast<std::int32_t>(ListItems(mail.dtIds).size());
   return sent;
+}
+
+// What makes a stamped mail the same mail again: the digest of every input, its sender and stamp among them.  A
+// stamp alone is no mail's name: windows opened in the same second share one, and so do some seconds.
+std::optional<std::string> ResendKey(const SoapCall& call) {
+  std::string inputs;  // each name and value after its length, so that no two lists of inputs write alike
+  const auto add = [&inputs](std::string_view text) { inputs.append(std::to_string(text.size()) + ":").append(text); };
+  for (const auto& [name, value] : call.parameters) {
+    add(name);
+    add(value);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digestLength = 0;
+  if (!EVP_Digest(inputs.data(), inputs.size(), digest, &digestLength, EVP_sha256(), nullptr)) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(digest), digestLength);
 }
 
 bool InRange(const MailboxMail& mail, const std::string& begin, const std::string& end) {
@@ -180,6 +197,7 @@ bool MailService::Load(const std::filesystem::path& file, std::string& reason) {
   }
   std::lock_guard lock(m_mutex);
   m_mailbox = std::move(mailbox);
+  m_deliveredMails.clear();
   return true;
 }
 
@@ -301,7 +319,11 @@ MailAnswer MailService::InsertMail(const SoapCall& call, const Moment& now) {
   const std::vector<std::string> recipients = RecipientsOf({mail.sendToId, mail.chaoSender, sent.blindCopies});
   if (recipients.empty()) return refused("no recipient is a user");
   mail.inputTime = now.localTime;
-  if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
+  const std::optional<std::string> resendKey = sent.stamp.empty() ? std::nullopt : ResendKey(call);
+  if (!resendKey || !m_deliveredMails.contains(*resendKey)) {
+    if (!m_mailbox->Deliver(mail, recipients)) return refused("the mailbox has no mail ids left");
+    if (resendKey) m_deliveredMails.insert(*resendKey);
+  }
   return Outputs({{"InsertAllEmailInfoResult", "true"}, {"Error", std::nullopt}});
 }
 

@@ -46,6 +46,10 @@ std::optional<std::string> MailUploads::Create(std::string_view ownerId, std::st
 bool MailUploads::Append(std::string_view ownerId, std::string_view serverName, std::int64_t offset,
                          std::string_view data, std::time_t now, std::string& error) {
   Upload* upload = FindUpload(serverName);
+  if (IsLastChunkAgain(upload, ownerId, offset, data)) {
+    m_chunks.push_back({std::string(serverName), offset, data.size(), std::nullopt});
+    return true;
+  }
   std::optional<std::string> refusal = RefusalOf(upload, ownerId, offset, data.size());
   if (!refusal && TakePlannedFailure(*upload)) refusal = std::string(kChunkFailure);
   m_chunks.push_back({std::string(serverName), offset, data.size(), refusal});
@@ -53,6 +57,7 @@ bool MailUploads::Append(std::string_view ownerId, std::string_view serverName, 
     error = std::move(*refusal);
     return false;
   }
+  upload->lastChunkOffset = offset;
   upload->file.bytes.append(data);
   upload->lastGrown = now;
   ++upload->chunksWritten;
@@ -63,6 +68,13 @@ void MailUploads::DropAbandoned(std::time_t now) {
   std::erase_if(m_uploads, [now](const Upload& upload) {
     return !upload.file.IsComplete() && now - upload.lastGrown >= kAbandonedAfterSeconds;
   });
+}
+
+bool MailUploads::IsLastChunkAgain(const Upload* upload, std::string_view ownerId, std::int64_t offset,
+                                   std::string_view data) {
+  if (upload == nullptr || upload->file.ownerId != ownerId || offset != upload->lastChunkOffset) return false;
+  const std::string_view written = std::string_view(upload->file.bytes).substr(static_cast<std::size_t>(offset));
+  return written == data;
 }
 
 std::optional<std::string> MailUploads::RefusalOf(const Upload* upload, std::string_view ownerId,

@@ -2,6 +2,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <ctime>
@@ -207,9 +208,14 @@ MailAnswer OutlineService::Insert(const SoapCall& call) {
   std::string reason;
   std::optional<OutlineRecord> record = ReadOutlineRecord(xml, reason);
   if (!record) return {std::nullopt, {{"InsertOutLineByXmlResult", "false"}, {"InfoID", "0"}, {"Error", reason}}};
-  record->infoId = m_records->empty() ? 1 : m_records->back().infoId + 1;
-  m_records->push_back(std::move(*record));
-  const std::string infoId = std::to_string(m_records->back().infoId);
+  const auto sameDocument = [&](const OutlineRecord& kept) { return kept.document == record->document; };
+  auto kept = std::ranges::find_if(*m_records, sameDocument);
+  if (kept == m_records->end()) {
+    record->infoId = m_records->empty() ? 1 : m_records->back().infoId + 1;
+    m_records->push_back(std::move(*record));
+    kept = m_records->end() - 1;
+  }
+  const std::string infoId = std::to_string(kept->infoId);
   return {std::nullopt, {{"InsertOutLineByXmlResult", "true"}, {"InfoID", infoId}, {"Error", std::nullopt}}};
 }
 

@@ -51,6 +51,11 @@ bool WebServiceStandIn::Start() {
 
 void WebServiceStandIn::Stop() {
   if (!m_server) return;
+  {
+    std::lock_guard lock(m_mutex);
+    m_heldOperations.clear();
+    m_released.notify_all();
+  }
   m_server->stop();
   m_thread.join();
   m_server.reset();
@@ -91,6 +96,21 @@ void WebServiceStandIn::StopFailing(const std::string& operation) {
   m_failures.erase(operation);
 }
 
+void WebServiceStandIn::HoldAnswers(const std::string& operation) {
+  std::lock_guard lock(m_mutex);
+  m_heldOperations.insert(operation);
+}
+
+void WebServiceStandIn::ReleaseAnswers(const std::string& operation) {
+  std::lock_guard lock(m_mutex);
+  m_heldOperations.erase(operation);
+  m_released.notify_all();
+}
+
+void WebServiceStandIn::WaitWhileHeld(std::unique_lock<std::mutex>& lock, const std::string& operation) {
+  m_released.wait(lock, [&] { return !m_heldOperations.contains(operation); });
+}
+
 std::vector<WebServiceCall> WebServiceStandIn::Calls() const {
   std::lock_guard lock(m_mutex);
   return m_calls;
@@ -105,9 +125,10 @@ void WebServiceStandIn::Serve(const httplib::Request& request, httplib::Response
   Answer answer = AnswerFor(request);
   response.status = answer.status;
   response.set_content(answer.body, kXmlType);
-  std::lock_guard lock(m_mutex);
-  m_calls.push_back({std::move(answer.operation), request.path, request.body, response.status, response.body});
+  std::unique_lock lock(m_mutex);
+  m_calls.push_back({answer.operation, request.path, request.body, response.status, response.body});
   m_recorded.notify_all();
+  WaitWhileHeld(lock, answer.operation);
 }
 
 bool WebServiceStandIn::LoadMailbox(const std::filesystem::path& file, std::string& reason) {
@@ -145,6 +166,10 @@ bool WebServiceStandIn::LoadOutlines(const std::filesystem::path& file, std::str
 }
 
 std::vector<OutlineRecord> WebServiceStandIn::OutlineRecords() const { return m_outlines.Records(); }
+
+void WebServiceStandIn::KeepForumPosts() { m_forum.Keep(); }
+
+std::vector<std::string> WebServiceStandIn::ForumPosts() const { return m_forum.Posts(); }
 
 std::vector<WebPageRequest> WebServiceStandIn::PageRequests() const {
   std::lock_guard lock(m_mutex);
@@ -188,6 +213,7 @@ WebServiceStandIn::Answer WebServiceStandIn::AnswerFor(const httplib::Request& r
 std::optional<WebServiceStandIn::Answer> WebServiceStandIn::ServiceAnswer(const SoapCall& call) {
   std::optional<MailAnswer> answer = m_mail.Answer(call);
   if (!answer) answer = m_outlines.Answer(call);
+  if (!answer) answer = m_forum.Answer(call);
   if (!answer) return std::nullopt;
   if (answer->fault) return Answer{kFault, FaultBody(*answer->fault), call.operation};
   return Answer{kOk, AnswerBody(call.operation, answer->outputs), call.operation};

@@ -36,6 +36,7 @@ struct OutgoingMail {
   std::string dtId;
   std::string userId = kSender;
   std::string fromUserId = kSender;
+  std::string stamp;  // the compose window's; MailTo gives each mail its own
 };
 
 OutgoingMail MailTo(std::string to, std::string cc = "", std::string bcc = "") {
@@ -43,6 +44,8 @@ OutgoingMail MailTo(std::string to, std::string cc = "", std::string bcc = "") {
   mail.to = std::move(to);
   mail.cc = std::move(cc);
   mail.bcc = std::move(bcc);
+  static int mailsMade = 0;
+  mail.stamp = "20261215120" + std::to_string(++mailsMade);
   return mail;
 }
 
@@ -53,7 +56,7 @@ std::string InsertRequest(const OutgoingMail& mail) {
          Field("FromUserName", "chenjing@zylmar") + Field("SenderID", mail.userId) + Field("SendToID", mail.to) +
          Field("ChaoSender", mail.cc) + Field("PrivateSender", mail.bcc) + Field("ReEmailInfoID", "0") +
          Field("Title", EscapeXmlText(mail.title)) + Field("Content", EscapeXmlText(mail.content)) +
-         Nil("MineVersion") + Nil("MulContentType") + Field("Xprioity", "2026121512000") +
+         Nil("MineVersion") + Nil("MulContentType") + Field("Xprioity", mail.stamp) +
          Field("XmSmailPriority", "0") + Nil("XMailer") + Nil("XMineOle") + Field("IsTextType", "Fa") +
          Field("IsHtmlType", "Tr") + Nil("ContentEncoding") + Nil("Reserved") + Field("DtID", mail.dtId);
 }
@@ -160,6 +163,41 @@ TEST_F(MailSendingTest, AMailReachesEachRecipientOnce) {
 
 // Each copy is a mail of its own as the receive road reads it: a new id, the sender, the visible recipients, the
 // body and its attachments' server names.
+// A mail sent again with its stamp, as its sender does when the first answer was lost, is delivered once; the
+// stamp is the sender's own, and a mail without one is delivered each time.  A stamp names a mail only with
+// its content: compose windows opened in the same second share one, and so do some seconds ("%d%d..." makes
+// 10:01:11 and 10:11:01 alike), so another mail under a stamp used before is delivered, never answered
+// "true" and dropped.
+TEST_F(MailSendingTest, AMailIsDeliveredOncePerSenderAndStamp) {
+  const OutgoingMail mail = MailTo(kUser);
+  OutgoingMail fromAnother = mail;
+  fromAnother.userId = fromAnother.fromUserId = kOtherUser;
+  OutgoingMail unstamped = MailTo(kUser);
+  unstamped.stamp.clear();
+  OutgoingMail sameStampOtherTitle = mail;
+  sameStampOtherTitle.title = "another mail";
+  OutgoingMail sameStampOtherBody = mail;
+  sameStampOtherBody.content += " (edited)";
+  OutgoingMail sameStampOtherFiles = mail;
+  sameStampOtherFiles.dtId = "DT000009.doc,";
+  const struct {
+    const char* what;
+    const OutgoingMail& mail;
+    std::size_t copies;  // the user's mails delivered so far
+  } sends[] = {
+      {"first", mail, 1}, {"again", mail, 1}, {"another sender's", fromAnother, 2},
+      {"unstamped", unstamped, 3}, {"unstamped again", unstamped, 4},
+      {"another title under the stamp", sameStampOtherTitle, 5}, {"its re-send", sameStampOtherTitle, 5},
+      {"another body under the stamp", sameStampOtherBody, 6},
+      {"other files under the stamp", sameStampOtherFiles, 7},
+  };
+  const std::size_t waiting = standIn_.WaitingMails(kUser).size();
+  for (const auto& send : sends) {
+    EXPECT_EQ(Call("InsertAllEmailInfo", InsertRequest(send.mail)).body, InsertAnswer(true)) << send.what;
+    EXPECT_EQ(standIn_.WaitingMails(kUser).size(), waiting + send.copies) << send.what;
+  }
+}
+
 TEST_F(MailSendingTest, ADeliveredMailIsReceivedWithItsFields) {
   OutgoingMail sent = MailTo(kUser, kOtherUser, kThirdUser);
   sent.dtId = "DT000001.doc,DT000002,";
@@ -311,6 +349,21 @@ TEST_F(MailSendingTest, AFileThatCanNotBeCreatedIsRefused) {
     EXPECT_EQ(Call("CreateFile", CreateRequest(kSender, c.fileName, c.size)).body, CreateAnswer(std::nullopt, c.error))
         << c.what;
   EXPECT_TRUE(standIn_.Uploads().empty());
+}
+
+// A chunk whose answer was lost is sent again as it was: taken, and written once.  Other bytes at its place are
+// still refused.
+TEST_F(MailSendingTest, TheLastChunkSentAgainIsTakenAndWrittenOnce) {
+  const std::string bytes = FileBytes(150000);
+  const std::string serverName = Create("report.doc", bytes.size());
+  const std::string first = bytes.substr(0, kChunkBytes);
+  ASSERT_EQ(Append(serverName, 0, first).body, AppendAnswer());
+  EXPECT_EQ(Append(serverName, 0, first).body, AppendAnswer());
+  EXPECT_EQ(Append(serverName, 0, bytes.substr(1, kChunkBytes)).body,
+            AppendAnswer("the offset 0 is not the file's end 102400"));
+  EXPECT_TRUE(standIn_.Upload(serverName)->bytes == first);
+  EXPECT_EQ(Append(serverName, 102400, bytes.substr(102400)).body, AppendAnswer());
+  EXPECT_TRUE(standIn_.Upload(serverName)->bytes == bytes);
 }
 
 // A chunk is taken only at the file's end and within its declared size; a refused chunk changes nothing.

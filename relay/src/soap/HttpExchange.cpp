@@ -193,7 +193,9 @@ class AnswerParser {
   }
 
  private:
-  HttpAnswer Failed() const { return {m_reader.Failure() != kSoapOk ? m_reader.Failure() : kSoapBadAnswer, 0, {}}; }
+  HttpAnswer Failed() const {
+    return {m_reader.Failure() != kSoapOk ? m_reader.Failure() : kSoapBadAnswer, 0, {}, false};
+  }
 
   std::optional<int> ReadHead(BodyFraming& framing) {
     const auto statusLine = m_reader.Line();
@@ -258,21 +260,23 @@ class AnswerParser {
 HttpAnswer HttpExchange(const SoapEndpoint& endpoint, std::string_view request, const HttpExchangeLimits& limits) {
   const Deadline deadline(limits.timeoutMs);
   const Connection connection;
-  if (connection.Get() == INVALID_SOCKET) return {LastSocketFailure(), 0, {}};
+  if (connection.Get() == INVALID_SOCKET) return {LastSocketFailure(), 0, {}, false};
   // The lookup and the connect share the deadline: the connect gets what the lookup left.
   const auto address = SockResolveHost(endpoint.host, std::max<DWORD>(deadline.Left(), 1));
-  if (!address) return {LastSocketFailure(), 0, {}};
+  if (!address) return {LastSocketFailure(), 0, {}, false};
   sockaddr_in target{};
   target.sin_family = AF_INET;
   target.sin_port = htons(endpoint.port);
   target.sin_addr.s_addr = *address;
   if (SockConnect(connection.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target,
                   std::max<DWORD>(deadline.Left(), 1)) != 0) {
-    return {LastSocketFailure(), 0, {}};
+    return {LastSocketFailure(), 0, {}, false};
   }
   if (SockSendAll(connection.Get(), request, std::max<DWORD>(deadline.Left(), 1)) != request.size()) {
-    return {LastSocketFailure(), 0, {}};
+    return {LastSocketFailure(), 0, {}, false};
   }
   AnswerReader reader(connection.Get(), deadline);
-  return AnswerParser(reader, limits.maxBodyBytes).Read();
+  HttpAnswer answer = AnswerParser(reader, limits.maxBodyBytes).Read();
+  answer.requestSent = true;
+  return answer;
 }

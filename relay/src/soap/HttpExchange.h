@@ -14,6 +14,9 @@ struct HttpAnswer {
   SoapCode code = kSoapOk;  // the failure of the exchange; kSoapOk when an answer was read
   int status = 0;
   std::string body;
+  // The whole request went to the connection.  A failure with this set came while waiting for the answer or
+  // reading it: the server may have acted on the request.  Without it, the server never had it whole.
+  bool requestSent = false;
 };
 
 struct HttpExchangeLimits {

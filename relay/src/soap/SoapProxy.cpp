@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kStatusOk = 200;
 constexpr int kStatusAccepted = 202;
+// A gateway before the service that got no usable answer from it: the service may have had the request.
+constexpr int kStatusBadGateway = 502;
+constexpr int kStatusGatewayTimeout = 504;
 
 void Store(const SoapString& value, SoapString* target) { *target = value; }
 
@@ -39,6 +42,7 @@ std::string CSoapProxy::HttpRequest(const SoapRequest& request, const std::strin
 }
 
 SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Output> outputs) const {
+  m_bFateUnknown = false;
   const std::string& operation = request.Operation();
   const std::optional<std::string> envelope = request.Envelope(m_settings.serviceNamespace);
   if (!envelope) {
@@ -53,17 +57,22 @@ SoapCode CSoapProxy::Call(const SoapRequest& request, std::initializer_list<Outp
                                          {m_settings.timeoutMs, m_settings.maxAnswerBytes});
   const std::string where = " (" + win::GbkToUtf8(HostHeaderValue(*m_endpoint)) + ")";
   if (answer.code != kSoapOk) {
-    relaylog::Info(operation + where + " failed: " + HexCode(answer.code));
+    m_bFateUnknown = answer.requestSent;
+    relaylog::Info(operation + where + " failed: " + HexCode(answer.code) +
+                   (answer.requestSent ? " after the request went out; its fate is unknown" : ""));
     return answer.code;
   }
   if (answer.status == kStatusAccepted) return kSoapOk;
   if (answer.status != kStatusOk) {
-    relaylog::Info(operation + where + " answered status " + std::to_string(answer.status));
+    m_bFateUnknown = answer.status == kStatusBadGateway || answer.status == kStatusGatewayTimeout;
+    relaylog::Info(operation + where + " answered status " + std::to_string(answer.status) +
+                   (m_bFateUnknown ? "; the call's fate is unknown" : ""));
     return SoapCodeOfHttpStatus(answer.status);
   }
   const auto values = ReadSoapOutputs(answer.body, operation);
   if (!values) {
-    relaylog::Info(operation + where + ": the answer is not the operation's answer");
+    m_bFateUnknown = true;
+    relaylog::Info(operation + where + ": the answer is not the operation's answer; the call's fate is unknown");
     return kSoapBadAnswer;
   }
   for (const auto& [name, target] : outputs) {

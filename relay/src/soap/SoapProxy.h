@@ -13,6 +13,12 @@
 // answer; 202: success without outputs; anything else (a SOAP fault comes with 500), a transport failure or
 // an unusable answer: a failure code, the outputs left as they were.  A request with text XML cannot carry
 // is not sent at all (kSoapTextXmlCannotCarry).
+//
+// A failed call either never reached the service whole (no address, the lookup, the connect or the send
+// failed), or was refused by it (a status other than 200 and 202), or its fate is unknown: the request went
+// out whole and no usable answer came back (the time-out ran out while waiting, the connection broke, the
+// answer was no HTTP or not the operation's answer, a gateway before the service answered 502 or 504).  The service may have carried such a call out, so a
+// call that changes something is never repeated for it unasked (FateUnknown).
 #pragma once
 
 #include <cstddef>
@@ -43,6 +49,9 @@ class CSoapProxy {
   // kSoapNoEndpoint.
   void SetUrl(std::string_view address) { m_endpoint = ParseSoapEndpoint(address); }
 
+  // After a failed call: whether it went out whole and got no usable answer, so the service may have done it.
+  bool FateUnknown() const { return m_bFateUnknown; }
+
  protected:
   // Where an output goes: a string (nullopt when absent or nil), a boolean ("true" or "1"), an int.
   using OutputTarget = std::variant<SoapString*, bool*, std::int32_t*>;
@@ -55,4 +64,5 @@ class CSoapProxy {
 
   SoapSettings m_settings;
   std::optional<SoapEndpoint> m_endpoint;
+  mutable bool m_bFateUnknown = false;  // of the last call
 };

@@ -7,7 +7,8 @@
 //   8       4     command
 //   12      4     total length: 20 + payload length
 //   16      1     urgent: requests, non-zero = urgent; answers 0
-//   17      1     failed: answers, 1 = the request failed; requests 0
+//   17      1     failed: answers, 0 = done, 1 = the request failed, 2 = its fate is unknown (see below);
+//                 requests 0
 //   18      2     answer wait: requests, the seconds the requester waits for the answer (0: no limit); answers 0
 //   20      n     payload
 //
@@ -18,6 +19,11 @@
 // answer can still come within the wait, counted from the request's arrival, and otherwise drops it unserved
 // and unanswered.  A requester that has had no answer when its wait is over knows that the request was
 // never served and never will be.
+//
+// An answer whose failed byte is 2 is a failure whose outcome nobody knows: the relay's call to the service
+// went out whole and no usable answer came back in time, so the service may have done what was asked (a mail
+// stored, a marquee published, a post written).  A requester never sends such a request again on its own; it
+// tells the user and asks.  Readers that look only at "failed" take it for a failure.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +92,9 @@ struct TransmitPacketHeader {
   std::uint16_t nAnswerWaitSeconds = 0;
 };
 
+// An answer's failed byte.
+enum class AnswerOutcome : BYTE { Done = 0, Failed = 1, FateUnknown = 2 };
+
 // The offset of the answer wait in the header.
 constexpr std::size_t kTransmitAnswerWaitOffset = 18;
 
@@ -101,12 +110,15 @@ void WriteInt32(std::span<BYTE> bytes, std::size_t offset, std::int32_t value);
 
 // An answer packet: command, failed byte, and the text with its NUL as payload (total length = 21 + text).
 // The buffer is zeroed and kTransmitSpareBytes longer than the total length.
+std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, AnswerOutcome outcome, int* totalLength);
+// The same with the outcome Failed or Done.
 std::unique_ptr<BYTE[]> MakeAnswerPacket(int command, std::string_view text, bool failed, int* totalLength);
 
 // An answer as its requester reads it.
 struct RelayAnswer {
   int nCommand = 0;
-  bool bFailed = false;
+  bool bFailed = false;      // any failed byte but 0
+  bool bFateUnknown = false;  // failed byte 2: the request may have been carried out
   std::string strText;  // GBK, up to its NUL or to the end of the packet
 };
 

@@ -30,6 +30,13 @@
 //                                      (decimal digits: an address, an empty item) are skipped; when none is left,
 //                                      or FromUserID or SenderID names another user than UserID, the answer is
 //                                      "false" with the error.  The stand-in keeps no sent copy (IsSave).
+//                                      Xprioity carries the compose window's stamp: a mail with a (non-empty)
+//                                      stamp that is the same in every input as one delivered before is a
+//                                      re-send of that mail (its first answer may have been lost) and is
+//                                      answered "true" again without a second delivery, as a payment service
+//                                      treats an idempotency key.  The stamp alone names no mail (windows opened
+//                                      in the same second share one): another mail under it is delivered.
+//                                      Loading a mailbox forgets the mails delivered.
 //   CreateFile(strFullFileName, strUserID, FileSize)
 //                                      creates the user's attachment file (MailUploads::Create): CreateFileResult
 //                                      the server file name, strError nil; refused: the result nil and strError.
@@ -70,6 +77,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -153,6 +161,7 @@ class MailService {
 
   mutable std::mutex m_mutex;
   std::optional<Mailbox> m_mailbox;
+  std::set<std::string> m_deliveredMails;  // the digests of the stamped mails delivered (a re-send's key)
   MailUploads m_uploads;
   std::string m_tokenWord;
   std::function<std::time_t()> m_clock;

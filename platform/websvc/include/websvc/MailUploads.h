@@ -65,7 +65,9 @@ class MailUploads {
   // the size is negative.  `now` is the time of the call (seconds since 1970 UTC), as for Append.
   std::optional<std::string> Create(std::string_view ownerId, std::string_view title, std::int64_t declaredSize,
                                     std::time_t now, std::string& error);
-  // Writes the chunk at `offset` of the user's file; false with the error when it is refused.
+  // Writes the chunk at `offset` of the user's file; false with the error when it is refused.  The chunk last
+  // written, sent again with the same bytes (its client never heard the first answer), is taken again without
+  // being written twice.
   bool Append(std::string_view ownerId, std::string_view serverName, std::int64_t offset, std::string_view data,
               std::time_t now, std::string& error);
   // Drops every incomplete upload that has waited kAbandonedAfterSeconds or longer for a chunk at `now`.
@@ -87,6 +89,7 @@ class MailUploads {
     UploadedFile file;
     std::time_t lastGrown = 0;  // when it was created or last took a chunk
     int chunksWritten = 0;
+    std::int64_t lastChunkOffset = -1;  // where the chunk last written begins; -1 before the first
   };
 
   // Whether the upload's next chunk is one the owner made fail, counting the failure.
@@ -94,6 +97,9 @@ class MailUploads {
 
   static std::string_view NameOfUpload(const Upload& upload) { return upload.file.serverName; }
   Upload* FindUpload(std::string_view serverName);
+  // Whether the chunk is the one last written to the user's upload, sent again byte for byte.
+  static bool IsLastChunkAgain(const Upload* upload, std::string_view ownerId, std::int64_t offset,
+                               std::string_view data);
   // Why the chunk can't be written to the upload (null when unknown), or nullopt when it can.
   static std::optional<std::string> RefusalOf(const Upload* upload, std::string_view ownerId, std::int64_t offset,
                                               std::size_t length);

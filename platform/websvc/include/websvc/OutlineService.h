@@ -12,7 +12,10 @@
 //
 // Operations:
 //   InsertOutLineByXml(strXml)   keeps the document: InsertOutLineByXmlResult "true", InfoID the new id, Error
-//                                nil; a text that is no such document: "false", InfoID 0 and Error why.
+//                                nil; a text that is no such document: "false", InfoID 0 and Error why.  A
+//                                document the same, byte for byte, as one kept (its sender, its Info/Time and
+//                                text included) is a re-send whose first answer may have been lost: it is
+//                                answered "true" with the kept record's id and not kept again.
 //   GetOutLineInfo(InfoID, UserID, InfoType, ReciverID, Level, Title, OrderAsc, Status, InputStartTime,
 //                  InputEndTime, CheckUserID, CheckStatus, IsAll)
 //                                GetOutLineInfoResult <NewDataSet> of <OutLineInfo> rows, Error nil.  The records

@@ -28,12 +28,20 @@
 // GetOutLineInfo keep and select marquees and offline records (websvc/OutlineService.h); without one they are
 // answered from fixtures.
 //
+// Forum posts.  Once the owner switches the post store on (KeepForumPosts), SendMsgToSvr keeps the posts
+// (websvc/ForumService.h); until then it is answered from fixtures.
+//
+// A slow service: once the owner holds an operation's answers (HoldAnswers), each call of it is served as
+// always (a mail is stored, a marquee kept) and recorded, and then its answer waits until the owner releases it
+// (ReleaseAnswers, or Stop).  So a client that gives up waiting before the release has had its call carried out
+// without hearing so.
+//
 // The fixture is read at each call, so a test may write it at any time before.  A request body is bounded
 // (kMaxRequestBytes); a longer one is refused by the server with 413 and not recorded.
 //
 // Threads.  The owner starts, stops and destroys the stand-in on one thread; the server answers on threads of
-// its own.  Address, FailOperation, FailNextCalls, StopFailing, Calls, WaitForCalls, the mail and the outline
-// members may be called from any thread.
+// its own.  Address, FailOperation, FailNextCalls, StopFailing, HoldAnswers, ReleaseAnswers, Calls,
+// WaitForCalls, the mail and the outline members may be called from any thread.
 #pragma once
 
 #include <atomic>
@@ -47,11 +55,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "websvc/ForumService.h"
 #include "websvc/MailService.h"
 #include "websvc/OutlineService.h"
 #include "websvc/SoapCall.h"
@@ -110,6 +120,10 @@ class WebServiceStandIn {
   // The next `count` calls of the operation are answered so, those after them as if it never failed.
   void FailNextCalls(const std::string& operation, std::string faultText, int count);
   void StopFailing(const std::string& operation);
+  // From now on the answers to the operation's calls are held, each after its call was served and recorded.
+  void HoldAnswers(const std::string& operation);
+  // Sends the answers held for the operation and holds no more of them.
+  void ReleaseAnswers(const std::string& operation);
 
   std::vector<WebServiceCall> Calls() const;
   // Waits until `count` calls have been recorded, or the limit has passed; whether they have.
@@ -145,6 +159,11 @@ class WebServiceStandIn {
   // The records kept, in order; empty without a store.
   std::vector<OutlineRecord> OutlineRecords() const;
 
+  // From now on SendMsgToSvr keeps the forum posts (websvc/ForumService.h).
+  void KeepForumPosts();
+  // The post documents kept, in order.
+  std::vector<std::string> ForumPosts() const;
+
  private:
   struct Answer {
     int status;
@@ -168,6 +187,8 @@ class WebServiceStandIn {
   std::optional<std::string> FixtureOf(const SoapCall& call) const;
   // The fault of the call when the owner made its operation fail, counting the call.
   std::optional<std::string> TakeFailure(const std::string& operation);
+  // Call with m_mutex held: waits while the operation's answers are held.
+  void WaitWhileHeld(std::unique_lock<std::mutex>& lock, const std::string& operation);
 
   const std::filesystem::path m_fixtureFolder;
   std::unique_ptr<httplib::Server> m_server;
@@ -177,10 +198,13 @@ class WebServiceStandIn {
   mutable std::mutex m_mutex;
   mutable std::condition_variable m_recorded;
   std::map<std::string, Failure, std::less<>> m_failures;  // by operation
+  std::set<std::string, std::less<>> m_heldOperations;
+  std::condition_variable m_released;
   std::vector<WebServiceCall> m_calls;
   std::vector<WebPageRequest> m_pageRequests;
   MailService m_mail;
   OutlineService m_outlines;
+  ForumService m_forum;
 };
 
 }  // namespace zylwebsvc
