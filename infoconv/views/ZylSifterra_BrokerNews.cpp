@@ -136,7 +136,7 @@ void CZylSifterra_View::CopyServerIndex(const tagChildSort& category, const std:
       sifterra::LowerPath(folder + "\\qor" + std::string(sifterra::LastCharacters(id, kIndexCopyChars)) + ".idx");
   const sifterra::TitleFileHold file(path.c_str());
   int count = 0;
-  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(ServerIndexEntry));
+  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(file, count, sizeof(ServerIndexEntry));
   bool copied = true;
   if (!file.Held() || !LocalCopyMatches(stored.get(), count, category.IndexEntries)) {
     std::vector<ServerIndexEntry> entries = category.IndexEntries;
@@ -280,7 +280,7 @@ bool MergeTopicFile(const sifterra::TitleFileHold& file, const std::string& path
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> index;
-  const std::unique_ptr<char[]> stored = sifterra::ReadIndexedTitleFile(path.c_str(), count, &header, index);
+  const std::unique_ptr<char[]> stored = sifterra::ReadIndexedTitleFile(file, count, &header, index);
   const auto* old = reinterpret_cast<const tagInfoIndex*>(stored.get());
   std::vector<tagInfoIndex> records(old, old + count);
   std::vector<sifterra::NameIndexEntry> names(
@@ -370,7 +370,7 @@ bool FileTopicRecords(const std::string& path, bool merge, const std::vector<tag
   if (merge) {
     sifterra::TitleFileHeader header{};
     std::unique_ptr<sifterra::NameIndexEntry[]> index;
-    sifterra::ReadIndexedTitleFile(path.c_str(), storedCount, &header, index);
+    sifterra::ReadIndexedTitleFile(file, storedCount, &header, index);
   }
   return storedCount > 0 ? MergeTopicFile(file, path, fetched, prefixes) : WriteTopicFile(file, fetched, prefixes);
 }

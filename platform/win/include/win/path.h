@@ -120,6 +120,9 @@ class FileWriteLock {
   // The file's bytes, read through the locked descriptor; nullopt (errno set) when reading fails or no file is
   // held.
   std::optional<std::string> Read() const;
+  // The locked descriptor (open for reading and writing where the file allows), for a holder that reads or
+  // writes the file in place; -1 when no file is held.  Owned by the lock: never closed by the holder.
+  int Descriptor() const { return held_ ? descriptor_ : -1; }
 
  private:
   int OpenOrMake(IfMissing ifMissing);
