@@ -133,7 +133,8 @@ class CZylSifterra_View : public CZylView {
   bool StopRequested() const;
   void SetActiveList(CWnd* list) { m_pActiveList = list; }
   CWnd* GetActiveList() const { return m_pActiveList; }
-  // Sets the resource object's item enabled byte (the list's check box).
+  // Sets the resource object's item enabled byte (the list's check box), saved at once while no run is under
+  // way (a run copies the ticks itself).
   void SetItemEnabled(int index, bool enabled);
   // Sends a report to the detail list when the details are shown.
   void ShowDetail(TransProgress& report);
