@@ -393,6 +393,10 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
     m_log.Add(HostEvent::Kind::Refused, "login", "route or user id doesn't name a folder of its own");
     return false;
   }
+  if (!LockUserFolder()) {
+    zylfc::ClearUserFolders();
+    return false;
+  }
   if (loginAnswer) zylfc::SetOwnUser(zylfc::OwnUserOfLoginAnswer(*loginAnswer));
   zylfc::BeginUserSession();
   std::error_code ignored;  // a folder that can't be made shows when the modules use it
@@ -413,6 +417,23 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
   return true;
 }
 
+// False when another copy of the workbench has the user logged in.
+bool ZylHost::LockUserFolder() {
+  const std::string folder = win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath());
+  std::error_code ignored;  // a folder that can't be made is not locked, and shows when the modules use it
+  std::filesystem::create_directories(folder, ignored);
+  switch (m_userFolderLock.Take(folder)) {
+    case UserFolderLock::Outcome::Locked: return true;
+    case UserFolderLock::Outcome::HeldByAnother:
+      m_log.Add(HostEvent::Kind::Refused, "login", "the user is already working on this machine");
+      return false;
+    case UserFolderLock::Outcome::Unlocked: break;
+  }
+  m_log.Add(HostEvent::Kind::Session, "login",
+            "the user's folder can't be locked: a second copy of the workbench for this user is not kept out");
+  return true;
+}
+
 void ZylHost::CloseUserDocument() {
   if (!m_documentOpen) return;
   zylfc::CloseUserDocumentInViews();
@@ -426,6 +447,7 @@ void ZylHost::CloseUserDocument() {
   // What waits for the user (a contact's line, new mail) and the tip over his contact name his contacts and
   // mail: none of it is the next user's, nor is what a module raises for him from now on.
   zylfc::EndUserSession();
+  m_userFolderLock.Release();  // every save of the user's files is done
   zylfc::ClearUserFolders();
   m_documentOpen = false;
 }
