@@ -56,7 +56,7 @@ class ClaimedFile {
       const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd < 0) {
         // What stands at the name and is no plain file (a link, a pipe) holds no one's bytes, and goes.
-        if (errno == EEXIST && !IsPlainFileAt(path) && ::unlink(path.c_str()) == 0) continue;
+        if (errno == EEXIST && HoldsNoPlainFile(path) && ::unlink(path.c_str()) == 0) continue;
         return nullptr;
       }
       auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
@@ -115,9 +115,9 @@ class ClaimedFile {
  private:
   ClaimedFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
-  static bool IsPlainFileAt(const std::string& path) {
+  static bool HoldsNoPlainFile(const std::string& path) {
     struct stat named {};
-    return ::lstat(path.c_str(), &named) != 0 || S_ISREG(named.st_mode);
+    return ::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
   }
   // The plain file at path, open to be locked (NFS locks only what is open for writing); -1 when there is none.
   static int OpenToLock(const std::string& path) {
