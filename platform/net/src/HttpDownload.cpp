@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,8 +45,10 @@ namespace net_detail {
 // no other download, in this process or another, empties, writes or renames it meanwhile.  The file is known by
 // its descriptor, never again by its name alone: it is put in place or removed only while the name still leads
 // to it, and while it is held no download puts another file at its name (MoveTo refuses a target that some
-// download holds).  A file at the temporary name that the download did not make (the user's own, another's
-// finished download, a part a killed download left) is never taken: the download is refused.
+// download holds).  A file the download makes carries kPartMarker (an extended attribute) until it is put in
+// place: a file at the temporary name that bears it and that no download holds is the part a killed download
+// left, and is taken and emptied; any other file there (the user's own, another's finished download) is never
+// taken, and the download is refused.
 class ClaimedFile {
  public:
   // The file at the Windows path, made empty and locked; null when the name is taken or the file can't be had.
@@ -55,14 +58,23 @@ class ClaimedFile {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
       const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd < 0) {
+        if (errno != EEXIST) return nullptr;
         // What stands at the name and is no plain file (a link, a pipe) holds no one's bytes, and goes.
-        if (errno == EEXIST && HoldsNoPlainFile(path) && ::unlink(path.c_str()) == 0) continue;
-        return nullptr;
+        if (HoldsNoPlainFile(path)) {
+          if (::unlink(path.c_str()) == 0) continue;
+          return nullptr;
+        }
+        return TakeLeftPart(path);
       }
       auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
-      // Made here, the name may yet have been taken over before the lock: then it is no longer this one's.
-      if (win::LockFile(fd, LOCK_EX | LOCK_NB) != 0 && !win::LocksNotOffered(errno)) return nullptr;
-      if (!file->StillNamed()) return nullptr;
+      // Made here, it is held only a moment later: meanwhile another download may hold it for a look (a claim,
+      // the rename of a finished one) or rename a file over it.  Then it is made afresh.
+      if (win::LockFile(fd, LOCK_EX | LOCK_NB) != 0 && !win::LocksNotOffered(errno)) {
+        file->Remove();
+        continue;
+      }
+      if (!file->StillNamed()) continue;
+      file->Mark();
       return file;
     }
     return nullptr;
@@ -99,6 +111,7 @@ class ClaimedFile {
   // Refused when the temporary name no longer leads to this file, or when the target is a file some download
   // holds (its temporary file); the target's lock is kept through the rename, so no download takes it meanwhile.
   bool MoveTo(const std::string& windowsPath) {
+    if (!Unmark()) return false;
     const std::string target = win::MapPath(windowsPath);
     const int replaced = OpenToLock(target);
     const bool targetFree =
@@ -114,6 +127,26 @@ class ClaimedFile {
 
  private:
   ClaimedFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
+
+  // The part at path a killed download left (marked, held by no one, and a lock there decides it), emptied and
+  // held; null when the file there is another's or a live download's.
+  static std::unique_ptr<ClaimedFile> TakeLeftPart(const std::string& path) {
+    const int fd = OpenToLock(path);
+    if (fd < 0) return nullptr;
+    auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
+    if (win::LockFile(fd, LOCK_EX | LOCK_NB) != 0 || !file->Marked() || !file->StillNamed() ||
+        ::ftruncate(fd, 0) != 0)
+      return nullptr;
+    return file;
+  }
+  // Where the file system keeps no extended attributes, the file goes unmarked: should its download be killed,
+  // the part stays until someone removes it.
+  void Mark() { ::fsetxattr(m_fd, kPartMarker, "1", 1, 0); }
+  bool Marked() const { return ::fgetxattr(m_fd, kPartMarker, nullptr, 0) >= 0; }
+  // Before the file takes its target's name: a finished file is no download's part.
+  bool Unmark() { return ::fremovexattr(m_fd, kPartMarker) == 0 || errno == ENODATA || errno == ENOTSUP; }
+
+  static constexpr char kPartMarker[] = "user.zyl.download-part";
 
   static bool HoldsNoPlainFile(const std::string& path) {
     struct stat named {};
@@ -172,7 +205,8 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
   m_strLocalFile = net_detail::Trim(localFileName);
   if (!NamesAFile(m_strLocalFile)) return kDownloadLocalFailed;
   m_strTempFile = TemporaryFileName(m_strLocalFile);
-  // A file already at the temporary name is left as it is and the download refused: it is not this one's.
+  // A file already at the temporary name that is not a killed download's part is left as it is, and the download
+  // refused.
   m_pTempFile = net_detail::ClaimedFile::Claim(m_strTempFile);
   if (!m_pTempFile) return kDownloadLocalFailed;
 

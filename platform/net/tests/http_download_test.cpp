@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -411,8 +414,8 @@ TEST_F(HttpDownloadTest, AFailedRenameIsALocalFailureAndKeepsTheTarget) {
   EXPECT_FALSE(Exists("report.dow"));
 }
 
-// A file at the temporary name that this download did not make (the user's, a part a killed download left) is
-// neither emptied nor resumed: it keeps its bytes and the download is refused before it asks for anything.
+// A file at the temporary name that no download made (the user's own) is neither emptied nor resumed: it keeps
+// its bytes and the download is refused before it asks for anything.
 TEST_F(HttpDownloadTest, AFileAtTheTemporaryNameIsNeverTaken) {
   server.Routes().Get(R"(/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
     log.Add(request);
@@ -431,6 +434,45 @@ TEST_F(HttpDownloadTest, AFileAtTheTemporaryNameIsNeverTaken) {
   ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\x.dow", FALSE), CHttpDownload::kDownloadDone);
   EXPECT_EQ(Local("x.dow"), body);
   EXPECT_FALSE(Exists("x.dow.dow"));
+}
+
+// The part a killed download left at the temporary name (the relay killed mid-transfer) is no one's: the next
+// download of the name takes it, starts over without resuming it, and ends done.
+TEST_F(HttpDownloadTest, APartAKilledDownloadLeftIsTakenByTheNext) {
+  std::atomic<bool> release = false;
+  nettest::RawServer held([&](nettest::Peer& peer) {
+    peer.ReadUntil("\r\n\r\n");
+    peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + std::string(15000, 'k'));
+    zyltest::WaitUntil([&] { return release.load(); }, std::chrono::minutes(1));
+  });
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    CHttpDownload download(Settings());
+    download.Download("http://127.0.0.1:" + std::to_string(held.Port()) + "/report.doc", "C:\\report.doc", FALSE);
+    ::_exit(0);
+  }
+  ASSERT_GT(killed, 0);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return Local("report.dow").value_or("").size() == 15000; }));
+  ::kill(killed, SIGKILL);
+  ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+  release = true;
+  ASSERT_TRUE(Exists("report.dow")) << "the killed download left its part";
+
+  CHttpDownload download(Settings());
+  ASSERT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_TRUE(Local("report.doc") == body);
+  EXPECT_EQ(log.Entries().at(0).Field("Range"), "(none)") << "a dead download's part is never resumed";
+  EXPECT_FALSE(Exists("report.dow"));
+  // Put in place, the file is no download's part: a download of its stem leaves it alone.
+  ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\report.dow", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadLocalFailed);
+  EXPECT_TRUE(Local("report.dow") == body);
 }
 
 // Whatever stands at the temporary name and is not a plain file (left there by anyone who can write the
