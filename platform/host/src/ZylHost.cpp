@@ -7,6 +7,7 @@
 
 #include "ModuleLibrary.h"
 #include "win/gbk.h"
+#include "win/msgbox.h"
 #include "win/path.h"
 #include "win/shell.h"
 #include "win/textfield.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr std::string_view kLibraryPrefix = "lib";
 constexpr std::string_view kLibrarySuffix = ".so";
+// What the user of a second copy of the workbench is told when his folder is held by the first.
+constexpr char kUserFolderHeldCaption[] = "登录";
+constexpr char kUserFolderHeldText[] = "该用户已在本机登录工作台，不能同时再次登录！";
 
 std::vector<std::string> RegisteredNames() {
   std::vector<std::string> names;
@@ -426,6 +430,7 @@ bool ZylHost::LockUserFolder() {
     case UserFolderLock::Outcome::Locked: return true;
     case UserFolderLock::Outcome::HeldByAnother:
       m_log.Add(HostEvent::Kind::Refused, "login", "the user is already working on this machine");
+      MessageBoxA(nullptr, kUserFolderHeldText, kUserFolderHeldCaption, MB_OK | MB_ICONWARNING);
       return false;
     case UserFolderLock::Outcome::Unlocked: break;
   }

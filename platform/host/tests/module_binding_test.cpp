@@ -14,6 +14,7 @@
 #include "probe_module.h"
 #include "win/gdi.h"
 #include "win/path.h"
+#include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ResourceRegistry.h"
@@ -313,10 +314,14 @@ TEST_F(ModuleBindingTest, TheUsersFolderIsHeldFromHisLoginToHisLogOff) {
   ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "given back at his log-off";
 
   const std::string journal = Journal("HostProbe");
+  const std::size_t boxesBefore = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
   EXPECT_FALSE(host_.OpenUserDocument(&login, "000001", "zhang"));
   EXPECT_EQ(Journal("HostProbe"), journal) << "no module heard of the refused login";
   EXPECT_EQ(Texts(HostEvent::Kind::Refused, "login"),
             std::vector<std::string>{"the user is already working on this machine"});
+  const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), boxesBefore + 1) << "the user himself is told, not only the log";
+  EXPECT_EQ(boxes.back().text, "该用户已在本机登录工作台，不能同时再次登录！");
   EXPECT_TRUE(host_.OpenUserDocument(&login, "000001", "li")) << "another user's folder is free";
   ::close(other);
   EXPECT_TRUE(host_.OpenUserDocument(&login, "000001", "zhang"));
