@@ -181,8 +181,12 @@ std::string_view BroadcastRecordPath(const char* record, int length) {
 }
 
 BroadcastFile ReadBroadcastFile(const char* path) {
-  BroadcastFile read;
   TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  return ReadBroadcastFile(file);
+}
+
+BroadcastFile ReadBroadcastFile(TitleFileHandle& file) {
+  BroadcastFile read;
   tagBroadcastHeader& h = read.header;
   const bool usable = file && file.ReadAt(0, &h, sizeof h) && h.entrySize == kBroadcastEntrySize &&
                       h.indexOffset >= kBroadcastHeaderSize && FitsFile(h, file.Size());
@@ -213,8 +217,8 @@ bool WriteBroadcastFile(const char* path, const char* store) {
                                  {store + memoryDataOffset, static_cast<std::size_t>(std::max(header.dataSize, 0))}});
 }
 
-BroadcastAppendState ReadBroadcastAppendState(const char* path) {
-  BroadcastFile read = ReadBroadcastFile(path);
+BroadcastAppendState ReadBroadcastAppendState(TitleFileHandle& file) {
+  BroadcastFile read = ReadBroadcastFile(file);
   BroadcastAppendState state;
   state.valid = IsFileHeader(read.header);
   state.header = read.header;
@@ -261,8 +265,10 @@ int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay,
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
   const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
   if (!lock.Held()) return -1;
-  BroadcastAppendState state = ReadBroadcastAppendState(path);
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
+  // Read and written through the lock's descriptor: where locks are the process's (NFS), closing a descriptor
+  // of its own would drop the lock.
+  TitleFileHandle file = TitleFileHandle::Borrow(lock.Descriptor());
+  BroadcastAppendState state = ReadBroadcastAppendState(file);
   return file ? AppendBroadcastRecord(path, file, storeDay, record, length, state) : -1;
 }
 
@@ -366,15 +372,20 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
 
 int BroadcastStore::AppendKept(const char* filePath, const char* record, int length) {
   // Held from the check of the kept state to the stamp after the append: another copy of the program
-  // appending to the day's file in between would make both write at the same end.
+  // appending to the day's file in between would make both write at the same end.  Where locks are the
+  // process's (NFS), closing any descriptor of the file drops the lock: the kept file read anew is read through
+  // the lock's descriptor, and the one it replaces is closed only after the lock is given back.
+  std::optional<TitleFileHandle> retired;
   const win::FileWriteLock lock(win::MapPathForCreate(filePath), win::FileWriteLock::IfMissing::Make);
   if (!lock.Held()) return -1;
   if (!m_file || m_file->path != filePath) m_file.emplace(filePath);
   KeptFile& kept = *m_file;
   const std::optional<struct stat> before = StampOf(kept.linuxPath);
   if (!kept.handle || !before || before->st_ino != kept.inode || before->st_size != kept.size) {
+    retired = std::move(kept.handle);
     kept.handle.reset();
-    kept.state = ReadBroadcastAppendState(filePath);
+    TitleFileHandle held = TitleFileHandle::Borrow(lock.Descriptor());
+    kept.state = ReadBroadcastAppendState(held);
     kept.handle.emplace(TitleFileHandle::OpenOrCreate(filePath));
     if (!*kept.handle) {
       m_file.reset();

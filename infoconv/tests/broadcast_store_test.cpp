@@ -1,19 +1,26 @@
 #include "data/BroadcastStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zyltest/FileSizeLimit.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"
 #include "win/filemapping.h"
+#include "win/path.h"
 
 namespace sifterra_test {
 namespace {
@@ -309,6 +316,67 @@ TEST_F(BroadcastStoreTest, TheMemoryIsTheOwnersAndAnotherProcessReadsWholeRecord
   int status2 = 0;
   ASSERT_EQ(::waitpid(reader, &status2, 0), reader);
   EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
+}
+
+
+// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of the file drops them.
+int ProcessWideLock(int descriptor, int operation) {
+  struct flock lock {};
+  lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) == 0) return 0;
+  if (errno == EACCES) errno = EWOULDBLOCK;
+  return -1;
+}
+
+// Whether this process can lock the file at linuxPath as a second writer would.
+bool LockableByAnotherWriter(const std::string& linuxPath) {
+  const int descriptor = ::open(linuxPath.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool lockable = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0;
+  if (descriptor >= 0) ::close(descriptor);
+  return lockable;
+}
+
+// Where locks are the process's, an append keeps the day's file locked up to its write: it reads the file
+// through the lock's descriptor, never through one of its own whose closing would drop the lock.  The writer
+// is stopped at its first write while another process tries the lock.
+TEST_F(BroadcastStoreTest, AnAppendKeepsItsLockWhereClosingAnyDescriptorDropsIt) {
+  auto store = Open();
+  ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
+  const auto appendByAnotherCopy = [&] {
+    const std::string record = Record(*store, 0);
+    return sifterra::AppendBroadcastRecord(kFile, kAugust13th2010Date, record.data(), static_cast<int>(record.size()));
+  };
+  const struct {
+    const char* name;
+    bool changedByAnotherCopy;
+    std::function<int()> append;
+  } cases[] = {
+      {"an append by another copy of the program", false, appendByAnotherCopy},
+      {"the store's append to a file another copy changed", true, [&] { return Add(*store, {}, PathOf(3)); }},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::filesystem::remove(win::MapPath(kFile));
+    ASSERT_EQ(Add(*store, {}, PathOf(2)), 1) << "the day's file, started anew";
+    ASSERT_EQ(Add(*store, {}, PathOf(4)), 1) << "and grown, so the next record is appended in place";
+    if (item.changedByAnotherCopy) {
+      ASSERT_EQ(appendByAnotherCopy(), 1);
+    }
+    bool lockable = true;
+    const std::string answer = zyltest::AnswerOfChildStoppedAt(
+        [](long call) { return call == SYS_pwrite64 || call == SYS_fallocate; },
+        [&] { lockable = LockableByAnotherWriter(win::MapPath(kFile)); },
+        [&] {
+          win::SetFileLockPrimitive(&ProcessWideLock);
+          return std::to_string(item.append());
+        });
+    EXPECT_EQ(answer, "1");
+    EXPECT_FALSE(lockable) << "the lock was dropped before the write";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // folders and files, so each must be letters and digits, or the category, entry or record is skipped and
 // logged: no path leaves "news".
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -342,9 +343,11 @@ bool WriteTopicFile(const sifterra::TitleFileHold& file, const std::vector<tagIn
 // when it could not be set: the file then keeps the time of its writing, and its records stay.
 bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
   const sifterra::TitleFileHold file(path.c_str());
-  int length = 0, date = 0, time = 0;
-  const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &date, &time));
-  if (file.Held() && bytes) {
+  // Read through the hold: where locks are the process's (NFS), a descriptor of its own would drop the lock.
+  sifterra::TitleFileHandle held = file.File();
+  const long long length = held.Size();
+  std::string bytes(static_cast<std::size_t>(std::clamp<long long>(length, 0, INT_MAX)), '\0');
+  if (file.Held() && length < INT_MAX && held.ReadAt(0, bytes.data(), bytes.size())) {
     const tagInfoIndex& first = fetched.front().Index;
     const tagInfoIndex& last = fetched.back().Index;
     const auto fetchedCount = static_cast<long long>(fetched.size());
@@ -352,7 +355,8 @@ bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
                                    static_cast<long long>(sizeof(tagInfoIndex)) * fetchedCount &&
                                fetchedCount > kManyTopicRecords && first.InputDate == last.InputDate &&
                                first.InputDate != today;
-    if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.get(), 0, length, trimmedOneDay ? today : last.InputDate,
+    if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.data(), 0, static_cast<int>(length),
+                                           trimmedOneDay ? today : last.InputDate,
                                            trimmedOneDay ? 0 : last.InputTime, sifterra::kTextFileKind, 0) == 1)
       return true;
   }
