@@ -93,6 +93,9 @@ TEST(Runner, ASecondCopyForTheSameUserIsRefusedAtLogin) {
   EXPECT_EQ(first.printed.find(kRefused), std::string::npos) << first.printed;
   EXPECT_NE(second.printed.find(kRefused), std::string::npos) << second.printed;
   EXPECT_NE(second.printed.find("the host refused the login"), std::string::npos) << second.printed;
+  const std::string told = Utf8(u8"message box \"登录\"");
+  EXPECT_NE(second.printed.find(told), std::string::npos) << "the user is told\n" << second.printed;
+  EXPECT_EQ(first.printed.find(told), std::string::npos) << first.printed;
 }
 
 // What the session's messaging server routed between the sessions, as the runner prints it after the session.
