@@ -80,10 +80,13 @@ bool Reopen(const char* path, TitleFileHandle& file) {
   return static_cast<bool>(file);
 }
 
-// Widens a full file's index by 100 entries.  The data block moves behind it (the layout keeps the data right
-// after the index), so the file is written whole from the state's copies beside the stored one and renamed
-// over it: a kill or a full disk midway leaves the stored records as they were.
-bool GrowFile(const char* path, TitleFileHandle& file, BroadcastAppendState& state) {
+// Widens a full file's index by 100 entries and appends the record with it: 1, or -1 when the file could not
+// be written.  The data block moves behind the index (the layout keeps the data right after it), so the file is
+// written whole from the state's copies beside the stored one and renamed over it: a kill or a full disk midway
+// leaves the stored records as they were.  The record is in the file before it has its name, since the file,
+// new, is locked by no one: another copy of the program may take it at once.
+int GrowFileWith(const char* path, TitleFileHandle& file, const char* record, int length,
+                 BroadcastAppendState& state) {
   constexpr int kShift = kFileCapacityStep * kBroadcastEntrySize;
   tagBroadcastHeader header = state.header;
   header.capacity += kFileCapacityStep;
@@ -93,12 +96,18 @@ bool GrowFile(const char* path, TitleFileHandle& file, BroadcastAppendState& sta
     entry.offset += kShift;
     return entry;
   });
+  slots[static_cast<std::size_t>(header.count)] = BroadcastIndexEntry{header.dataOffset + header.dataSize, length};
+  header.count += 1;
+  header.dataSize += length;
   if (!ReplaceWholeFile(path, {BlockOf(&header), BlockOf(slots.data(), slots.size()),
-                               {state.data.data(), state.data.size()}}))
-    return false;
+                               {state.data.data(), state.data.size()}, {record, static_cast<std::size_t>(length)}}) ||
+      !Reopen(path, file))
+    return -1;
   state.header = header;
-  state.index.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(state.index.size()));
-  return Reopen(path, file);
+  state.index.assign(slots.begin(), slots.begin() + header.count);
+  state.data.insert(state.data.end(), record, record + length);
+  state.paths.emplace(BroadcastRecordPath(record, length));
+  return 1;
 }
 
 // A file of the one record in place of one of another day or a damaged one, written whole beside it.
@@ -241,9 +250,10 @@ int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay,
 
   const std::string_view recordPath = BroadcastRecordPath(record, length);
   if (recordPath.data() == nullptr || state.paths.contains(recordPath)) return 0;
-  if (header.count >= header.capacity && !GrowFile(path, file, state)) {
-    state.valid = false;
-    return -1;
+  if (header.count >= header.capacity) {
+    const int grown = GrowFileWith(path, file, record, length, state);
+    if (grown < 0) state.valid = false;
+    return grown;
   }
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, length};
   header.dataSize += length;

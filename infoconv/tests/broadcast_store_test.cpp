@@ -340,10 +340,11 @@ bool LockableByAnotherWriter(const std::string& linuxPath) {
   return lockable;
 }
 
-// Where locks are the process's, an append keeps the day's file locked up to its write: it reads the file
-// through the lock's descriptor, never through one of its own whose closing would drop the lock.  The writer
-// is stopped at its first write while another process tries the lock.
-TEST_F(BroadcastStoreTest, AnAppendKeepsItsLockWhereClosingAnyDescriptorDropsIt) {
+// An append writes into the day's file only while it holds it locked: where locks are the process's, it reads
+// the file through the lock's descriptor, never through one of its own whose closing would drop the lock; and
+// a file it grows, new and locked by no one, holds the record before it has its name.  The writer is stopped at
+// its first write in place while another process tries the lock.
+TEST_F(BroadcastStoreTest, AnAppendWritesIntoTheDaysFileOnlyWhileItHoldsIt) {
   auto store = Open();
   ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
   const auto appendByAnotherCopy = [&] {
@@ -352,21 +353,26 @@ TEST_F(BroadcastStoreTest, AnAppendKeepsItsLockWhereClosingAnyDescriptorDropsIt)
   };
   const struct {
     const char* name;
-    bool changedByAnotherCopy;
+    bool full, changedByAnotherCopy;
     std::function<int()> append;
+    const char* answer;
   } cases[] = {
-      {"an append by another copy of the program", false, appendByAnotherCopy},
-      {"the store's append to a file another copy changed", true, [&] { return Add(*store, {}, PathOf(3)); }},
+      {"an append by another copy of the program", false, false, appendByAnotherCopy, "1"},
+      {"the store's append to a file another copy changed", false, true, [&] { return Add(*store, {}, PathOf(3)); },
+       "1"},
+      {"an append that grows the file", true, false, appendByAnotherCopy, "not stopped: 1"},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.name);
     std::filesystem::remove(win::MapPath(kFile));
-    ASSERT_EQ(Add(*store, {}, PathOf(2)), 1) << "the day's file, started anew";
-    ASSERT_EQ(Add(*store, {}, PathOf(4)), 1) << "and grown, so the next record is appended in place";
+    ASSERT_EQ(Add(*store, {}, PathOf(2)), 1) << "the day's file, started anew with room for one record";
+    if (!item.full) {
+      ASSERT_EQ(Add(*store, {}, PathOf(4)), 1) << "and grown, so the next record is appended in place";
+    }
     if (item.changedByAnotherCopy) {
       ASSERT_EQ(appendByAnotherCopy(), 1);
     }
-    bool lockable = true;
+    bool lockable = false;
     const std::string answer = zyltest::AnswerOfChildStoppedAt(
         [](long call) { return call == SYS_pwrite64 || call == SYS_fallocate; },
         [&] { lockable = LockableByAnotherWriter(win::MapPath(kFile)); },
@@ -374,10 +380,10 @@ TEST_F(BroadcastStoreTest, AnAppendKeepsItsLockWhereClosingAnyDescriptorDropsIt)
           win::SetFileLockPrimitive(&ProcessWideLock);
           return std::to_string(item.append());
         });
-    EXPECT_EQ(answer, "1");
-    EXPECT_FALSE(lockable) << "the lock was dropped before the write";
+    EXPECT_EQ(answer, item.answer);
+    EXPECT_FALSE(lockable) << "written in place while another writer could take the file";
   }
+  EXPECT_EQ(sifterra::ReadBroadcastFile(kFile).header.count, 2);
 }
-
 }  // namespace
 }  // namespace sifterra_test
