@@ -133,8 +133,12 @@ void CZylResource_Sifterra::SetItem(int index, const SifterraItem& item) {
   if (SifterraItem* target = ItemAt(index)) *target = item;
 }
 
-void CZylResource_Sifterra::SetItemEnabled(int index, bool enabled) {
-  if (SifterraItem* target = ItemAt(index)) target->enabled = enabled ? 1 : 0;
+bool CZylResource_Sifterra::SetItemEnabled(int index, bool enabled) {
+  SifterraItem* target = ItemAt(index);
+  const std::uint8_t value = enabled ? 1 : 0;
+  if (!target || target->enabled == value) return false;
+  target->enabled = value;
+  return true;
 }
 
 void CZylResource_Sifterra::RemoveItem(int index) {

@@ -168,7 +168,8 @@ class CZylResource_Sifterra : public CZylResource {
   // Null outside the table.
   sifterra::SifterraItem* ItemAt(int index);
   void SetItem(int index, const sifterra::SifterraItem& item);
-  void SetItemEnabled(int index, bool enabled);
+  // False when the item was already so, or is outside the table.
+  bool SetItemEnabled(int index, bool enabled);
   // The following items move up by one.
   void RemoveItem(int index);
 

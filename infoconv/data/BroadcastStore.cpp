@@ -80,10 +80,13 @@ bool Reopen(const char* path, TitleFileHandle& file) {
   return static_cast<bool>(file);
 }
 
-// Widens a full file's index by 100 entries.  The data block moves behind it (the layout keeps the data right
-// after the index), so the file is written whole from the state's copies beside the stored one and renamed
-// over it: a kill or a full disk midway leaves the stored records as they were.
-bool GrowFile(const char* path, TitleFileHandle& file, BroadcastAppendState& state) {
+// Widens a full file's index by 100 entries and appends the record with it: 1, or -1 when the file could not
+// be written.  The data block moves behind the index (the layout keeps the data right after it), so the file is
+// written whole from the state's copies beside the stored one and renamed over it: a kill or a full disk midway
+// leaves the stored records as they were.  The record is in the file before it has its name, since the file,
+// new, is locked by no one: another copy of the program may take it at once.
+int GrowFileWith(const char* path, TitleFileHandle& file, const char* record, int length,
+                 BroadcastAppendState& state) {
   constexpr int kShift = kFileCapacityStep * kBroadcastEntrySize;
   tagBroadcastHeader header = state.header;
   header.capacity += kFileCapacityStep;
@@ -93,12 +96,18 @@ bool GrowFile(const char* path, TitleFileHandle& file, BroadcastAppendState& sta
     entry.offset += kShift;
     return entry;
   });
+  slots[static_cast<std::size_t>(header.count)] = BroadcastIndexEntry{header.dataOffset + header.dataSize, length};
+  header.count += 1;
+  header.dataSize += length;
   if (!ReplaceWholeFile(path, {BlockOf(&header), BlockOf(slots.data(), slots.size()),
-                               {state.data.data(), state.data.size()}}))
-    return false;
+                               {state.data.data(), state.data.size()}, {record, static_cast<std::size_t>(length)}}) ||
+      !Reopen(path, file))
+    return -1;
   state.header = header;
-  state.index.assign(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(state.index.size()));
-  return Reopen(path, file);
+  state.index.assign(slots.begin(), slots.begin() + header.count);
+  state.data.insert(state.data.end(), record, record + length);
+  state.paths.emplace(BroadcastRecordPath(record, length));
+  return 1;
 }
 
 // A file of the one record in place of one of another day or a damaged one, written whole beside it.
@@ -181,8 +190,12 @@ std::string_view BroadcastRecordPath(const char* record, int length) {
 }
 
 BroadcastFile ReadBroadcastFile(const char* path) {
-  BroadcastFile read;
   TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  return ReadBroadcastFile(file);
+}
+
+BroadcastFile ReadBroadcastFile(TitleFileHandle& file) {
+  BroadcastFile read;
   tagBroadcastHeader& h = read.header;
   const bool usable = file && file.ReadAt(0, &h, sizeof h) && h.entrySize == kBroadcastEntrySize &&
                       h.indexOffset >= kBroadcastHeaderSize && FitsFile(h, file.Size());
@@ -213,8 +226,8 @@ bool WriteBroadcastFile(const char* path, const char* store) {
                                  {store + memoryDataOffset, static_cast<std::size_t>(std::max(header.dataSize, 0))}});
 }
 
-BroadcastAppendState ReadBroadcastAppendState(const char* path) {
-  BroadcastFile read = ReadBroadcastFile(path);
+BroadcastAppendState ReadBroadcastAppendState(TitleFileHandle& file) {
+  BroadcastFile read = ReadBroadcastFile(file);
   BroadcastAppendState state;
   state.valid = IsFileHeader(read.header);
   state.header = read.header;
@@ -237,9 +250,10 @@ int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay,
 
   const std::string_view recordPath = BroadcastRecordPath(record, length);
   if (recordPath.data() == nullptr || state.paths.contains(recordPath)) return 0;
-  if (header.count >= header.capacity && !GrowFile(path, file, state)) {
-    state.valid = false;
-    return -1;
+  if (header.count >= header.capacity) {
+    const int grown = GrowFileWith(path, file, record, length, state);
+    if (grown < 0) state.valid = false;
+    return grown;
   }
   const BroadcastIndexEntry entry{header.dataOffset + header.dataSize, length};
   header.dataSize += length;
@@ -261,8 +275,10 @@ int AppendBroadcastRecord(const char* path, TitleFileHandle& file, int storeDay,
 int AppendBroadcastRecord(const char* path, int storeDay, const char* record, int length) {
   const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make);
   if (!lock.Held()) return -1;
-  BroadcastAppendState state = ReadBroadcastAppendState(path);
-  TitleFileHandle file = TitleFileHandle::OpenOrCreate(path);
+  // Read and written through the lock's descriptor: where locks are the process's (NFS), closing a descriptor
+  // of its own would drop the lock.
+  TitleFileHandle file = TitleFileHandle::Borrow(lock.Descriptor());
+  BroadcastAppendState state = ReadBroadcastAppendState(file);
   return file ? AppendBroadcastRecord(path, file, storeDay, record, length, state) : -1;
 }
 
@@ -366,15 +382,20 @@ int BroadcastStore::Add(const char* indexRecord, int kind, std::string_view path
 
 int BroadcastStore::AppendKept(const char* filePath, const char* record, int length) {
   // Held from the check of the kept state to the stamp after the append: another copy of the program
-  // appending to the day's file in between would make both write at the same end.
+  // appending to the day's file in between would make both write at the same end.  Where locks are the
+  // process's (NFS), closing any descriptor of the file drops the lock: the kept file read anew is read through
+  // the lock's descriptor, and the one it replaces is closed only after the lock is given back.
+  std::optional<TitleFileHandle> retired;
   const win::FileWriteLock lock(win::MapPathForCreate(filePath), win::FileWriteLock::IfMissing::Make);
   if (!lock.Held()) return -1;
   if (!m_file || m_file->path != filePath) m_file.emplace(filePath);
   KeptFile& kept = *m_file;
   const std::optional<struct stat> before = StampOf(kept.linuxPath);
   if (!kept.handle || !before || before->st_ino != kept.inode || before->st_size != kept.size) {
+    retired = std::move(kept.handle);
     kept.handle.reset();
-    kept.state = ReadBroadcastAppendState(filePath);
+    TitleFileHandle held = TitleFileHandle::Borrow(lock.Descriptor());
+    kept.state = ReadBroadcastAppendState(held);
     kept.handle.emplace(TitleFileHandle::OpenOrCreate(filePath));
     if (!*kept.handle) {
       m_file.reset();

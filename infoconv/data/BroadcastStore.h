@@ -138,6 +138,7 @@ struct BroadcastFile {
   std::vector<char> data;
 };
 BroadcastFile ReadBroadcastFile(const char* path);
+BroadcastFile ReadBroadcastFile(TitleFileHandle& file);
 // Writes the store as the whole file (beside the stored one, then renamed over it): capacity = count, data
 // right after the index, entries pointing into the file.  False when the file could not be written.
 bool WriteBroadcastFile(const char* path, const char* store);
@@ -156,7 +157,7 @@ struct BroadcastAppendState {
   std::vector<BroadcastIndexEntry> index;
   std::vector<char> data;
 };
-BroadcastAppendState ReadBroadcastAppendState(const char* path);
+BroadcastAppendState ReadBroadcastAppendState(TitleFileHandle& file);
 // Appends a record to the file of the store's day: 1 appended, or the file started anew with it (a missing,
 // damaged or older file); 0 for a file of a later day or a record whose path the file already holds; -1 for a
 // file that cannot be opened or written.  The first form opens the file and reads its state, the second writes

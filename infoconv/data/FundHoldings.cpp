@@ -229,7 +229,7 @@ int UpdateFundHistory(const std::string& path, const char* fund, char* reports, 
   const TitleFileHold file(path.c_str());
   if (!file.Held()) return 0;
   int storedCount = 0;
-  std::unique_ptr<char[]> records = ReadTitleRecords(path.c_str(), storedCount, h::kSize);
+  std::unique_ptr<char[]> records = ReadTitleRecords(file, storedCount, h::kSize);
   const int kept = DropFundRecords(records.get(), storedCount, fund + offsetof(FundRecord, fundId));
   if (kept + count > storedCount) {
     auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(kept + count) * h::kSize);

@@ -314,7 +314,7 @@ int MergeRecord(const char* path, const char* dirName, char* record, int remove,
   int count = 0;
   TitleFileHeader header{};
   std::unique_ptr<NameIndexEntry[]> stored;
-  std::unique_ptr<char[]> records = ReadIndexedTitleFile(path, count, &header, stored);
+  std::unique_ptr<char[]> records = ReadIndexedTitleFile(file, count, &header, stored);
   if (kind == MergeKind::Index && std::strlen(dirName) < kShortestIndexDirectory) return 0;
 
   std::vector<NameIndexEntry> index;
@@ -500,9 +500,8 @@ int WriteWholeHeld(const char* path, char* records, int count, int recordSize, i
                                                      RecordsBlock(records, count, recordSize)}));
 }
 
-int UpdateHeld(const char* path, const char* records, int count, int recordSize, int kind, const void* key,
-               NameIndexEntry* nameEntry, int idRule) {
-  TitleFileHandle file = TitleFileHandle::OpenExisting(path);
+int UpdateHeld(const char* path, TitleFileHandle file, const char* records, int count, int recordSize, int kind,
+               const void* key, NameIndexEntry* nameEntry, int idRule) {
   TitleFileHeader header{};
   const bool accepted = file && file.ReadAt(0, &header, sizeof header) && HasTitleMark(header) &&
                         header.recordSize == recordSize && header.kind == kind &&
@@ -529,6 +528,8 @@ int UpdateHeld(const char* path, const char* records, int count, int recordSize,
 TitleFileHold::TitleFileHold(const char* path)
     : path_(path), lock_(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Make) {}
 
+TitleFileHandle TitleFileHold::File() const { return TitleFileHandle::Borrow(lock_.Descriptor()); }
+
 int TitleFileHold::Write(char* records, int count, int recordSize, int kind, const void* firstKey, const void* lastKey,
                          NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) const {
   if (!Held()) return FinishWriting(path_.c_str(), false);
@@ -539,7 +540,7 @@ int TitleFileHold::Write(char* records, int count, int recordSize, int kind, con
 int TitleFileHold::Update(const char* records, int count, int recordSize, int kind, const void* key,
                           NameIndexEntry* nameEntry, int idRule) const {
   if (!Held()) return FinishWriting(path_.c_str(), false);
-  return UpdateHeld(path_.c_str(), records, count, recordSize, kind, key, nameEntry, idRule);
+  return UpdateHeld(path_.c_str(), File(), records, count, recordSize, kind, key, nameEntry, idRule);
 }
 
 int WriteTitleFile(const char* path, char* records, int count, int recordSize, int kind, const void* firstKey,
@@ -564,7 +565,7 @@ int MergeIndexFile(const char* path, const char* dirName, char* record, int remo
 int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChecks, int byWindow) {
   const win::FileWriteLock lock(win::MapPathForCreate(path), win::FileWriteLock::IfMissing::Leave);
   if (!lock.Held()) return 0;
-  TitleFileHandle file = TitleFileHandle::OpenExisting(path);
+  TitleFileHandle file = TitleFileHandle::Borrow(lock.Descriptor());  // a file of its own would drop the lock
   if (!file) return 0;
   TitleFileHeader header{};
   const bool usable = file.ReadAt(0, &header, sizeof header) && IsIndexedHeader(header) && header.recordCount > 0 &&
@@ -613,13 +614,14 @@ int TrimTitleFile(const char* path, int fromDate, int maxCount, int recomputeChe
   return RewriteTrimmed(path, header, index, kept);
 }
 
-std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, TitleFileHeader* header,
-                                             std::unique_ptr<NameIndexEntry[]>& index) {
+namespace {
+
+std::unique_ptr<char[]> ReadIndexed(TitleFileHandle& file, int& count, TitleFileHeader* header,
+                                    std::unique_ptr<NameIndexEntry[]>& index) {
   count = 0;
   index.reset();
-  if (path == nullptr || header == nullptr) return nullptr;
+  if (header == nullptr) return nullptr;
   *header = TitleFileHeader{};
-  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
   if (!file) return nullptr;
   if (!file.ReadAt(0, header, sizeof *header) || !IsIndexedHeader(*header)) {
     *header = TitleFileHeader{};
@@ -643,10 +645,9 @@ std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, Title
   return records;
 }
 
-std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recordSize) {
+std::unique_ptr<char[]> ReadRecords(TitleFileHandle& file, int& count, int recordSize) {
   count = 0;
-  if (path == nullptr || recordSize <= 0) return nullptr;
-  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  if (recordSize <= 0) return nullptr;
   TitleFileHeader header{};
   if (!file || !file.ReadAt(0, &header, sizeof header) || !HasTitleMark(header) || header.recordSize != recordSize ||
       header.headerSize != kTitleHeaderSize || header.recordCount < 0 ||
@@ -658,6 +659,40 @@ std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recor
   if (!file.ReadAt(kTitleHeaderSize, records.get(), bytes)) return nullptr;
   count = header.recordCount;
   return records;
+}
+
+}  // namespace
+
+std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, TitleFileHeader* header,
+                                             std::unique_ptr<NameIndexEntry[]>& index) {
+  if (path == nullptr) {
+    count = 0;
+    index.reset();
+    return nullptr;
+  }
+  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  return ReadIndexed(file, count, header, index);
+}
+
+std::unique_ptr<char[]> ReadIndexedTitleFile(const TitleFileHold& held, int& count, TitleFileHeader* header,
+                                             std::unique_ptr<NameIndexEntry[]>& index) {
+  TitleFileHandle file = held.File();
+  return ReadIndexed(file, count, header, index);
+}
+
+std::unique_ptr<char[]> ReadTitleRecords(const TitleFileHold& held, int& count, int recordSize) {
+  TitleFileHandle file = held.File();
+  return ReadRecords(file, count, recordSize);
+}
+
+
+std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recordSize) {
+  if (path == nullptr) {
+    count = 0;
+    return nullptr;
+  }
+  TitleFileHandle file = TitleFileHandle::OpenForReading(path);
+  return ReadRecords(file, count, recordSize);
 }
 
 int IsIndexFile(const char* path) {

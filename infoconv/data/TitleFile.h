@@ -39,6 +39,7 @@
 #include <memory>
 #include <string>
 
+#include "data/TitleFileHandle.h"
 #include "win/path.h"
 
 namespace sifterra {
@@ -152,6 +153,9 @@ class TitleFileHold {
   explicit TitleFileHold(const char* path);
 
   bool Held() const { return lock_.Held(); }
+  // The held file, read and written through the lock's own descriptor: where locks are the process's (NFS),
+  // opening and closing the file anew by its name would drop the lock.  Not open when no file is held.
+  TitleFileHandle File() const;
   int Write(char* records, int count, int recordSize, int kind, const void* firstKey, const void* lastKey,
             NameIndexEntry* names, int nameCount, int namesAsGiven, int idRule) const;
   int Update(const char* records, int count, int recordSize, int kind, const void* key, NameIndexEntry* nameEntry,
@@ -184,6 +188,10 @@ std::unique_ptr<char[]> ReadIndexedTitleFile(const char* path, int& count, Title
 // Reads a file without a name index of recordSize-byte records: null with count 0 when it is missing,
 // damaged or short; an empty array with count 0 when it holds no records.
 std::unique_ptr<char[]> ReadTitleRecords(const char* path, int& count, int recordSize);
+// The same reads of a held file, through its hold (never by its name, which would drop the lock on NFS).
+std::unique_ptr<char[]> ReadIndexedTitleFile(const TitleFileHold& file, int& count, TitleFileHeader* header,
+                                             std::unique_ptr<NameIndexEntry[]>& index);
+std::unique_ptr<char[]> ReadTitleRecords(const TitleFileHold& file, int& count, int recordSize);
 // 1 when path opens for reading and writing and holds the header of an indexed file.
 int IsIndexFile(const char* path);
 // Sorts the 176-byte records low..high in place by key; swap is a 176-byte scratch buffer.

@@ -17,12 +17,20 @@ TitleFileHandle TitleFileHandle::OpenExisting(const char* path) { return TitleFi
 
 TitleFileHandle TitleFileHandle::OpenForReading(const char* path) { return TitleFileHandle(win::OpenFile(path, "rb")); }
 
-TitleFileHandle::TitleFileHandle(TitleFileHandle&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+TitleFileHandle TitleFileHandle::Borrow(int descriptor) {
+  TitleFileHandle handle(nullptr);
+  handle.borrowed_ = descriptor < 0 ? -1 : descriptor;
+  return handle;
+}
+
+TitleFileHandle::TitleFileHandle(TitleFileHandle&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), borrowed_(std::exchange(other.borrowed_, -1)) {}
 
 TitleFileHandle& TitleFileHandle::operator=(TitleFileHandle&& other) noexcept {
   if (this != &other) {
     Close();
     file_ = std::exchange(other.file_, nullptr);
+    borrowed_ = std::exchange(other.borrowed_, -1);
   }
   return *this;
 }
@@ -31,23 +39,24 @@ TitleFileHandle::~TitleFileHandle() { Close(); }
 
 void TitleFileHandle::Close() {
   if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
+  borrowed_ = -1;
 }
 
-int TitleFileHandle::Descriptor() const { return file_ != nullptr ? fileno(file_) : -1; }
+int TitleFileHandle::Descriptor() const { return file_ != nullptr ? fileno(file_) : borrowed_; }
 
 long long TitleFileHandle::Size() const {
   struct stat status {};
-  if (file_ == nullptr || fstat(fileno(file_), &status) != 0) return 0;
+  if (Descriptor() < 0 || fstat(Descriptor(), &status) != 0) return 0;
   return status.st_size;
 }
 
 // Reads and writes go to the descriptor at their offsets, one call each as far as the system allows, and
 // never through the stream's buffer, so nothing is held back and no read sees stale bytes.
 bool TitleFileHandle::ReadAt(long long offset, void* data, std::size_t size) {
-  if (file_ == nullptr || offset < 0) return false;
+  if (Descriptor() < 0 || offset < 0) return false;
   auto* to = static_cast<char*>(data);
   for (std::size_t done = 0; done < size;) {
-    const ssize_t read = ::pread(fileno(file_), to + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t read = ::pread(Descriptor(), to + done, size - done, static_cast<off_t>(offset + done));
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) return false;
     done += static_cast<std::size_t>(read);
@@ -56,10 +65,10 @@ bool TitleFileHandle::ReadAt(long long offset, void* data, std::size_t size) {
 }
 
 bool TitleFileHandle::WriteAt(long long offset, const void* data, std::size_t size) {
-  if (file_ == nullptr || offset < 0) return false;
+  if (Descriptor() < 0 || offset < 0) return false;
   const auto* from = static_cast<const char*>(data);
   for (std::size_t done = 0; done < size;) {
-    const ssize_t written = ::pwrite(fileno(file_), from + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t written = ::pwrite(Descriptor(), from + done, size - done, static_cast<off_t>(offset + done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
     done += static_cast<std::size_t>(written);
@@ -68,9 +77,9 @@ bool TitleFileHandle::WriteAt(long long offset, const void* data, std::size_t si
 }
 
 bool TitleFileHandle::Reserve(long long length) {
-  if (file_ == nullptr || length < 0) return false;
+  if (Descriptor() < 0 || length < 0) return false;
   const long long size = Size();
-  return length <= size || ::posix_fallocate(fileno(file_), static_cast<off_t>(size),
+  return length <= size || ::posix_fallocate(Descriptor(), static_cast<off_t>(size),
                                               static_cast<off_t>(length - size)) == 0;
 }
 

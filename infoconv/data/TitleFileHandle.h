@@ -15,13 +15,16 @@ class TitleFileHandle {
   // Opened for reading and writing when it exists.
   static TitleFileHandle OpenExisting(const char* path);
   static TitleFileHandle OpenForReading(const char* path);
+  // The open descriptor of a file another owns (a lock's): read and written, never closed, by the handle.  A
+  // negative descriptor gives a handle that is not open.
+  static TitleFileHandle Borrow(int descriptor);
 
   TitleFileHandle(TitleFileHandle&& other) noexcept;
   TitleFileHandle& operator=(TitleFileHandle&& other) noexcept;
   TitleFileHandle(const TitleFileHandle&) = delete;
   ~TitleFileHandle();
 
-  explicit operator bool() const { return file_ != nullptr; }
+  explicit operator bool() const { return Descriptor() >= 0; }
   // The descriptor number of the open file, -1 when none is open.
   int Descriptor() const;
   long long Size() const;
@@ -38,6 +41,7 @@ class TitleFileHandle {
   explicit TitleFileHandle(std::FILE* file) : file_(file) {}
 
   std::FILE* file_;
+  int borrowed_ = -1;  // a descriptor the handle does not own, when file_ is null
 };
 
 // A whole file written beside path and renamed over it (win::AtomicFile): a kill or a full disk midway leaves

@@ -1,19 +1,26 @@
 #include "data/BroadcastStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "zyltest/FileSizeLimit.h"
+#include "zyltest/StoppedAtSystemCall.h"
 #include "mapping_scope.h"
 #include "sifterra_test_support.h"
 #include "win/filemapping.h"
+#include "win/path.h"
 
 namespace sifterra_test {
 namespace {
@@ -311,5 +318,72 @@ TEST_F(BroadcastStoreTest, TheMemoryIsTheOwnersAndAnotherProcessReadsWholeRecord
   EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
 }
 
+
+// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of the file drops them.
+int ProcessWideLock(int descriptor, int operation) {
+  struct flock lock {};
+  lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) == 0) return 0;
+  if (errno == EACCES) errno = EWOULDBLOCK;
+  return -1;
+}
+
+// Whether this process can lock the file at linuxPath as a second writer would.
+bool LockableByAnotherWriter(const std::string& linuxPath) {
+  const int descriptor = ::open(linuxPath.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  const bool lockable = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0;
+  if (descriptor >= 0) ::close(descriptor);
+  return lockable;
+}
+
+// An append writes into the day's file only while it holds it locked: where locks are the process's, it reads
+// the file through the lock's descriptor, never through one of its own whose closing would drop the lock; and
+// a file it grows, new and locked by no one, holds the record before it has its name.  The writer is stopped at
+// its first write in place while another process tries the lock.
+TEST_F(BroadcastStoreTest, AnAppendWritesIntoTheDaysFileOnlyWhileItHoldsIt) {
+  auto store = Open();
+  ASSERT_EQ(Add(*store, {}, PathOf(1)), 1);
+  const auto appendByAnotherCopy = [&] {
+    const std::string record = Record(*store, 0);
+    return sifterra::AppendBroadcastRecord(kFile, kAugust13th2010Date, record.data(), static_cast<int>(record.size()));
+  };
+  const struct {
+    const char* name;
+    bool full, changedByAnotherCopy;
+    std::function<int()> append;
+    const char* answer;
+  } cases[] = {
+      {"an append by another copy of the program", false, false, appendByAnotherCopy, "1"},
+      {"the store's append to a file another copy changed", false, true, [&] { return Add(*store, {}, PathOf(3)); },
+       "1"},
+      {"an append that grows the file", true, false, appendByAnotherCopy, "not stopped: 1"},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    std::filesystem::remove(win::MapPath(kFile));
+    ASSERT_EQ(Add(*store, {}, PathOf(2)), 1) << "the day's file, started anew with room for one record";
+    if (!item.full) {
+      ASSERT_EQ(Add(*store, {}, PathOf(4)), 1) << "and grown, so the next record is appended in place";
+    }
+    if (item.changedByAnotherCopy) {
+      ASSERT_EQ(appendByAnotherCopy(), 1);
+    }
+    bool lockable = false;
+    const std::string answer = zyltest::AnswerOfChildStoppedAt(
+        [](long call) { return call == SYS_pwrite64 || call == SYS_fallocate; },
+        [&] { lockable = LockableByAnotherWriter(win::MapPath(kFile)); },
+        [&] {
+          win::SetFileLockPrimitive(&ProcessWideLock);
+          return std::to_string(item.append());
+        });
+    EXPECT_EQ(answer, item.answer);
+    EXPECT_FALSE(lockable) << "written in place while another writer could take the file";
+  }
+  EXPECT_EQ(sifterra::ReadBroadcastFile(kFile).header.count, 2);
+}
 }  // namespace
 }  // namespace sifterra_test

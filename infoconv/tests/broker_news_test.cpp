@@ -2,10 +2,17 @@
 // records, the topic indexes and their stamps; and one run of texts, links and broker news end to end.
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +166,71 @@ TEST_F(BrokerNewsTest, ATopicFileThatCannotBeStampedIsReported) {
   EXPECT_EQ(Reported("写入索引文件失败:公司公告(gg)"), 1);
 }
 
+// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of a file drops them.  Each
+// lock taken is watched while the descriptor it was taken on stays open, and every later lock first looks
+// whether the watched ones are still held.
+struct ProcessLocksWatch {
+  struct Hold {
+    int descriptor;
+    dev_t device;
+    ino_t inode;
+  };
+  static inline std::mutex mutex;
+  static inline std::vector<Hold> holds;
+  static inline int looks = 0;
+  static inline bool lost = false;
+
+  static bool HeldByThisProcess(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, type, advisory, mode, device;
+      pid_t pid = 0;
+      fields >> number >> type >> advisory >> mode >> pid >> device;
+      if (type == "POSIX" && pid == ::getpid() && device.substr(device.rfind(':') + 1) == std::to_string(inode))
+        return true;
+    }
+    return false;
+  }
+  // Whether the hold's descriptor is still the one locked: a locked one is marked with this process as its
+  // owner, which a file opened anew under the same number does not have.
+  static bool StillOpen(const Hold& hold) {
+    struct stat opened {};
+    return ::fstat(hold.descriptor, &opened) == 0 && opened.st_dev == hold.device && opened.st_ino == hold.inode &&
+           ::fcntl(hold.descriptor, F_GETOWN) == ::getpid();
+  }
+  // Every file lock of the process is taken through the watch while it lives.
+  ProcessLocksWatch() {
+    holds.clear();
+    looks = 0;
+    lost = false;
+    win::SetFileLockPrimitive(&Lock);
+  }
+  ~ProcessLocksWatch() { win::SetFileLockPrimitive(nullptr); }
+  ProcessLocksWatch(const ProcessLocksWatch&) = delete;
+  ProcessLocksWatch& operator=(const ProcessLocksWatch&) = delete;
+
+  static int Lock(int descriptor, int operation) {
+    const std::lock_guard guard(mutex);
+    std::erase_if(holds, [&](const Hold& hold) { return hold.descriptor == descriptor || !StillOpen(hold); });
+    for (const Hold& hold : holds) {
+      ++looks;
+      lost |= !HeldByThisProcess(hold.inode);
+    }
+    struct flock lock {};
+    lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) != 0) {
+      if (errno == EACCES) errno = EWOULDBLOCK;
+      return -1;
+    }
+    struct stat opened {};
+    if (!(operation & LOCK_UN) && ::fstat(descriptor, &opened) == 0 && ::fcntl(descriptor, F_SETOWN, ::getpid()) == 0)
+      holds.push_back({descriptor, opened.st_dev, opened.st_ino});
+    return 0;
+  }
+};
+
 TEST_F(BrokerNewsTest, TheIndexCopyIsKeptWhileItHoldsEveryServerEntry) {
   const std::string path = Home("news\\nbrka001\\qorka001.idx");
   std::filesystem::create_directories(std::filesystem::path(win::MapPathForCreate(path)).parent_path());
@@ -264,6 +336,7 @@ TEST_F(InfoRunEndToEndTest, TextsLinksAndBrokerNewsGiveTheirFilesTheDaysRecordsA
          {{{"ID", "1"}, {"InfoID", "1 10012006"}, {"SubType", "2"}, {"Reserved", "研究报告"}, {"OnK", "Fa"},
            {"CodeType", "SH"}, {"Code", "600000"}, {"Title", "标题"}, {"Offset", "0"}, {"Length", "0"},
            {"LinkTime", "2006-07-15 09:30:00"}, {"InputTime", "2006-07-15 09:30:00"}, {"Status", "正常"}}});
+  const ProcessLocksWatch watch;  // as on NFS: every hold below keeps its lock up to its file's writing
   int date = 0, time = 0;
   view_->ConvertInfoText(RowOf(202), date, time);
   date = time = 0;
@@ -271,6 +344,8 @@ TEST_F(InfoRunEndToEndTest, TextsLinksAndBrokerNewsGiveTheirFilesTheDaysRecordsA
   texts_ = {{3}};
   topics_ = {{3}};
   Run();
+  EXPECT_GT(ProcessLocksWatch::looks, 0);
+  EXPECT_FALSE(ProcessLocksWatch::lost) << "a hold's lock was dropped (a descriptor of its file closed) while held";
 
   for (const char* text : {"basedata\\info\\10012006\\id000000\\1.htt", "basedata\\info\\10012006\\id000000\\2.htt",
                            "news\\nbrka001\\10012006\\id000000\\3.htt"}) {

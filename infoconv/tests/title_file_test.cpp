@@ -1,16 +1,23 @@
 // Title files against bytes worked out by hand: the writer, the appender, the merges, the trim, the readers,
 // the key sort and the name ids.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/AsciiCase.h"
 #include "data/TitleFile.h"
+#include "win/path.h"
 #include "zyltest/FileSizeLimit.h"
 #include "zyltest/StoppedAtSystemCall.h"
 #include "sifterra_test_support.h"
@@ -364,6 +371,74 @@ TEST_F(TitleFileTest, LinkMerges) {
     const auto records = sifterra::ReadIndexedTitleFile(kPath, count, &header, index);
     ASSERT_EQ(count, 1);
     EXPECT_EQ(std::string(records.get(), 176), replacement);
+  }
+}
+
+// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of the file drops them.  Each
+// lock taken on another file (a writer's new file) looks first whether the watched file is still locked.
+struct ProcessWideLocks {
+  static inline ino_t watched = 0;
+  static inline int looks = 0;
+  static inline bool lost = false;
+
+  // Whether /proc/locks shows a lock of this process on the watched file.
+  static bool WatchedIsLocked() {
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream fields(line);
+      std::string number, type, advisory, mode, device;
+      pid_t pid = 0;
+      fields >> number >> type >> advisory >> mode >> pid >> device;
+      const auto inode = device.substr(device.rfind(':') + 1);
+      if (type == "POSIX" && pid == ::getpid() && inode == std::to_string(watched)) return true;
+    }
+    return false;
+  }
+  static int Lock(int descriptor, int operation) {
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) == 0 && opened.st_ino != watched) {
+      ++looks;
+      lost |= !WatchedIsLocked();
+    }
+    struct flock lock {};
+    lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) == 0) return 0;
+    if (errno == EACCES) errno = EWOULDBLOCK;
+    return -1;
+  }
+};
+
+// A change that reads the file and writes it anew keeps its lock to the end where locks are the process's:
+// it reads through the held descriptor, never through another one whose closing would drop the lock.
+TEST_F(TitleFileTest, AChangeKeepsItsLockWhereClosingAnyDescriptorDropsIt) {
+  const Info stored{20100813, 93000, 5, 20100813, "5.htt"};
+  Info changed = stored;
+  changed.time = 100000;
+  const struct {
+    const char* name;
+    std::function<int()> change;
+  } cases[] = {
+      {"a merge that replaces a record",
+       [&] {
+         std::string replacement = Record(changed);
+         return sifterra::MergeLinkFile(kPath, kDir13, replacement.data(), 0);
+       }},
+      {"a trim that drops a record", [] { return sifterra::TrimTitleFile(kPath, 20100814, 1024, 0, 0); }},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    WriteIndexed({stored, {20100814, 1, 6, 20100814, "6.htt"}});
+    struct stat file {};
+    ASSERT_EQ(::stat(win::MapPath(kPath).c_str(), &file), 0);
+    ProcessWideLocks::watched = file.st_ino;
+    ProcessWideLocks::looks = 0;
+    ProcessWideLocks::lost = false;
+    win::SetFileLockPrimitive(&ProcessWideLocks::Lock);
+    EXPECT_EQ(item.change(), 1);
+    win::SetFileLockPrimitive(nullptr);
+    EXPECT_GT(ProcessWideLocks::looks, 0) << "the file was written anew";
+    EXPECT_FALSE(ProcessWideLocks::lost) << "the lock was dropped before the write";
   }
 }
 

@@ -2,10 +2,14 @@
 // commands, convert-now, the hundredth-run refresh, and the view's end while the worker reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
+#include "data/SifterraSettings.h"
+#include "lists/ZylList_Sifterra.h"
 #include "view_test_support.h"
+#include "win/uidriver.h"
 #include "win/window.h"
 
 namespace {
@@ -28,6 +32,43 @@ TEST_F(SifterraViewTest, TheWorkerRunsDueItemsAndStampsThem) {
   ASSERT_TRUE(RunUntil([&] { return resource_->ItemAt(row)->lastDate == 20260316; }));
   EXPECT_FLOAT_EQ(resource_->ItemAt(row)->progress, 100.0f);
   EXPECT_FALSE(converter_.overlapped);
+}
+
+class SifterraViewWithBrokerTest : public SifterraViewTest {
+ protected:
+  // The user's items at his login: the default ones and a broker's.
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SifterraViewTest::SetUp());
+    WriteHomeFile("C:\\ZylQor\\ZYLCONFIG\\Sifterra.INI", "[券商信息转出]\n转出数量=1\n[信息代码]\n信息0名=brkone\n");
+    resource_->OnOpenUserDocument();
+    view_->ItemList().SetListData(resource_->Items().data(), resource_->ItemCount());
+  }
+  static std::vector<SifterraItem> Saved() {
+    sifterra::GlobalSettings settings{};
+    return sifterra::ReadSettingsFile(sifterra::kSettingsFile, settings);
+  }
+};
+
+// What the user changes in the item list is saved when he changes it, not with a later run's save that may
+// never come.
+TEST_F(SifterraViewWithBrokerTest, TheUsersChangesToTheItemsAreSavedAtOnce) {
+  int broker = -1;
+  for (int row = 0; row < resource_->ItemCount(); ++row)
+    if (resource_->ItemAt(row)->category == sifterra::kBrokerCategory) broker = row;
+  ASSERT_GE(broker, 0);
+  view_->ItemList().SetCursorLine(view_->ItemList().GetRecordLine(broker));
+  win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  Command(View::kCmdDelete);
+  std::vector<SifterraItem> saved = Saved();
+  EXPECT_EQ(static_cast<int>(saved.size()), resource_->ItemCount());
+  EXPECT_TRUE(std::none_of(saved.begin(), saved.end(),
+                           [](const SifterraItem& item) { return item.category == sifterra::kBrokerCategory; }));
+
+  const bool enabled = resource_->ItemAt(0)->enabled != 0;
+  view_->SetItemEnabled(0, !enabled);
+  saved = Saved();
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved[0].enabled != 0, !enabled);
 }
 
 TEST_F(SifterraViewTest, ATypeWithoutConverterReportsNotProvided) {

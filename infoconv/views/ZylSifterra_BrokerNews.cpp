@@ -4,6 +4,7 @@
 // folders and files, so each must be letters and digits, or the category, entry or record is skipped and
 // logged: no path leaves "news".
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -136,7 +137,7 @@ void CZylSifterra_View::CopyServerIndex(const tagChildSort& category, const std:
       sifterra::LowerPath(folder + "\\qor" + std::string(sifterra::LastCharacters(id, kIndexCopyChars)) + ".idx");
   const sifterra::TitleFileHold file(path.c_str());
   int count = 0;
-  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(ServerIndexEntry));
+  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(file, count, sizeof(ServerIndexEntry));
   bool copied = true;
   if (!file.Held() || !LocalCopyMatches(stored.get(), count, category.IndexEntries)) {
     std::vector<ServerIndexEntry> entries = category.IndexEntries;
@@ -280,7 +281,7 @@ bool MergeTopicFile(const sifterra::TitleFileHold& file, const std::string& path
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> index;
-  const std::unique_ptr<char[]> stored = sifterra::ReadIndexedTitleFile(path.c_str(), count, &header, index);
+  const std::unique_ptr<char[]> stored = sifterra::ReadIndexedTitleFile(file, count, &header, index);
   const auto* old = reinterpret_cast<const tagInfoIndex*>(stored.get());
   std::vector<tagInfoIndex> records(old, old + count);
   std::vector<sifterra::NameIndexEntry> names(
@@ -342,9 +343,11 @@ bool WriteTopicFile(const sifterra::TitleFileHold& file, const std::vector<tagIn
 // when it could not be set: the file then keeps the time of its writing, and its records stay.
 bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>& fetched, int today) {
   const sifterra::TitleFileHold file(path.c_str());
-  int length = 0, date = 0, time = 0;
-  const std::unique_ptr<char[]> bytes(CZylDataChannelCtrl::read_ZfcFile(path.c_str(), 0, &length, &date, &time));
-  if (file.Held() && bytes) {
+  // Read through the hold: where locks are the process's (NFS), a descriptor of its own would drop the lock.
+  sifterra::TitleFileHandle held = file.File();
+  const long long length = held.Size();
+  std::string bytes(static_cast<std::size_t>(std::clamp<long long>(length, 0, INT_MAX)), '\0');
+  if (file.Held() && length < INT_MAX && held.ReadAt(0, bytes.data(), bytes.size())) {
     const tagInfoIndex& first = fetched.front().Index;
     const tagInfoIndex& last = fetched.back().Index;
     const auto fetchedCount = static_cast<long long>(fetched.size());
@@ -352,7 +355,8 @@ bool StampTopicFile(const std::string& path, const std::vector<tagInfoListItem>&
                                    static_cast<long long>(sizeof(tagInfoIndex)) * fetchedCount &&
                                fetchedCount > kManyTopicRecords && first.InputDate == last.InputDate &&
                                first.InputDate != today;
-    if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.get(), 0, length, trimmedOneDay ? today : last.InputDate,
+    if (CZylDataChannelCtrl::write_ZfcFile(path.c_str(), bytes.data(), 0, static_cast<int>(length),
+                                           trimmedOneDay ? today : last.InputDate,
                                            trimmedOneDay ? 0 : last.InputTime, sifterra::kTextFileKind, 0) == 1)
       return true;
   }
@@ -370,7 +374,7 @@ bool FileTopicRecords(const std::string& path, bool merge, const std::vector<tag
   if (merge) {
     sifterra::TitleFileHeader header{};
     std::unique_ptr<sifterra::NameIndexEntry[]> index;
-    sifterra::ReadIndexedTitleFile(path.c_str(), storedCount, &header, index);
+    sifterra::ReadIndexedTitleFile(file, storedCount, &header, index);
   }
   return storedCount > 0 ? MergeTopicFile(file, path, fetched, prefixes) : WriteTopicFile(file, fetched, prefixes);
 }

@@ -339,7 +339,7 @@ CZylSifterra_View::LinkChange CZylSifterra_View::ApplyLink(const std::string& pa
   int count = 0;
   sifterra::TitleFileHeader header{};
   std::unique_ptr<sifterra::NameIndexEntry[]> stored;
-  std::unique_ptr<char[]> records = sifterra::ReadIndexedTitleFile(path.c_str(), count, &header, stored);
+  std::unique_ptr<char[]> records = sifterra::ReadIndexedTitleFile(file, count, &header, stored);
   std::vector<sifterra::NameIndexEntry> names;
   if (records)
     names.assign(stored.get(), stored.get() + std::max(0, std::min(header.nameCount, header.nameCapacity)));
@@ -415,7 +415,7 @@ bool CZylSifterra_View::UpdateLinkIndex(const tagInfoListItem& link) {
   const sifterra::TitleFileHold file(path.c_str());
   if (!file.Held()) return false;
   int count = 0;
-  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(path.c_str(), count, sizeof(tagLinkIndex));
+  const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(file, count, sizeof(tagLinkIndex));
   auto* entries = reinterpret_cast<tagLinkIndex*>(stored.get());
   for (int i = 0; stored && i < count; ++i) {
     tagLinkIndex& entry = entries[i];

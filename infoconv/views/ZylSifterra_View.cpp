@@ -317,7 +317,7 @@ void CZylSifterra_View::ReportProgress(int code) {
 // ---- Item commands -------------------------------------------------------------------------------------------
 
 void CZylSifterra_View::SetItemEnabled(int index, bool enabled) {
-  if (g_pSifterraResource) g_pSifterraResource->SetItemEnabled(index, enabled);
+  if (g_pSifterraResource && g_pSifterraResource->SetItemEnabled(index, enabled) && CanEditItems()) SaveSettings();
 }
 
 void CZylSifterra_View::OnSetTrans() {
@@ -343,6 +343,7 @@ void CZylSifterra_View::OnDeleteItem() {
   m_ItemList.DeleteItem(row);
   g_pSifterraResource->RemoveItem(row);
   m_ItemList.Invalidate();
+  SaveSettings();
 }
 
 void CZylSifterra_View::OnClearDetail() {

@@ -118,11 +118,9 @@ class CZylSifterra_View : public CZylView {
   void ConvertFundHoldings(int row);
   // The fund's reports from the server (152-byte records); null with count 0 when the query failed.
   std::unique_ptr<char[]> GetFundReports(const char* fundId, int& count);
-  // The fund's stored report list, its holdings and a stock's holdings (152- and 104-byte records); null with
+  // The fund's stored report list (152-byte records); null with
   // count 0 when the file is missing or not of that record size.  The parts must be letters and digits.
   std::unique_ptr<char[]> ReadStoredReports(const char* fundId, int& count);
-  std::unique_ptr<char[]> ReadFundHoldings(const char* fundId, int& count);
-  std::unique_ptr<char[]> ReadStockHolders(const char* market, const char* code, int& count);
   // Rebuilds the fund's (512-byte record) part of "hold_TZ.rep" from its count reports, which are left
   // sorted by report date; 1, or 0 without fund or reports or when the file could not be written.
   int UpdateFundHistory(const char* fund, char* reports, int count);
@@ -135,7 +133,8 @@ class CZylSifterra_View : public CZylView {
   bool StopRequested() const;
   void SetActiveList(CWnd* list) { m_pActiveList = list; }
   CWnd* GetActiveList() const { return m_pActiveList; }
-  // Sets the resource object's item enabled byte (the list's check box).
+  // Sets the resource object's item enabled byte (the list's check box), saved at once while no run is under
+  // way (a run copies the ticks itself).
   void SetItemEnabled(int index, bool enabled);
   // Sends a report to the detail list when the details are shown.
   void ShowDetail(TransProgress& report);

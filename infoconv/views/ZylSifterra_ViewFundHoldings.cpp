@@ -185,7 +185,7 @@ class FundHoldingsRun {
     const sifterra::TitleFileHold file(
         sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId).c_str());
     int stored = 0;
-    const std::unique_ptr<char[]> holdings = m_view.ReadFundHoldings(fundId.c_str(), stored);
+    const std::unique_ptr<char[]> holdings = sifterra::ReadTitleRecords(file, stored, detail::kSize);
     if (file.Held() && m_mode == kEveryReport && known && HoldsRecord(holdings.get(), stored, details)) return true;
     return sifterra::ReplaceReportHoldings(file, holdings.get(), stored, details, count);
   }
@@ -202,7 +202,7 @@ class FundHoldingsRun {
     const sifterra::TitleFileHold file(
         sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code).c_str());
     int count = 0;
-    const std::unique_ptr<char[]> stored = m_view.ReadStockHolders(market.c_str(), code.c_str(), count);
+    const std::unique_ptr<char[]> stored = sifterra::ReadTitleRecords(file, count, detail::kSize);
     const int merged = sifterra::MergeStockHolding(file, stored.get(), count, holding);
     if (merged != 0) Pause();
     return merged >= 0;
@@ -227,16 +227,6 @@ std::unique_ptr<char[]> CZylSifterra_View::GetFundReports(const char* fundId, in
 std::unique_ptr<char[]> CZylSifterra_View::ReadStoredReports(const char* fundId, int& count) {
   return sifterra::ReadTitleRecords(sifterra::ReportListPath(g_pSifterraResource->m_szHomeDir, fundId).c_str(), count,
                                     report::kSize);
-}
-
-std::unique_ptr<char[]> CZylSifterra_View::ReadFundHoldings(const char* fundId, int& count) {
-  return sifterra::ReadTitleRecords(sifterra::FundHoldingsPath(g_pSifterraResource->m_szHomeDir, fundId).c_str(),
-                                    count, detail::kSize);
-}
-
-std::unique_ptr<char[]> CZylSifterra_View::ReadStockHolders(const char* market, const char* code, int& count) {
-  return sifterra::ReadTitleRecords(
-      sifterra::StockHoldersPath(g_pSifterraResource->m_szHomeDir, market, code).c_str(), count, detail::kSize);
 }
 
 int CZylSifterra_View::UpdateFundHistory(const char* fund, char* reports, int count) {

@@ -68,6 +68,36 @@ TEST(Runner, EndsCleanlyOnSigterm) {
     EXPECT_NE(outcome.printed.find(line), std::string::npos) << line << "\n" << outcome.printed;
 }
 
+// Two copies of the workbench for one user on one machine: the second is refused at login while the first has
+// the user, so neither saves its view of his files over the other's.
+TEST(Runner, ASecondCopyForTheSameUserIsRefusedAtLogin) {
+  const zyltest::TempFolder folder("zylqor_two_copies");
+  const fs::path script = folder.Path() / "short.txt";
+  std::ofstream(script) << "wait 100ms\n";
+  const auto copy = [&](const char* sessionMs, const char* output) {
+    return std::vector<std::string>{"--session-ms", sessionMs, "--modules", zyltest::InBuildFolder(ZYL_TEST_MODULE_DIR),
+                                    "--script", script.string(), "--root", (folder.Path() / "root").string(),
+                                    "--output", (folder.Path() / output).string()};
+  };
+  constexpr char kRefused[] = "[refused] login: the user is already working on this machine";
+  RunnerOutcome second;
+  bool signalled = false;
+  const RunnerOutcome first = RunRunner(copy("60000", "first"), [&](pid_t child, const std::string& printed) {
+    if (signalled || printed.find("zylqor: session of 60000 ms") == std::string::npos) return;
+    second = RunRunner(copy("100", "second"));
+    kill(child, SIGTERM);
+    signalled = true;
+  });
+  ASSERT_TRUE(signalled) << first.printed;
+  EXPECT_NE(first.printed.find("[session] login: user document"), std::string::npos) << first.printed;
+  EXPECT_EQ(first.printed.find(kRefused), std::string::npos) << first.printed;
+  EXPECT_NE(second.printed.find(kRefused), std::string::npos) << second.printed;
+  EXPECT_NE(second.printed.find("the host refused the login"), std::string::npos) << second.printed;
+  const std::string told = Utf8(u8"message box \"登录\"");
+  EXPECT_NE(second.printed.find(told), std::string::npos) << "the user is told\n" << second.printed;
+  EXPECT_EQ(first.printed.find(told), std::string::npos) << first.printed;
+}
+
 // What the session's messaging server routed between the sessions, as the runner prints it after the session.
 struct Routed {
   int headCommands = -1;

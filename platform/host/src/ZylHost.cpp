@@ -7,6 +7,7 @@
 
 #include "ModuleLibrary.h"
 #include "win/gbk.h"
+#include "win/msgbox.h"
 #include "win/path.h"
 #include "win/shell.h"
 #include "win/textfield.h"
@@ -23,6 +24,9 @@ namespace {
 
 constexpr std::string_view kLibraryPrefix = "lib";
 constexpr std::string_view kLibrarySuffix = ".so";
+// What the user of a second copy of the workbench is told when his folder is held by the first.
+constexpr char kUserFolderHeldCaption[] = "登录";
+constexpr char kUserFolderHeldText[] = "该用户已在本机登录工作台，不能同时再次登录！";
 
 std::vector<std::string> RegisteredNames() {
   std::vector<std::string> names;
@@ -393,6 +397,10 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
     m_log.Add(HostEvent::Kind::Refused, "login", "route or user id doesn't name a folder of its own");
     return false;
   }
+  if (!LockUserFolder()) {
+    zylfc::ClearUserFolders();
+    return false;
+  }
   if (loginAnswer) zylfc::SetOwnUser(zylfc::OwnUserOfLoginAnswer(*loginAnswer));
   zylfc::BeginUserSession();
   std::error_code ignored;  // a folder that can't be made shows when the modules use it
@@ -413,6 +421,24 @@ bool ZylHost::OpenUserDocument(CQorNode* loginAnswer, std::string_view route, st
   return true;
 }
 
+// False when another copy of the workbench has the user logged in.
+bool ZylHost::LockUserFolder() {
+  const std::string folder = win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath());
+  std::error_code ignored;  // a folder that can't be made is not locked, and shows when the modules use it
+  std::filesystem::create_directories(folder, ignored);
+  switch (m_userFolderLock.Take(folder)) {
+    case UserFolderLock::Outcome::Locked: return true;
+    case UserFolderLock::Outcome::HeldByAnother:
+      m_log.Add(HostEvent::Kind::Refused, "login", "the user is already working on this machine");
+      MessageBoxA(nullptr, kUserFolderHeldText, kUserFolderHeldCaption, MB_OK | MB_ICONWARNING);
+      return false;
+    case UserFolderLock::Outcome::Unlocked: break;
+  }
+  m_log.Add(HostEvent::Kind::Session, "login",
+            "the user's folder can't be locked: a second copy of the workbench for this user is not kept out");
+  return true;
+}
+
 void ZylHost::CloseUserDocument() {
   if (!m_documentOpen) return;
   zylfc::CloseUserDocumentInViews();
@@ -426,6 +452,7 @@ void ZylHost::CloseUserDocument() {
   // What waits for the user (a contact's line, new mail) and the tip over his contact name his contacts and
   // mail: none of it is the next user's, nor is what a module raises for him from now on.
   zylfc::EndUserSession();
+  m_userFolderLock.Release();  // every save of the user's files is done
   zylfc::ClearUserFolders();
   m_documentOpen = false;
 }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "probe_module.h"
 #include "win/gdi.h"
 #include "win/path.h"
+#include "win/uidriver.h"
 #include "zylfc/HostRegistrations.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ResourceRegistry.h"
@@ -292,6 +296,35 @@ TEST_F(ModuleBindingTest, LoginWithAnOutsideFolderNameCallsNothing) {
   EXPECT_FALSE(host_.OpenUserDocument(&login, "000001", "..\\..\\windows"));
   EXPECT_EQ(Journal("HostProbe"), "InitilizeResource_DLL,OnCreate,OnInitResource");
   EXPECT_EQ(Texts(HostEvent::Kind::Refused, "login").size(), 1u);
+}
+
+// The user's folder is held by the copy of the workbench that has the user, from his login to his log-off: a
+// copy that finds it held (here a descriptor of the test's own, as another process's would be) is refused the
+// login before any module hears of it, and logs the user in once it is given back.
+TEST_F(ModuleBindingTest, TheUsersFolderIsHeldFromHisLoginToHisLogOff) {
+  ASSERT_TRUE(host_.LoadModule(kTestModules / "libHostProbe.so"));
+  CQorNode login("Answer");
+  ASSERT_TRUE(host_.OpenUserDocument(&login, "000001", "zhang"));
+  const std::string lockFile = win::MapPath(CZylDataChannelCtrl::GetUserDocumentPath()) + "/" +
+                               zylhost::UserFolderLock::kFileName;
+  const int other = ::open(lockFile.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0) << "held while the user is logged in";
+  host_.CloseUserDocument();
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << "given back at his log-off";
+
+  const std::string journal = Journal("HostProbe");
+  const std::size_t boxesBefore = win::UiDriver::Instance().Records(win::UiKind::MessageBox).size();
+  EXPECT_FALSE(host_.OpenUserDocument(&login, "000001", "zhang"));
+  EXPECT_EQ(Journal("HostProbe"), journal) << "no module heard of the refused login";
+  EXPECT_EQ(Texts(HostEvent::Kind::Refused, "login"),
+            std::vector<std::string>{"the user is already working on this machine"});
+  const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+  ASSERT_EQ(boxes.size(), boxesBefore + 1) << "the user himself is told, not only the log";
+  EXPECT_EQ(boxes.back().text, "该用户已在本机登录工作台，不能同时再次登录！");
+  EXPECT_TRUE(host_.OpenUserDocument(&login, "000001", "li")) << "another user's folder is free";
+  ::close(other);
+  EXPECT_TRUE(host_.OpenUserDocument(&login, "000001", "zhang"));
 }
 
 // The start module is bound by its start page; its second step already reaches the object of the first.  Its

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,11 +33,6 @@ bool NamesAFile(std::string_view windowsPath) {
   return !windowsPath.empty() && net_detail::FindLastGbkCharOf(windowsPath, "\\/") != windowsPath.size() - 1;
 }
 
-void SetModificationTime(const std::string& windowsPath, std::int64_t secondsSince1970) {
-  const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSince1970), 0}};
-  ::utimensat(AT_FDCWD, win::MapPath(windowsPath).c_str(), times, 0);
-}
-
 std::int32_t Clamp32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
 }
@@ -45,33 +41,40 @@ std::int32_t Clamp32(std::int64_t value) {
 
 namespace net_detail {
 
-// The temporary file of one download, open and locked (flock) from the download's start to its end, so that no
-// other download, in this process or another, empties, writes or renames it meanwhile: a second download of
-// the same name finds the lock taken and is refused.  The file is put in place or removed while the lock is
-// still held; a download that opened the name just before and gets the lock just after finds that the name
-// no longer leads to the file it locked, and takes the name afresh.
+// The temporary file of one download, made by it and locked (flock) from the download's start to its end, so that
+// no other download, in this process or another, empties, writes or renames it meanwhile.  The file is known by
+// its descriptor, never again by its name alone: it is put in place or removed only while the name still leads
+// to it, and while it is held no download puts another file at its name (MoveTo refuses a target that some
+// download holds).  A file the download makes carries kPartMarker (an extended attribute) until it is put in
+// place: a file at the temporary name that bears it and that no download holds is the part a killed download
+// left, and is taken and emptied; any other file there (the user's own, another's finished download) is never
+// taken, and the download is refused.
 class ClaimedFile {
  public:
-  // The file at the Windows path, emptied and locked; null when it is another download's or cannot be had.
+  // The file at the Windows path, made empty and locked; null when the name is taken or the file can't be had.
   static std::unique_ptr<ClaimedFile> Claim(const std::string& windowsPath) {
     const std::string path = win::MapPathForCreate(windowsPath);
     constexpr int kAttempts = 3;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      // Never through a link, nor into a pipe: what stands at the name and is no plain file is no download's
-      // part, and goes.
-      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
       if (fd < 0) {
-        if ((errno == ELOOP || errno == ENXIO) && ::unlink(path.c_str()) == 0) continue;
-        return nullptr;
+        if (errno != EEXIST) return nullptr;
+        // What stands at the name and is no plain file (a link, a pipe) holds no one's bytes, and goes.
+        if (HoldsNoPlainFile(path)) {
+          if (::unlink(path.c_str()) == 0) continue;
+          return nullptr;
+        }
+        return TakeLeftPart(path);
       }
       auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
-      if (!file->IsPlainFile()) {
-        if (::unlink(path.c_str()) != 0) return nullptr;
+      // Made here, it is held only a moment later: meanwhile another download may hold it for a look (a claim,
+      // the rename of a finished one) or rename a file over it.  Then it is made afresh.
+      if (win::LockFile(fd, LOCK_EX | LOCK_NB) != 0 && !win::LocksNotOffered(errno)) {
+        file->Remove();
         continue;
       }
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return nullptr;
       if (!file->StillNamed()) continue;
-      if (!file->Empty()) return nullptr;
+      file->Mark();
       return file;
     }
     return nullptr;
@@ -87,7 +90,7 @@ class ClaimedFile {
   }
   // Ready for an answer's body: after the kept part (append) or from an empty file.
   bool Begin(bool append) {
-    if (!append && !Empty()) return false;
+    if (!append && ::ftruncate(m_fd, 0) != 0) return false;
     return ::lseek(m_fd, 0, SEEK_END) >= 0;
   }
   bool Write(std::span<const char> bytes) {
@@ -100,25 +103,72 @@ class ClaimedFile {
     return true;
   }
   bool Flush() { return ::fsync(m_fd) == 0; }
-  // Puts the file in place under the target's name in one step; the target stays as it was when that fails.
-  bool MoveTo(const std::string& windowsPath) {
-    return std::rename(m_path.c_str(), win::MapPath(windowsPath).c_str()) == 0;
+  void SetModificationTime(std::int64_t secondsSince1970) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(secondsSince1970), 0}};
+    ::futimens(m_fd, times);
   }
-  void Remove() { ::unlink(m_path.c_str()); }
+  // Puts the file in place under the target's name in one step; the target stays as it was when that fails.
+  // Refused when the temporary name no longer leads to this file, or when the target is a file some download
+  // holds (its temporary file); the target's lock is kept through the rename, so no download takes it meanwhile.
+  bool MoveTo(const std::string& windowsPath) {
+    if (!Unmark()) return false;
+    const std::string target = win::MapPath(windowsPath);
+    const int replaced = OpenToLock(target);
+    const bool targetFree =
+        replaced < 0 || win::LockFile(replaced, LOCK_EX | LOCK_NB) == 0 || win::LocksNotOffered(errno);
+    const bool moved = targetFree && StillNamed() && std::rename(m_path.c_str(), target.c_str()) == 0;
+    if (replaced >= 0) ::close(replaced);
+    return moved;
+  }
+  // Removes the file, only while its name still leads to it.
+  void Remove() {
+    if (StillNamed()) ::unlink(m_path.c_str());
+  }
 
  private:
   ClaimedFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) {}
 
-  bool IsPlainFile() const {
+  // The part at path a killed download left (marked, held by no one, and a lock there decides it), emptied and
+  // held; null when the file there is another's or a live download's.
+  static std::unique_ptr<ClaimedFile> TakeLeftPart(const std::string& path) {
+    const int fd = OpenToLock(path);
+    if (fd < 0) return nullptr;
+    auto file = std::unique_ptr<ClaimedFile>(new ClaimedFile(fd, path));
+    if (win::LockFile(fd, LOCK_EX | LOCK_NB) != 0 || !file->Marked() || !file->StillNamed() ||
+        ::ftruncate(fd, 0) != 0)
+      return nullptr;
+    return file;
+  }
+  // Where the file system keeps no extended attributes, the file goes unmarked: should its download be killed,
+  // the part stays until someone removes it.
+  void Mark() { ::fsetxattr(m_fd, kPartMarker, "1", 1, 0); }
+  bool Marked() const { return ::fgetxattr(m_fd, kPartMarker, nullptr, 0) >= 0; }
+  // Before the file takes its target's name: a finished file is no download's part.
+  bool Unmark() { return ::fremovexattr(m_fd, kPartMarker) == 0 || errno == ENODATA || errno == ENOTSUP; }
+
+  static constexpr char kPartMarker[] = "user.zyl.download-part";
+
+  static bool HoldsNoPlainFile(const std::string& path) {
+    struct stat named {};
+    return ::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
+  }
+  // The plain file at path, open to be locked (NFS locks only what is open for writing); -1 when there is none.
+  static int OpenToLock(const std::string& path) {
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), O_RDWR | kFlags);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
     struct stat opened {};
-    return ::fstat(m_fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
   }
   bool StillNamed() const {
     struct stat opened {}, named {};
     return ::fstat(m_fd, &opened) == 0 && ::lstat(m_path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
            opened.st_ino == named.st_ino;
   }
-  bool Empty() { return ::ftruncate(m_fd, 0) == 0; }
 
   int m_fd;
   std::string m_path;
@@ -155,7 +205,8 @@ int CHttpDownload::Download(std::string_view url, std::string_view localFileName
   m_strLocalFile = net_detail::Trim(localFileName);
   if (!NamesAFile(m_strLocalFile)) return kDownloadLocalFailed;
   m_strTempFile = TemporaryFileName(m_strLocalFile);
-  // A stale part of an earlier download is emptied, never resumed.
+  // A file already at the temporary name that is not a killed download's part is left as it is, and the download
+  // refused.
   m_pTempFile = net_detail::ClaimedFile::Claim(m_strTempFile);
   if (!m_pTempFile) return kDownloadLocalFailed;
 
@@ -484,9 +535,8 @@ CHttpDownload::BodyOutcome CHttpDownload::TransferBody() {
 
 int CHttpDownload::FinishFile() {
   CloseSocket();
-  if (!m_pTempFile->MoveTo(m_strLocalFile)) return kDownloadLocalFailed;
-  SetModificationTime(m_strLocalFile, m_nLastModified);
-  return kDownloadDone;
+  m_pTempFile->SetModificationTime(m_nLastModified);
+  return m_pTempFile->MoveTo(m_strLocalFile) ? kDownloadDone : kDownloadLocalFailed;
 }
 
 // The object's last path part, or the whole object when it has none or is shorter than two characters.

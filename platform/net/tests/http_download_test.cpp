@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -411,23 +414,65 @@ TEST_F(HttpDownloadTest, AFailedRenameIsALocalFailureAndKeepsTheTarget) {
   EXPECT_FALSE(Exists("report.dow"));
 }
 
-TEST_F(HttpDownloadTest, AStaleTemporaryFileIsNotResumed) {
+// A file at the temporary name that no download made (the user's own) is neither emptied nor resumed: it keeps
+// its bytes and the download is refused before it asks for anything.
+TEST_F(HttpDownloadTest, AFileAtTheTemporaryNameIsNeverTaken) {
   server.Routes().Get(R"(/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
     log.Add(request);
     response.set_content(body, kOctets);
   });
   server.Start();
-  std::ofstream(folder.DriveC("report.dow")) << "stale part";
+  std::ofstream(folder.DriveC("report.dow")) << "the user's own";
   std::ofstream(folder.DriveC("x.dow")) << "old target";
 
   CHttpDownload download(Settings());
-  ASSERT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
-  EXPECT_EQ(Local("report.doc"), body);
-  EXPECT_EQ(log.Entries().at(0).Field("Range"), "(none)");
-  // A target that itself ends in ".dow" gets a temporary name of its own.
+  EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadLocalFailed);
+  EXPECT_EQ(Local("report.dow"), "the user's own");
+  EXPECT_FALSE(Exists("report.doc"));
+  EXPECT_TRUE(log.Entries().empty());
+  // A target that itself ends in ".dow" gets a temporary name of its own, and is replaced.
   ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\x.dow", FALSE), CHttpDownload::kDownloadDone);
   EXPECT_EQ(Local("x.dow"), body);
   EXPECT_FALSE(Exists("x.dow.dow"));
+}
+
+// The part a killed download left at the temporary name (the relay killed mid-transfer) is no one's: the next
+// download of the name takes it, starts over without resuming it, and ends done.
+TEST_F(HttpDownloadTest, APartAKilledDownloadLeftIsTakenByTheNext) {
+  std::atomic<bool> release = false;
+  nettest::RawServer held([&](nettest::Peer& peer) {
+    peer.ReadUntil("\r\n\r\n");
+    peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + std::string(15000, 'k'));
+    zyltest::WaitUntil([&] { return release.load(); }, std::chrono::minutes(1));
+  });
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request& request, httplib::Response& response) {
+    log.Add(request);
+    response.set_content(body, kOctets);
+  });
+  server.Start();
+
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    CHttpDownload download(Settings());
+    download.Download("http://127.0.0.1:" + std::to_string(held.Port()) + "/report.doc", "C:\\report.doc", FALSE);
+    ::_exit(0);
+  }
+  ASSERT_GT(killed, 0);
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return Local("report.dow").value_or("").size() == 15000; }));
+  ::kill(killed, SIGKILL);
+  ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+  release = true;
+  ASSERT_TRUE(Exists("report.dow")) << "the killed download left its part";
+
+  CHttpDownload download(Settings());
+  ASSERT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_TRUE(Local("report.doc") == body);
+  EXPECT_EQ(log.Entries().at(0).Field("Range"), "(none)") << "a dead download's part is never resumed";
+  EXPECT_FALSE(Exists("report.dow"));
+  // Put in place, the file is no download's part: a download of its stem leaves it alone.
+  ASSERT_EQ(download.Download(server.Url("/x.dow"), "C:\\report.dow", FALSE), CHttpDownload::kDownloadDone);
+  EXPECT_EQ(download.Download(server.Url("/report.doc"), "C:\\report.doc", FALSE), CHttpDownload::kDownloadLocalFailed);
+  EXPECT_TRUE(Local("report.dow") == body);
 }
 
 // Whatever stands at the temporary name and is not a plain file (left there by anyone who can write the
@@ -514,6 +559,76 @@ TEST_F(HttpDownloadTest, TwoDownloadsOfOneStemNeverShareATemporaryFile) {
   CHttpDownload afterwards(Settings());
   EXPECT_EQ(afterwards.Download(server.Url("/other"), "C:\\合同.pdf", FALSE), CHttpDownload::kDownloadDone);
   EXPECT_TRUE(local("合同.pdf") == otherBytes);
+}
+
+// "合同.dow" is both the temporary name of "合同.doc" and a target of its own.  A download ends only on the file
+// it made: it never takes a file already at its temporary name, never renames or removes its temporary name
+// once that leads to another file, and a download whose target is a running download's temporary file is
+// refused.  Each file is whole and each answer true, however the two meet.
+TEST_F(HttpDownloadTest, ADownloadEndsOnlyOnTheFileItMade) {
+  const std::string contract = Pattern(30000);
+  const std::string otherBytes(300000, 'p');
+  server.Routes().Get(R"(/(.*))", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(otherBytes, kOctets);
+  });
+  server.Start();
+  const std::string doc = win::GbkToUtf8("合同.doc"), dow = win::GbkToUtf8("合同.dow");
+  const auto downloadOther = [&] {
+    CHttpDownload other(Settings());
+    return other.Download(server.Url("/other"), "C:\\合同.dow", FALSE);
+  };
+  const auto renameOverTheTemporaryName = [&] {
+    std::ofstream(folder.DriveC("theirs.tmp")) << otherBytes;
+    std::filesystem::rename(folder.DriveC("theirs.tmp"), folder.DriveC(dow));
+  };
+  const std::function<void()> none;
+  const struct {
+    const char* name;
+    std::function<void()> before, whileHeld;
+    bool breaksOff;
+    int result;
+    std::optional<std::string> docBytes, dowBytes;
+  } cases[] = {
+      {"the other download finishes while the first runs", none,
+       [&] { EXPECT_EQ(downloadOther(), CHttpDownload::kDownloadLocalFailed) << "its target is held"; }, false,
+       CHttpDownload::kDownloadDone, contract, std::nullopt},
+      {"the other download finished before the first starts",
+       [&] { EXPECT_EQ(downloadOther(), CHttpDownload::kDownloadDone); }, none, false,
+       CHttpDownload::kDownloadLocalFailed, std::nullopt, otherBytes},
+      {"another program renames a file over the temporary name", none, renameOverTheTemporaryName, false,
+       CHttpDownload::kDownloadLocalFailed, std::nullopt, otherBytes},
+      {"... and the server breaks off and refuses the resume", none, renameOverTheTemporaryName, true,
+       CHttpDownload::kDownloadSourceFailed, std::nullopt, otherBytes},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    for (const std::string& name : {doc, dow, dow + ".dow"}) std::filesystem::remove(folder.DriveC(name));
+    std::atomic<bool> halfSent = false, release = false;
+    nettest::RawServer held([&](nettest::Peer& peer) {
+      peer.ReadUntil("\r\n\r\n");
+      if (halfSent.exchange(true)) return peer.Write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+      peer.Write("HTTP/1.1 200 OK\r\nContent-Length: 30000\r\n\r\n" + contract.substr(0, 15000));
+      zyltest::WaitUntil([&] { return release.load(); }, std::chrono::minutes(1));
+      if (!item.breaksOff) peer.Write(contract.substr(15000));
+    });
+    if (item.before) item.before();
+    int result = -1;
+    std::jthread first([&] {
+      CHttpDownload download(Settings());
+      const std::string url = "http://127.0.0.1:" + std::to_string(held.Port()) + "/合同.doc";
+      result = download.Download(url, "C:\\合同.doc", FALSE);
+    });
+    if (item.whileHeld) {
+      ASSERT_TRUE(zyltest::WaitUntil([&] { return halfSent && Local(dow).value_or("").size() == 15000; }));
+      item.whileHeld();
+    }
+    release = true;
+    first.join();
+    EXPECT_EQ(result, item.result);
+    EXPECT_TRUE(Local(doc) == item.docBytes) << "合同.doc holds the first download's bytes or is missing";
+    EXPECT_TRUE(Local(dow) == item.dowBytes) << "合同.dow holds the other file's bytes or is missing";
+    EXPECT_FALSE(Exists(dow + ".dow"));
+  }
 }
 
 // Collects the progress messages of a download and can abort it at a chosen message.

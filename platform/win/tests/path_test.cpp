@@ -27,7 +27,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "win/log.h"
 #include "zyltest/ChildAnswer.h"
 #include "zyltest/StoppedAtSystemCall.h"
 #include "zyltest/TempRoot.h"
@@ -392,6 +394,54 @@ TEST_F(PathTest, AtomicFileRemovesOnlyTemporaryFilesNoWriterHolds) {
   EXPECT_EQ(Names("c/kept"), expected)
       << "pid " << killed << " ended and left its file unlocked; a living pid's file that no one holds is "
          "no one's; a held file is a writer's whatever its name says; this process's own are its threads'";
+}
+
+// A lock primitive that refuses every lock with the errno the test sets, as a file system without a lock service
+// does (ENOLCK from an NFS home whose lock service does not answer).
+int lockRefusal = 0;
+int RefuseLock(int /*descriptor*/, int /*operation*/) {
+  errno = lockRefusal;
+  return -1;
+}
+
+// Saves go on where no locks are offered, unlocked and said once per folder; a lock refused for any other
+// reason fails the save, and either way nothing is left that the save made.
+TEST_F(PathTest, SavesWhereLocksAreRefused) {
+  std::vector<std::string> warnings;
+  const win::LogSink previous = win::SetLogSink([&](win::LogLevel level, std::string_view text) {
+    if (level == win::LogLevel::Warning && text.find("offers no file locks") != std::string_view::npos)
+      warnings.emplace_back(text);
+  });
+  const struct {
+    const char* name;
+    int refusal;
+    bool saves;
+  } cases[] = {
+      {"no lock service", ENOLCK, true},
+      {"no locks on this file system", EOPNOTSUPP, true},
+      {"a lock service that fails", EIO, false},
+  };
+  for (const auto& item : cases) {
+    SCOPED_TRACE(item.name);
+    warnings.clear();
+    const fs::path folder = MakeFolder(std::string("c/") + item.name);
+    const fs::path settings = MakeFile(std::string("c/") + item.name + "/settings.ini", "old");
+    lockRefusal = item.refusal;
+    win::SetFileLockPrimitive(&RefuseLock);
+    for (const char* text : {"first", "second"}) {
+      const win::FileWriteLock hold(settings.string(), win::FileWriteLock::IfMissing::Make);
+      EXPECT_EQ(hold.Held(), item.saves);
+      win::AtomicFile file(settings.string());
+      EXPECT_EQ(file.Write(text) && file.Commit(win::AtomicFile::IfExists::Replace), item.saves);
+      const win::FileWriteLock missing((folder / "new.ini").string(), win::FileWriteLock::IfMissing::Make);
+    }
+    win::SetFileLockPrimitive(nullptr);
+    EXPECT_EQ(Content(settings), item.saves ? "second" : "old");
+    EXPECT_EQ(Names(std::string("c/") + item.name), std::set<std::string>{"settings.ini"})
+        << "no temporary or made file is left";
+    EXPECT_EQ(warnings.size(), item.saves ? 1u : 0u) << "said once for the folder";
+  }
+  win::SetLogSink(previous);
 }
 
 // A pid that no process has in this namespace; 0 when none is found.

@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "host/HostLog.h"
+#include "host/UserFolderLock.h"
 #include "win/types.h"
 
 class CQorNode;
@@ -72,7 +73,8 @@ class ZylHost {
   bool AddHostResource(int id, std::string_view name, std::string_view caption, std::unique_ptr<CZylResource> object);
 
   void Start();
-  // False, with nothing called, when route or user id would not name a folder inside the users' folder.
+  // False, with nothing called, when route or user id would not name a folder inside the users' folder, or
+  // when another copy of the workbench on this machine has the user logged in (UserFolderLock).
   bool OpenUserDocument(CQorNode* loginAnswer, std::string_view route, std::string_view userId);
   void CloseUserDocument();
   void Shutdown();
@@ -113,6 +115,7 @@ class ZylHost {
   void MakeWorkbenchViews(Module& module);
   void MakeStartPageView(const Module& module);
   void NoteResult(const std::string& name, std::string_view step, int result);
+  bool LockUserFolder();
   void Refuse(const std::filesystem::path& library, std::string_view reason);
   template <class Operation>
   void CallEach(std::string_view step, Operation operation);
@@ -124,6 +127,7 @@ class ZylHost {
   int m_nextExtensionId = kExtensionModuleFirstId;
   bool m_started = false;
   bool m_documentOpen = false;
+  UserFolderLock m_userFolderLock;  // from the login to the log-off
 };
 
 }  // namespace zylhost

@@ -82,6 +82,16 @@ std::optional<std::string> ReadWholeFile(const std::string& linuxPath);
 // replaces either, and loses from.  False with errno set when it fails.
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// The lock primitive every file lock of the platform is taken with (flock(2)'s contract): flock by default.  A
+// test puts in one that refuses, as a file system without a lock service does; null restores flock.
+using FileLockPrimitive = int (*)(int descriptor, int operation);
+void SetFileLockPrimitive(FileLockPrimitive primitive);
+// Takes or gives back a lock on an open file through the primitive in force.
+int LockFile(int descriptor, int operation);
+// Whether a lock refused with error says the file system offers no locks at all (an NFS home whose lock
+// service does not answer), as opposed to EWOULDBLOCK, a lock another holds.
+bool LocksNotOffered(int error);
+
 // A file locked (flock) against the writers of other processes for one change that reads it and writes it
 // anew or in place, so two processes' changes never undo each other.  Every writer of the file takes it
 // first and keeps it until its change is in place (a file written anew has its name).  Taking it waits for the
@@ -93,7 +103,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // and left empty (the change failed or changed nothing), it is removed again with the lock.  With
 // IfMissing::Leave a missing file is held by no one and Held is true: the writer finds it missing itself.
 // Where locks are the process's (NFS), closing any other descriptor of the file drops the lock: read it
-// through Read.
+// through Read.  Where the file system offers no locks at all (ENOLCK, EOPNOTSUPP: an NFS home whose lock
+// service does not answer), the file is held without one: Held is true, the log says once per folder that
+// two writers there are not kept apart, and the last of two overlapping changes wins.
 class FileWriteLock {
  public:
   enum class IfMissing { Make, Leave };
@@ -108,11 +120,15 @@ class FileWriteLock {
   // The file's bytes, read through the locked descriptor; nullopt (errno set) when reading fails or no file is
   // held.
   std::optional<std::string> Read() const;
+  // The locked descriptor (open for reading and writing where the file allows), for a holder that reads or
+  // writes the file in place; -1 when no file is held.  Owned by the lock: never closed by the holder.
+  int Descriptor() const { return held_ ? descriptor_ : -1; }
 
  private:
   int OpenOrMake(IfMissing ifMissing);
   bool LockBefore(std::uint64_t deadlineMs) const;
   bool NamesHeldFile() const;
+  void RemoveIfMadeHere() const;
 
   std::string path_;
   int descriptor_ = -1;
@@ -130,7 +146,10 @@ class FileWriteLock {
 // (flock) by its writer until it has its destination name or is gone.  A writer killed midway leaves it, and the
 // lock goes with the writer: the first AtomicFile of a process in a folder removes the temporary files there
 // that no one holds, whatever pid their names carry (a writer in another PID namespace has a pid that means
-// nothing here), and leaves the ones named with its own pid to its own threads.
+// nothing here), and leaves the ones named with its own pid to its own threads.  A temporary file whose lock
+// is refused is removed at once.  Where the file system offers no locks, the file is written unlocked (the
+// rename still puts it in place in one step; the log says so once per folder), and a killed writer's file
+// stays, since no clean-up can tell it from a live one.
 class AtomicFile {
  public:
   enum class IfExists { Replace, Fail };

@@ -197,6 +197,23 @@ std::optional<pid_t> TemporaryWriter(std::string_view name) {
   return pid;
 }
 
+std::atomic<FileLockPrimitive> fileLockPrimitive{nullptr};  // null: flock
+
+std::mutex unlockedFoldersMutex;
+std::set<std::string> unlockedFolders;  // guarded by unlockedFoldersMutex
+
+// Says once per folder that the files of the folder at path are written without locks.
+void NoteLocksNotOffered(const std::string& path) {
+  const std::string folder = fs::path(path).parent_path().string();
+  {
+    std::lock_guard lock(unlockedFoldersMutex);
+    if (!unlockedFolders.insert(folder).second) return;
+  }
+  Log(LogLevel::Warning, "the file system of " + folder +
+                             " offers no file locks: its files are saved without them, and two programs writing "
+                             "one file there at once are not kept apart (the last save wins)");
+}
+
 // Whether path still names the file open as descriptor.
 bool NamesOpenFile(const std::string& path, int descriptor) {
   struct stat named {}, opened {};
@@ -204,11 +221,20 @@ bool NamesOpenFile(const std::string& path, int descriptor) {
          named.st_ino == opened.st_ino;
 }
 
-// Takes the writer's lock on the temporary file it just made at path.  A clean-up of another process may have
-// found the file between its making and this lock, and removes it: the lock is then taken by that clean-up or
-// the name is gone, and the writer tries another name.
+// Takes the writer's lock on the temporary file it just made at path; false when the writer must try another
+// name.  A clean-up of another process may have found the file between its making and this lock, and removes
+// it: the lock is then taken by that clean-up or the name is gone.  A lock refused for any other reason leaves
+// no file behind.  Where locks are not offered at all the file is written unlocked: no clean-up can lock it
+// either, so none removes it.
 bool HoldNewTemporary(const std::string& path, int descriptor) {
-  return ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && NamesOpenFile(path, descriptor);
+  if (LockFile(descriptor, LOCK_EX | LOCK_NB) == 0) return NamesOpenFile(path, descriptor);
+  const int error = errno;
+  if (LocksNotOffered(error)) {
+    NoteLocksNotOffered(path);
+    return NamesOpenFile(path, descriptor);
+  }
+  if (error != EWOULDBLOCK && NamesOpenFile(path, descriptor)) ::unlink(path.c_str());
+  return false;
 }
 
 // Removes the temporary file at path when no writer holds it: the lock, taken without waiting, decides, and the
@@ -220,7 +246,7 @@ void RemoveUnheldTemporary(const std::string& path) {
   if (descriptor < 0 && errno == EACCES) descriptor = ::open(path.c_str(), O_RDONLY | kFlags);
   if (descriptor < 0) return;
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && LockFile(descriptor, LOCK_EX | LOCK_NB) == 0 &&
       NamesOpenFile(path, descriptor))
     ::unlink(path.c_str());
   ::close(descriptor);
@@ -249,6 +275,15 @@ void SweepStaleTemporaries(const fs::path& folder) {
 bool NoReplaceUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
 }  // namespace
+
+int LockFile(int descriptor, int operation) {
+  const FileLockPrimitive primitive = fileLockPrimitive.load();
+  return primitive ? primitive(descriptor, operation) : ::flock(descriptor, operation);
+}
+
+void SetFileLockPrimitive(FileLockPrimitive primitive) { fileLockPrimitive = primitive; }
+
+bool LocksNotOffered(int error) { return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS; }
 
 void SetFileSystemRoot(std::string linuxFolder) {
   std::string folder = AbsoluteFolder(linuxFolder);
@@ -347,7 +382,12 @@ FileWriteLock::FileWriteLock(std::string linuxPath, IfMissing ifMissing) : path_
       return;
     }
     if (!LockBefore(deadline)) {
-      Log(LogLevel::Error, "file " + path_ + " is held by another process: not written");
+      const int error = errno;
+      const std::string why = error == EWOULDBLOCK ? std::string("is held by another process")
+                                                   : "could not be locked (" + std::string(std::strerror(error)) + ")";
+      Log(LogLevel::Error, "file " + path_ + " " + why + ": not written");
+      if (error != EWOULDBLOCK) RemoveIfMadeHere();  // a holder's file stays its own
+      errno = error;
       return;
     }
     if (NamesHeldFile()) {
@@ -360,10 +400,14 @@ FileWriteLock::FileWriteLock(std::string linuxPath, IfMissing ifMissing) : path_
 }
 
 FileWriteLock::~FileWriteLock() {
-  struct stat opened {};
-  if (made_ && held_ && NamesHeldFile() && ::fstat(descriptor_, &opened) == 0 && opened.st_size == 0)
-    ::unlink(path_.c_str());  // made here and given nothing: nothing is left that was not there
+  if (held_) RemoveIfMadeHere();
   if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+// Made here and given nothing: nothing is left that was not there.
+void FileWriteLock::RemoveIfMadeHere() const {
+  struct stat opened {};
+  if (made_ && NamesHeldFile() && ::fstat(descriptor_, &opened) == 0 && opened.st_size == 0) ::unlink(path_.c_str());
 }
 
 std::optional<std::string> FileWriteLock::Read() const {
@@ -401,8 +445,14 @@ int FileWriteLock::OpenOrMake(IfMissing ifMissing) {
   }
 }
 
+// True when the lock is taken, or when the file system offers none (said once in the log).  False with errno
+// EWOULDBLOCK when the holder kept it past the deadline.
 bool FileWriteLock::LockBefore(std::uint64_t deadlineMs) const {
-  while (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+  while (LockFile(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    if (LocksNotOffered(errno)) {
+      NoteLocksNotOffered(path_);
+      return true;
+    }
     if (errno != EWOULDBLOCK || CurrentClock().MonotonicMs() >= deadlineMs) return false;
     Sleep(kFileLockRetryMs);
   }
