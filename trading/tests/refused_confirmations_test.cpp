@@ -288,14 +288,15 @@ TEST_F(RefusedConfirmationTest, AMultiStockQuestionAnsweredAfterARowChangedSends
   ExpectOrders({{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}});
 }
 
-// Enter pressed twice: the confirmation comes again while its own question is up, and that second question is
-// answered Yes first.  The run of the one answered first goes out whole, one order at a time, and the other
-// question's Yes, now that a run awaits its answer, sends nothing and stops nothing.
+// The confirmation comes again while its own question is up (Enter pressed twice, the second read before the
+// question came up): it asks no second question and sends nothing, and the question's Yes sends the run whole,
+// one order at a time, whether the server holds the first order or answers at once.
 TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOneRunWhole) {
   const struct {
     const char* name;
     std::function<void()> show;
     std::function<void()> confirm;  // answers the question with the box expected
+    std::function<const ordwin::OrderRun&()> run;
     std::vector<Expected> orders;
   } cases[] = {
       {"single-account batch",
@@ -308,9 +309,35 @@ TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOn
          batch->Form().UpdateData(FALSE);
          batch->Confirm();
        },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperBathBS>()->Run(); },
        std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 100, 100000})},
+      {"ladder",
+       [&] { ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000"); },
+       [&] {
+         auto* ladder = road_->DockedWnd<CZylWnd_SuperResourceBS>();
+         ladder->m_dQuantity = 100;
+         ladder->m_dStartPrice = 10.00;
+         ladder->m_dStep = 1;
+         ladder->Form().UpdateData(FALSE);
+         ladder->Confirm();
+       },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperResourceBS>()->Run(); },
+       std::vector<Expected>(5, Expected{kShanghaiHolder, "600000", 100})},
+      {"multi-account batch",
+       [&] { ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000"); },
+       [&] {
+         auto* round = road_->DockedWnd<CZylWnd_SuperBathExBS>();
+         round->m_dValueA = 200;
+         round->m_dValueB = 1000000;
+         round->m_dPrice = 10.00;
+         round->Form().UpdateData(FALSE);
+         round->Confirm();
+       },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperBathExBS>()->Run(); },
+       {{kShanghaiHolder, "600000", 200, 100000}}},
       {"split order", [&] { ASSERT_NO_FATAL_FAILURE(TypeOrder(ShowSplitBuy(), "600000", "3000")); },
        [&] { road_->DockedWnd<CZylWnd_BuySale>()->Form().OnOrderCommand(); },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_BuySale>()->Form().Run(); },
        std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 1000, 100000})},
       {"multi-stock", [&] { ShowMultiStock(1600); },
        [&] {
@@ -320,24 +347,28 @@ TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOn
          multi->Form().UpdateData(FALSE);
          multi->Confirm();
        },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperResource0BS>()->Run(); },
        {{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}}},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(c.show());
-    HoldOrders();
-    const auto confirmAgain = [&] {
-      win::UiDriver::Instance().ExpectMessageBox(IDYES);
+  for (const bool held : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", its first order held" : ", answered at once"));
+      ASSERT_NO_FATAL_FAILURE(c.show());
+      if (held) HoldOrders();
+      win::UiDriver::Instance().ExpectMessageBox({ui::Call(c.confirm), ui::Press(IDYES)});
       c.confirm();
-    };
-    win::UiDriver::Instance().ExpectMessageBox({ui::Call(confirmAgain), ui::Press(IDYES)});
-    c.confirm();
-    road_->HandleReady();
-    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
-    EXPECT_EQ(SentOrders().size(), 1u) << "one order at a time";
-    ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size()));
-    ExpectOrders(c.orders);
-    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+      road_->HandleReady();
+      ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+      if (held) {
+        EXPECT_EQ(SentOrders().size(), 1u) << "one order at a time";
+        ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size()));
+      }
+      ASSERT_TRUE(road_->PumpUntil([&] { return !c.run().IsBusy(); }));
+      ExpectOrders(c.orders);
+      EXPECT_EQ(Questions(), 1u);
+      EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
+      ASSERT_NO_FATAL_FAILURE(FreshRoad());
+    }
   }
 }
 
