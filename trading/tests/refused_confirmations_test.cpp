@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/OrderRunTest.h"
+#include "win/input.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWnd_SuperBathBS.h"
@@ -369,6 +370,97 @@ TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOn
       EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
       ASSERT_NO_FATAL_FAILURE(FreshRoad());
     }
+  }
+}
+
+// Enter pressed twice, both keys queued before the window reads the first, on every window that asks before it
+// sends, against a server that answers at once: one question, one run.  The second key goes to the question (a
+// window disabled by its question takes no keys), or, where the first key only posts the window's confirmation,
+// comes again while the question is up and asks nothing.
+TEST_F(RefusedConfirmationTest, TwoEnterKeysQueuedAskOneQuestionAndSendOneRun) {
+  constexpr int kWndTypeOtherOrders = 22;
+  constexpr int kLofSubscription = 1402;
+  const auto focusItem = [](CZylCtrlGroup& form, UINT id) { form.SetFocusItem(form.FindItem(id), 1); };
+  const auto focusQuantity = [](CZylWnd_CreateBS& form) { form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetFocus(); };
+  const auto orderForm = [&](const char* quantity) -> CZylWnd_CreateBS& {
+    CZylWnd_CreateBS& form = Show<CZylWnd_BuySale>(kWndTypeBuySale, 4).Form();
+    TypeOrder(form, "600000", quantity);
+    return form;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;       // shown, filled, the focus where Enter confirms
+    std::function<bool()> idle;          // what the confirmation sent is answered
+    int requestCode;
+    std::size_t requests;
+  } cases[] = {
+      {"buy/sell window's order form", [&] { focusQuantity(orderForm("1000")); },
+       [&] { return !road_->DockedWnd<CZylWnd_BuySale>()->Form().Run().IsBusy(); }, kOrder, 1},
+      {"split order", [&] {
+         CZylWnd_CreateBS& form = ShowSplitBuy();
+         TypeOrder(form, "600000", "3000");
+         focusQuantity(form);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_BuySale>()->Form().Run().IsBusy(); }, kOrder, 3},
+      {"single-account batch", [&] {
+         auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+         batch.m_dValueA = 100;
+         batch.m_dValueB = 3;
+         batch.m_dPrice = 10.00;
+         batch.Form().UpdateData(FALSE);
+         focusItem(batch.Form(), CZylWnd_SuperBathBS::kPriceId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperBathBS>()->Run().IsBusy(); }, kOrder, 3},
+      {"ladder", [&] {
+         auto& ladder = ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000");
+         ladder.m_dQuantity = 100;
+         ladder.m_dStartPrice = 10.00;
+         ladder.m_dStep = 1;
+         ladder.Form().UpdateData(FALSE);
+         focusItem(ladder.Form(), CZylWnd_SuperResourceBS::kStepId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperResourceBS>()->Run().IsBusy(); }, kOrder, 5},
+      {"multi-account batch (Enter posts the confirmation)", [&] {
+         auto& round = ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000");
+         round.m_dValueA = 200;
+         round.m_dValueB = 1000000;
+         round.m_dPrice = 10.00;
+         round.Form().UpdateData(FALSE);
+         focusItem(round.Form(), CZylWnd_SuperBathExBS::kPriceId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperBathExBS>()->Run().IsBusy(); }, kOrder, 1},
+      {"multi-stock (Enter posts the confirmation)", [&] {
+         CZylWnd_SuperResource0BS& multi = ShowMultiStock(1600);
+         multi.m_nBuyType = kAverageQuantity;
+         multi.m_dTotal = 900;
+         multi.Form().UpdateData(FALSE);
+         focusItem(multi.Form(), CZylWnd_SuperResource0BS::kPriceLevelId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperResource0BS>()->Run().IsBusy(); }, kOrder, 3},
+      {"other orders", [&] {
+         CZylWnd_CreateBS& form = Show<CZylWndVip_OtherBS>(kWndTypeOtherOrders, kLofSubscription).Form();
+         form.SetCode("600000");
+         win::CopyToField(form.m_Quote.szCode, "600000");
+         win::CopyToField(form.m_Quote.szName, "浦发银行");
+         form.m_Quote.nBoardWord = 1 << 16;
+         form.m_bQuoteValid = 1;
+         form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("300");
+         focusQuantity(form);
+       },
+       [&] { return SentOf(kOtherOrder) >= 1; }, kOtherOrder, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(c.prepare());
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    road_->HandleReady();
+    ASSERT_TRUE(road_->PumpUntil(c.idle));
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOf(c.requestCode), c.requests);
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
   }
 }
 
