@@ -314,6 +314,50 @@ TEST_F(LateAnswerTest, AFormConfirmedAgainWhileItsQuestionIsUpSendsOnce) {
   }
 }
 
+// Enter pressed twice on a form whose Enter posts its confirmation, both keys queued before the form reads the
+// first: the second is read before the question comes up and posts the confirmation again, which then comes
+// while the question is up.  One question, one request, against a server that answers at once.
+TEST_F(LateAnswerTest, TwoEnterKeysQueuedOnAFormAskOneQuestionAndSendOneRequest) {
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  CZylWnd_ChanageInfo* customer = nullptr;
+  std::size_t boxesBeforeB = 0;
+  const struct {
+    FormCase form;
+    std::function<void()> fill;  // the focus left where Enter confirms
+  } cases[] = {
+      {FundPurchase(fund), [&] { Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500"); }},
+      {Transfer(transfer),
+       [&] {
+         CZylCtrlGroup& form = transfer->Form();
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+       }},
+      {CustomerChange(customer, boxesBeforeB),
+       [&] {
+         CZylCtrlGroup& form = customer->Form();
+         form.SetFocusItem(form.FindItem(CZylWnd_ChanageInfo::kAddressId), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    FreshRoad();
+    ASSERT_GT(road_->LogIn(), 0);
+    ASSERT_NO_FATAL_FAILURE(c.form.show());
+    resource_.m_bShowAnswerBox = 1;
+    c.fill();
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    road_->HandleReady();
+    ASSERT_TRUE(Answered(c.form.requestCode));
+    EXPECT_EQ(CallsOf(c.form.requestCode), 1);
+    const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    EXPECT_EQ(std::ranges::count_if(boxes, [](const win::UiRecord& box) { return (box.type & MB_TYPEMASK) == MB_YESNO; }),
+              1);
+    resource_.m_bShowAnswerBox = 0;
+  }
+}
+
 // The control numbers a connection's requests from 1 to 32767 and rounds: A is the last number, B the first
 // again, and each still reads its own answer.
 TEST_F(LateAnswerTest, RequestNumbersThatRoundOnTheConnectionKeepEachAnswerItsOwn) {
