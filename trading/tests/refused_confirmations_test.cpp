@@ -548,6 +548,57 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfACreationWhoseWindowWentIsShownInTheS
   EXPECT_TRUE(road_->PumpUntil([&] { return Status() == "成分股不足：600000"; })) << "the server's refusal";
 }
 
+// Forms that move money on one press and ask nothing (the ETF creation, the bank transfer): a second press while
+// the first request is at the server (a double click, a slow server) sends nothing and says so.
+TEST_F(RefusedConfirmationTest, ASecondPressWhileAFormsRequestIsAtTheServerSendsNothing) {
+  constexpr int kWndTypeCreation = 74;
+  constexpr int kWndTypeBank = 40;
+  const struct {
+    const char* name;
+    int requestCode;
+    std::function<std::function<BOOL()>()> show;  // the form shown; its press, entries filled
+  } cases[] = {
+      {"ETF creation", kEtfCreation,
+       [&] {
+         CZylWnd_ETFSGSH& form = Show<CZylWndVip_SGSH>(kWndTypeCreation, 2505).Form();
+         return [&form] {
+           ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_ETFSGSH::kCodeId), "510050");
+           form.GetCtrlGroup().FindItem(CZylWnd_ETFSGSH::kQuantityId)->text = "1";
+           return form.SendCreationRedemption();
+         };
+       }},
+      {"bank transfer, the password typed again", kBankTransfer,
+       [&] {
+         CZylWnd_BankZZ& form = Show<CZylWndVip_BankZZ>(kWndTypeBank, 1300).Form();
+         EXPECT_TRUE(road_->AwaitAnswer(kBanksQuery));
+         road_->HandleReady();
+         return [&form] {
+           ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_BankZZ::kBankPasswordId), "135246");
+           form.GetCtrlGroup().FindItem(CZylWnd_BankZZ::kAmountId)->text = "100.00";
+           return form.SendBankRequest();
+         };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::function<BOOL()> press = c.show();
+    road_->Server().Script(c.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
+    ASSERT_TRUE(press());
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    EXPECT_FALSE(press());
+    EXPECT_EQ(Status(), kPendingText);
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOf(c.requestCode), 1u);
+    road_->Server().Script(c.requestCode, {});
+    road_->Server().ReleaseHeld();
+    ASSERT_TRUE(road_->AwaitAnswer(c.requestCode));
+    road_->HandleReady();
+    EXPECT_EQ(SentOf(c.requestCode), 1u);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
 // The batch window goes (Esc) while its order is at the server.  An order the server never answers is given up at
 // the runs' time-out, and the status line says so; one answered after that shows its late answer.
 TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGivenUpAndSaidSo) {

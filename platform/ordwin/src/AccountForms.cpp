@@ -140,6 +140,10 @@ const char* CZylWnd_BankZZ::EntriesRefusal() {
 }
 
 BOOL CZylWnd_BankZZ::SendBankRequest() {
+  if (m_nMode != kBalance && RefusedWhileAwaited(tradectrl::kBankTransfer)) {
+    ClearPasswords();
+    return FALSE;
+  }
   tagReq_Fun1042 request{};
   const char* refusal = EntriesRefusal();
   if (!refusal && !ReadPassword(*m_pBankPassword, request.szBankPassword, sizeof request.szBankPassword))
@@ -258,6 +262,7 @@ void CZylWnd_DirectFun::OnCommand(UINT id) {
 }
 
 BOOL CZylWnd_DirectFun::SendRepayment() {
+  if (RefusedWhileAwaited(tradectrl::kMarginRepay)) return FALSE;
   if (!GetCtrlGroup().UpdateData(TRUE) || m_dAmount <= 0) {
     Refuse(kBadAmountText);
     return FALSE;

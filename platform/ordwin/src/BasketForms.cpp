@@ -417,6 +417,7 @@ void CZylWnd_ETFSGSH::OnCommand(UINT id) {
 }
 
 BOOL CZylWnd_ETFSGSH::SendCreationRedemption() {
+  if (RefusedWhileAwaited(tradectrl::kEtfCreation)) return FALSE;
   const std::string code = m_pCode ? EditText(*m_pCode) : "";
   if (code.size() != kFundCodeLength) {
     Refuse(kBadFundCodeText);
