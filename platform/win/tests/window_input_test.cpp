@@ -242,6 +242,38 @@ TEST(WindowInput, InputQueuedBeforeAQuestionGoesToTheQuestionOrNowhere) {
   win::UiDriver::Instance().Reset();
 }
 
+// A window that hands the focus on when a key goes down in it, as an entry that picks from its list on Enter and
+// the form moves on to the next entry.
+class CHandingOnWnd : public CJournalWnd {
+ public:
+  CHandingOnWnd(Journal& journal, CWnd& next) : CJournalWnd(journal), m_next(next) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CJournalWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_KEYDOWN) m_next.SetFocus();
+    return result;
+  }
+  CWnd& m_next;
+};
+
+// The character TranslateMessage makes of a key is posted to the key's own window, not typed input: it stays
+// there when that window moved the focus on the key.
+TEST(WindowInput, AKeysCharacterStaysWithTheKeysWindowWhenTheKeyMovedTheFocus) {
+  Journal journal;
+  CJournalWnd top{journal}, next{journal};
+  CHandingOnWnd entry{journal, next};
+  ASSERT_TRUE(top.Make("top", WS_VISIBLE, RECT{0, 0, 200, 100}));
+  ASSERT_TRUE(entry.Make("entry", WS_VISIBLE, RECT{0, 0, 50, 20}, &top, 1));
+  ASSERT_TRUE(next.Make("next", WS_VISIBLE, RECT{60, 0, 100, 20}, &top, 2));
+  entry.SetFocus();
+  journal.Heard({});
+  ASSERT_TRUE(win::QueueKeyPress('A'));
+  win::PumpMessages();
+  EXPECT_EQ(journal.Heard({WM_KEYDOWN, WM_CHAR}), (Lines{"entry keydown 65", "entry char 97"}));
+  top.DestroyWindow();
+}
+
 // A control that keeps some of its notifications to itself.
 class CReflectingCtrl : public CWnd {
  public:

@@ -19,8 +19,9 @@
 // the focus when it is posted, or to the active window when none has.
 //
 // Input is read as Windows reads its input queue: a key goes to the window that has the focus when the thread
-// reads it (not when it was queued), and nothing reaches a window that takes no input then (it, or a parent up
-// to its top-level window, is disabled: a modal question's owner).  QueueKeyPress shows it: keys typed ahead
+// reads it (not when it was queued; the characters TranslateMessage makes of it stay with the key's window), and
+// nothing reaches a window that takes no input then (it, or a parent up to its top-level window, is disabled: a
+// modal question's owner).  QueueKeyPress shows it: keys typed ahead
 // of a busy program, read only by the next loop.
 //
 // Every call returns whether its input reached a window.

@@ -31,6 +31,12 @@ constexpr UINT kLastMouseMessage = 0x020E;     // WM_MOUSELAST
 
 HWND Alive(HWND hwnd) { return IsWindow(hwnd) ? hwnd : nullptr; }
 
+// A key going down or up, as the keyboard gives it.  The characters TranslateMessage makes of a key are posted to
+// the key's own window, where they stay.
+bool IsKeyStroke(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
 bool IsWithin(HWND hwnd, HWND ancestor) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
 // The system cursors' handles are their numbers: no window, icon or drawing object has handles that low.
@@ -143,7 +149,7 @@ bool TakesInput(HWND hwnd) {
 
 bool RouteInput(MSG& msg) {
   if (!IsInputMessage(msg.message)) return true;
-  if (IsKeyboardMessage(msg.message))
+  if (IsKeyStroke(msg.message))
     if (const HWND keyboard = GetFocus() ? GetFocus() : GetActiveWindow()) msg.hwnd = keyboard;
   return TakesInput(msg.hwnd);
 }
