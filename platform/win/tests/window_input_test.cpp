@@ -242,6 +242,25 @@ TEST(WindowInput, InputQueuedBeforeAQuestionGoesToTheQuestionOrNowhere) {
   win::UiDriver::Instance().Reset();
 }
 
+// A control of the form held the mouse when the question came up (a flat button tracking the hover): the form
+// disabled takes the mouse from it, as a disabled window holds no capture, and the user's click answers.
+TEST(WindowInput, AQuestionTakesAClickWhileAControlOfItsOwnerHeldTheMouse) {
+  win::UiDriver::Instance().Reset();
+  Journal journal;
+  CAskingForm form{journal};
+  CJournalWnd hover{journal};
+  ASSERT_TRUE(form.Make("form", WS_VISIBLE, RECT{0, 0, 200, 100}));
+  ASSERT_TRUE(hover.Make("hover", WS_VISIBLE, RECT{0, 0, 50, 20}, &form, 1));
+  hover.SetCapture();
+  journal.Heard({});
+  win::UiDriver::Instance().ExpectMessageBox(IDNO);  // not the default button a box left unanswered ends with
+  form.Ask();
+  EXPECT_EQ(form.answers, std::vector<int>{IDNO});
+  EXPECT_EQ(journal.Heard({WM_CAPTURECHANGED}), Lines{"hover capturechanged to -"});
+  form.DestroyWindow();
+  win::UiDriver::Instance().Reset();
+}
+
 // A window that hands the focus on when a key goes down in it, as an entry that picks from its list on Enter and
 // the form moves on to the next entry.
 class CHandingOnWnd : public CJournalWnd {
