@@ -666,9 +666,9 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInT
   }
 }
 
-// A window goes (another function is shown; a forced log-off or the host's end does the same) while its own
-// confirmation is up, and the question is then answered Yes: no order goes out, and nothing touches the window
-// that went.
+// A window goes (another function is shown; a forced log-off or the host's end does the same), or functions are
+// shown one after another, while its own confirmation is up, and the question is then answered Yes: no order
+// goes out, and nothing touches the window that went.
 TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
   constexpr int kWndTypeOtherOrders = 22;
   const struct {
@@ -707,12 +707,13 @@ TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothing
        },
        [&] { road_->DockedWnd<CZylWndVip_OtherBS>()->SendOtherOrder(); }},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases) for (const int shown : {1, 2}) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(shown);
     const HWND window = c.show()->GetSafeHwnd();
     const std::size_t callsBefore = road_->Server().Calls().size();
     win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] {
-                                                  ASSERT_TRUE(road_->Dock(kMainPanel));
+                                                  for (int i = 0; i < shown; ++i) ASSERT_TRUE(road_->Dock(kMainPanel));
                                                   EXPECT_FALSE(::IsWindow(window)) << "the window went";
                                                 }),
                                                 ui::Press(IDYES)});
