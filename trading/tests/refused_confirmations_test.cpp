@@ -2,7 +2,8 @@
 // user changes the form and confirms, then confirms the same once more; both are refused, and when the answers
 // come exactly the accepted confirmation's orders have gone out, each once.  Beside it, what the screen says of
 // a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose window went (Esc
-// in the batch window); and one request number on two connections.
+// in the batch window); one request number on two connections; and the forms that send on one press, asking
+// nothing, sending no second request while the first is at the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
