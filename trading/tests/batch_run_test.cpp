@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     BatchRun run;
-    run.Begin();
+    run.BeginUnasked({});
     for (std::size_t i = 0; i < c.answers.size(); ++i) run.CountSend(Taken(static_cast<short>(i + 1)));
     for (std::size_t i = 0; i < c.answers.size(); ++i) {
       EXPECT_FALSE(run.AllAnswered());
@@ -52,7 +53,7 @@ TEST(BatchRunTest, TheSummaryComesOnlyWhenEveryOrderHasItsOutcome) {
 
 TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
   BatchRun run;
-  run.Begin();
+  run.BeginUnasked({});
   run.CountSend(Taken(1));
   run.CountSend({});  // refused: rejected at once
   EXPECT_EQ(run.Rejected(), 1);
@@ -61,7 +62,7 @@ TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
   EXPECT_TRUE(run.AllAnswered());
   EXPECT_EQ(RunSummary(run, "本次批量委托完成"), "本次批量委托完成\n共请求:  2\n  成功:  0\n");
 
-  ASSERT_TRUE(run.Begin());
+  ASSERT_TRUE(run.BeginUnasked({}));
   run.CountSend(Taken(2));
   run.CountSend(Taken(3));
   run.CountAnswer(true);
@@ -74,17 +75,39 @@ TEST(BatchRunTest, ANewRunCountsOnlyItsOwnAnswers) {
 // A stopped run's order in flight is its own still: no new run begins until its answer came.
 TEST(BatchRunTest, NoRunBeginsWhileTheStoppedRunsOrderIsInFlight) {
   BatchRun run;
-  run.Begin();
+  run.BeginUnasked({});
   run.CountSend(Taken(4));
   run.Stop();
-  EXPECT_FALSE(run.Begin()) << "order 4 is unanswered";
+  EXPECT_FALSE(run.BeginUnasked({})) << "order 4 is unanswered";
   EXPECT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 4, false, kConnection))) << "the stopped run's answer";
-  EXPECT_TRUE(run.Begin());
+  EXPECT_TRUE(run.BeginUnasked({}));
+}
+
+// One confirmation, one question, one run: no second question while one is up, and a question's Yes begins
+// nothing once a run began after it was asked, even one whose orders were all answered already.
+TEST(BatchRunTest, AQuestionIsAskedOnceAndItsYesBeginsNothingAfterAnotherRunBegan) {
+  BatchRun run;
+  {
+    const std::optional<BatchRun::Question> asked = run.Ask();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(run.Ask()) << "the window's question is up";
+    ASSERT_TRUE(run.BeginUnasked({})) << "a run that asks nothing begins meanwhile";
+    run.CountSend(Taken(5));
+    ASSERT_TRUE(run.TakeAnswer(AnswerAnnouncement(0, kOrder, 5, false, kConnection)));
+    run.CountAnswer(true);
+    EXPECT_FALSE(run.IsBusy());
+    EXPECT_FALSE(run.Begin(*asked));
+    EXPECT_EQ(run.Sent(), 1) << "the run that went is kept";
+  }
+  const std::optional<BatchRun::Question> now = run.Ask();
+  ASSERT_TRUE(now) << "the question went";
+  EXPECT_TRUE(run.Begin(*now));
+  EXPECT_FALSE(run.Begin(*now)) << "one Yes, one run";
 }
 
 TEST(BatchRunTest, OnlyTheAnswersOfTheRunsOwnOrdersAreTakenEachOnce) {
   BatchRun run;
-  run.Begin();
+  run.BeginUnasked({});
   run.CountSend(Taken(7));
   run.CountSend(Taken(9, 3));
   const struct {
@@ -118,7 +141,7 @@ TEST(BatchRunTest, AnAcceptedRunMarksTheQueriesOfEveryLoginAccountStale) {
       ASSERT_TRUE(session.SetRequestItem(item));
     }
     BatchRun run;
-    run.Begin();
+    run.BeginUnasked({});
     run.CountSend(Taken(1));
     run.CountAnswer(accepted);
     kestro::FinishBatch(session, run, session.m_nLoginAccountCount);
@@ -186,7 +209,7 @@ class BatchRoundTest : public zyltest::ClientHomeRootTest {
 };
 
 TEST_F(BatchRoundTest, EveryOrderOfTheTickedRowsGoesOutAtOnce) {
-  run_.Begin();
+  run_.BeginUnasked({});
   ASSERT_TRUE(SendRound({Row(0, true, 1000), Row(1, false, 500)}, 300));
   EXPECT_EQ(run_.Sent(), 4);
   ASSERT_TRUE(AnswerAll());
@@ -207,7 +230,7 @@ TEST_F(BatchRoundTest, EachOrderOfOneAccountInFlightCountsItsOwnAnswer) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    run_.Begin();
+    run_.BeginUnasked({});
     ASSERT_TRUE(SendRound({Row(0, true, c.quantity)}, c.limit, 'S'));
     ASSERT_EQ(run_.Sent(), 3);
     ASSERT_TRUE(AnswerAll());
@@ -222,7 +245,7 @@ TEST_F(BatchRoundTest, EachRowOrdersOnItsOwnRecordWhenRecordsShareAShareholderCo
   CZylWnd_TreeGroup& session = road_->Session();
   session.m_pHolders[session.m_nHolderCount] = session.m_pHolders[0];  // the Shanghai account once more
   ++session.m_nHolderCount;
-  run_.Begin();
+  run_.BeginUnasked({});
   ASSERT_TRUE(SendRound({Row(0, true, 200), Row(4, true, 100)}, 100));
   EXPECT_EQ(run_.Sent(), 3) << "two orders for the first row, one for the second";
   ASSERT_TRUE(AnswerAll());
@@ -230,7 +253,7 @@ TEST_F(BatchRoundTest, EachRowOrdersOnItsOwnRecordWhenRecordsShareAShareholderCo
 }
 
 TEST_F(BatchRoundTest, ARowWhoseRecordChangedSendsNothing) {
-  run_.Begin();
+  run_.BeginUnasked({});
   RoundRow row = Row(0, true, 200);
   row.holderCode = road_->Session().m_pHolders[1].szHolder;  // made for another record than the one now at 0
   EXPECT_FALSE(SendRound({row}, 100));
@@ -241,7 +264,7 @@ TEST_F(BatchRoundTest, ARowWhoseRecordChangedSendsNothing) {
 
 TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {
   road_->Session().m_pHolders[1].nConnectID = id_ + 100;  // no connection of the control
-  run_.Begin();
+  run_.BeginUnasked({});
   ASSERT_TRUE(SendRound({Row(0, true, 200), Row(1, true, 200)}, 100))
       << "orders went out, though the last send was refused";
   EXPECT_EQ(run_.Sent(), 4);
@@ -253,7 +276,7 @@ TEST_F(BatchRoundTest, ARefusedSendIsRejectedAndTheSummaryStillComes) {
 
 TEST_F(BatchRoundTest, ARoundWithEverySendRefusedSaysNothingWentOut) {
   road_->Session().m_pHolders[0].nConnectID = id_ + 100;
-  run_.Begin();
+  run_.BeginUnasked({});
   EXPECT_FALSE(SendRound({Row(0, true, 200)}, 100));
   EXPECT_EQ(run_.Sent(), 2);
   EXPECT_TRUE(run_.AllAnswered());

@@ -4,6 +4,7 @@
 // request at a time sends nothing more while B is unanswered; and the request numbers may round on the way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -272,27 +273,24 @@ TEST_F(LateAnswerTest, AnAnswerAfterItsTimeOutIsToldAsLateAndNeverShownAsTheNext
 }
 
 // Enter pressed twice on a form that takes one request at a time: the request is confirmed again while its own
-// question is up, and that second question is answered Yes first.  One request goes out, and the other question's
-// Yes says the first still awaits its answer.
+// question is up.  That asks no second question, and one request goes out, on the question's Yes.
 TEST_F(LateAnswerTest, AFormConfirmedAgainWhileItsQuestionIsUpSendsOnce) {
   CZylWnd_OpenFundBS* fund = nullptr;
   CZylWnd_MoneyTrans* transfer = nullptr;
   const struct {
     FormCase form;
-    std::function<void()> send;  // the form filled and sent, its question still to be answered
+    std::function<void()> fill;  // as the user types, before the question (the question disables the form)
+    std::function<void()> send;  // the form sent, its question still to be answered
   } cases[] = {
-      {FundPurchase(fund),
-       [&] {
-         Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500");
-         fund->PlaceOrder();
-       }},
+      {FundPurchase(fund), [&] { Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500"); },
+       [&] { fund->PlaceOrder(); }},
       {Transfer(transfer),
        [&] {
          CZylCtrlGroup& form = transfer->Form();
          Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
          Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
-         transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0);
-       }},
+       },
+       [&] { transfer->OnZylProcessor(CZylWnd_MoneyTrans::kTransferId, 0); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.form.name);
@@ -301,18 +299,61 @@ TEST_F(LateAnswerTest, AFormConfirmedAgainWhileItsQuestionIsUpSendsOnce) {
     ASSERT_NO_FATAL_FAILURE(c.form.show());
     resource_.m_bShowAnswerBox = 1;
     road_->Server().Script(c.form.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
-    const auto sendAgain = [&] {
-      win::UiDriver::Instance().ExpectMessageBox(IDYES);
-      c.send();
-    };
-    win::UiDriver::Instance().ExpectMessageBox({ui::Call(sendAgain), ui::Press(IDYES)});
+    win::UiDriver::Instance().ExpectMessageBox({ui::Call(c.send), ui::Press(IDYES)});
+    c.fill();
     c.send();
     ASSERT_TRUE(road_->PumpUntil([&] { return CallsOf(c.form.requestCode) >= 1; }));
-    EXPECT_EQ(Status(), "上一笔委托尚未应答,请稍候...");
+    const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    EXPECT_EQ(std::ranges::count_if(boxes, [](const win::UiRecord& box) { return (box.type & MB_TYPEMASK) == MB_YESNO; }),
+              1);
     road_->Server().Script(c.form.requestCode, {});
     road_->Server().ReleaseHeld();
     ASSERT_TRUE(Answered(c.form.requestCode));
     EXPECT_EQ(CallsOf(c.form.requestCode), 1);
+    resource_.m_bShowAnswerBox = 0;
+  }
+}
+
+// Enter pressed twice on a form whose Enter posts its confirmation, both keys queued before the form reads the
+// first: the second is read before the question comes up and posts the confirmation again, which then comes
+// while the question is up.  One question, one request, against a server that answers at once.
+TEST_F(LateAnswerTest, TwoEnterKeysQueuedOnAFormAskOneQuestionAndSendOneRequest) {
+  CZylWnd_OpenFundBS* fund = nullptr;
+  CZylWnd_MoneyTrans* transfer = nullptr;
+  CZylWnd_ChanageInfo* customer = nullptr;
+  std::size_t boxesBeforeB = 0;
+  const struct {
+    FormCase form;
+    std::function<void()> fill;  // the focus left where Enter confirms
+  } cases[] = {
+      {FundPurchase(fund), [&] { Type(fund->Form(), fund->Value(kestro::fund::kRowAmount), EditOf(*fund), "500"); }},
+      {Transfer(transfer),
+       [&] {
+         CZylCtrlGroup& form = transfer->Form();
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kPayerPasswordId), EditOf(*transfer), kestrotest::kRoadPassword);
+         Type(form, transfer->Item(CZylWnd_MoneyTrans::kAmountId), EditOf(*transfer), "100.00");
+       }},
+      {CustomerChange(customer, boxesBeforeB),
+       [&] {
+         CZylCtrlGroup& form = customer->Form();
+         form.SetFocusItem(form.FindItem(CZylWnd_ChanageInfo::kAddressId), 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.name);
+    FreshRoad();
+    ASSERT_GT(road_->LogIn(), 0);
+    ASSERT_NO_FATAL_FAILURE(c.form.show());
+    resource_.m_bShowAnswerBox = 1;
+    c.fill();
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    road_->HandleReady();
+    ASSERT_TRUE(Answered(c.form.requestCode));
+    EXPECT_EQ(CallsOf(c.form.requestCode), 1);
+    const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    EXPECT_EQ(std::ranges::count_if(boxes, [](const win::UiRecord& box) { return (box.type & MB_TYPEMASK) == MB_YESNO; }),
+              1);
     resource_.m_bShowAnswerBox = 0;
   }
 }

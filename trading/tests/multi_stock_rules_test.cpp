@@ -99,6 +99,11 @@ TEST(MultiStockRules, EveryQuantityEdgeCase) {
          return Buy(kAmountEqualShare, 30000, {{true, 10}, {true, 10}, {true, 10}});
        },
        {1000, 700, 600}},
+      {"amount, equal share: a quote price no order can carry (tiny, or beyond a float) is no price",
+       [] {
+         return Buy(kAmountEqualShare, 30000, {{true, 1e-30}, {true, 1e300}, {true, 10}});
+       },
+       {0, 0, 1000}},
       {"a row without a price is deselected and gets nothing",
        [] {
          return Buy(kEqualQuantity, 500, {{true, 0}, {true, 10}});

@@ -2,7 +2,8 @@
 // user changes the form and confirms, then confirms the same once more; both are refused, and when the answers
 // come exactly the accepted confirmation's orders have gone out, each once.  Beside it, what the screen says of
 // a run: a stopped multi-stock order given up at its time-out, and the answer of an order whose window went (Esc
-// in the batch window); and one request number on two connections.
+// in the batch window); one request number on two connections; and the forms that send on one press, asking
+// nothing, sending no second request while the first is at the server.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/OrderRunTest.h"
+#include "win/input.h"
 #include "windows/ZylListWnds.h"
 #include "windows/ZylWndVip_OtherBS.h"
 #include "windows/ZylWnd_SuperBathBS.h"
@@ -288,14 +290,15 @@ TEST_F(RefusedConfirmationTest, AMultiStockQuestionAnsweredAfterARowChangedSends
   ExpectOrders({{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}});
 }
 
-// Enter pressed twice: the confirmation comes again while its own question is up, and that second question is
-// answered Yes first.  The run of the one answered first goes out whole, one order at a time, and the other
-// question's Yes, now that a run awaits its answer, sends nothing and stops nothing.
+// The confirmation comes again while its own question is up (Enter pressed twice, the second read before the
+// question came up): it asks no second question and sends nothing, and the question's Yes sends the run whole,
+// one order at a time, whether the server holds the first order or answers at once.
 TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOneRunWhole) {
   const struct {
     const char* name;
     std::function<void()> show;
     std::function<void()> confirm;  // answers the question with the box expected
+    std::function<const ordwin::OrderRun&()> run;
     std::vector<Expected> orders;
   } cases[] = {
       {"single-account batch",
@@ -308,9 +311,35 @@ TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOn
          batch->Form().UpdateData(FALSE);
          batch->Confirm();
        },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperBathBS>()->Run(); },
        std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 100, 100000})},
+      {"ladder",
+       [&] { ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000"); },
+       [&] {
+         auto* ladder = road_->DockedWnd<CZylWnd_SuperResourceBS>();
+         ladder->m_dQuantity = 100;
+         ladder->m_dStartPrice = 10.00;
+         ladder->m_dStep = 1;
+         ladder->Form().UpdateData(FALSE);
+         ladder->Confirm();
+       },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperResourceBS>()->Run(); },
+       std::vector<Expected>(5, Expected{kShanghaiHolder, "600000", 100})},
+      {"multi-account batch",
+       [&] { ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000"); },
+       [&] {
+         auto* round = road_->DockedWnd<CZylWnd_SuperBathExBS>();
+         round->m_dValueA = 200;
+         round->m_dValueB = 1000000;
+         round->m_dPrice = 10.00;
+         round->Form().UpdateData(FALSE);
+         round->Confirm();
+       },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperBathExBS>()->Run(); },
+       {{kShanghaiHolder, "600000", 200, 100000}}},
       {"split order", [&] { ASSERT_NO_FATAL_FAILURE(TypeOrder(ShowSplitBuy(), "600000", "3000")); },
        [&] { road_->DockedWnd<CZylWnd_BuySale>()->Form().OnOrderCommand(); },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_BuySale>()->Form().Run(); },
        std::vector<Expected>(3, Expected{kShanghaiHolder, "600000", 1000, 100000})},
       {"multi-stock", [&] { ShowMultiStock(1600); },
        [&] {
@@ -320,23 +349,118 @@ TEST_F(RefusedConfirmationTest, AConfirmationRepeatedWhileItsQuestionIsUpSendsOn
          multi->Form().UpdateData(FALSE);
          multi->Confirm();
        },
+       [&]() -> const ordwin::OrderRun& { return road_->DockedWnd<CZylWnd_SuperResource0BS>()->Run(); },
        {{kShanghaiHolder, "600000", 300}, {kShanghaiHolder, "600036", 300}, {"0123456789", "000001", 300}}},
+  };
+  for (const bool held : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (held ? ", its first order held" : ", answered at once"));
+      ASSERT_NO_FATAL_FAILURE(c.show());
+      if (held) HoldOrders();
+      win::UiDriver::Instance().ExpectMessageBox({ui::Call(c.confirm), ui::Press(IDYES)});
+      c.confirm();
+      road_->HandleReady();
+      ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+      if (held) {
+        EXPECT_EQ(SentOrders().size(), 1u) << "one order at a time";
+        ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size()));
+      }
+      ASSERT_TRUE(road_->PumpUntil([&] { return !c.run().IsBusy(); }));
+      ExpectOrders(c.orders);
+      EXPECT_EQ(Questions(), 1u);
+      EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
+      ASSERT_NO_FATAL_FAILURE(FreshRoad());
+    }
+  }
+}
+
+// Enter pressed twice, both keys queued before the window reads the first, on every window that asks before it
+// sends, against a server that answers at once: one question, one run.  The second key goes to the question (a
+// window disabled by its question takes no keys), or, where the first key only posts the window's confirmation,
+// comes again while the question is up and asks nothing.
+TEST_F(RefusedConfirmationTest, TwoEnterKeysQueuedAskOneQuestionAndSendOneRun) {
+  constexpr int kWndTypeOtherOrders = 22;
+  constexpr int kLofSubscription = 1402;
+  const auto focusItem = [](CZylCtrlGroup& form, UINT id) { form.SetFocusItem(form.FindItem(id), 1); };
+  const auto focusQuantity = [](CZylWnd_CreateBS& form) { form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetFocus(); };
+  const auto orderForm = [&](const char* quantity) -> CZylWnd_CreateBS& {
+    CZylWnd_CreateBS& form = Show<CZylWnd_BuySale>(kWndTypeBuySale, 4).Form();
+    TypeOrder(form, "600000", quantity);
+    return form;
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;       // shown, filled, the focus where Enter confirms
+    std::function<bool()> idle;          // what the confirmation sent is answered
+    int requestCode;
+    std::size_t requests;
+  } cases[] = {
+      {"buy/sell window's order form", [&] { focusQuantity(orderForm("1000")); },
+       [&] { return !road_->DockedWnd<CZylWnd_BuySale>()->Form().Run().IsBusy(); }, kOrder, 1},
+      {"split order", [&] {
+         CZylWnd_CreateBS& form = ShowSplitBuy();
+         TypeOrder(form, "600000", "3000");
+         focusQuantity(form);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_BuySale>()->Form().Run().IsBusy(); }, kOrder, 3},
+      {"single-account batch", [&] {
+         auto& batch = ShowBatch<CZylWnd_SuperBathBS>(kWndTypeSingleBatch, kCountBuy, "600000");
+         batch.m_dValueA = 100;
+         batch.m_dValueB = 3;
+         batch.m_dPrice = 10.00;
+         batch.Form().UpdateData(FALSE);
+         focusItem(batch.Form(), CZylWnd_SuperBathBS::kPriceId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperBathBS>()->Run().IsBusy(); }, kOrder, 3},
+      {"ladder", [&] {
+         auto& ladder = ShowBatch<CZylWnd_SuperResourceBS>(kWndTypeLadder, kLadderBuy, "600000");
+         ladder.m_dQuantity = 100;
+         ladder.m_dStartPrice = 10.00;
+         ladder.m_dStep = 1;
+         ladder.Form().UpdateData(FALSE);
+         focusItem(ladder.Form(), CZylWnd_SuperResourceBS::kStepId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperResourceBS>()->Run().IsBusy(); }, kOrder, 5},
+      {"multi-account batch (Enter posts the confirmation)", [&] {
+         auto& round = ShowBatch<CZylWnd_SuperBathExBS>(kWndTypeMultiBatch, kEqualSplit, "600000");
+         round.m_dValueA = 200;
+         round.m_dValueB = 1000000;
+         round.m_dPrice = 10.00;
+         round.Form().UpdateData(FALSE);
+         focusItem(round.Form(), CZylWnd_SuperBathExBS::kPriceId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperBathExBS>()->Run().IsBusy(); }, kOrder, 1},
+      {"multi-stock (Enter posts the confirmation)", [&] {
+         CZylWnd_SuperResource0BS& multi = ShowMultiStock(1600);
+         multi.m_nBuyType = kAverageQuantity;
+         multi.m_dTotal = 900;
+         multi.Form().UpdateData(FALSE);
+         focusItem(multi.Form(), CZylWnd_SuperResource0BS::kPriceLevelId);
+       },
+       [&] { return !road_->DockedWnd<CZylWnd_SuperResource0BS>()->Run().IsBusy(); }, kOrder, 3},
+      {"other orders", [&] {
+         CZylWnd_CreateBS& form = Show<CZylWndVip_OtherBS>(kWndTypeOtherOrders, kLofSubscription).Form();
+         form.SetCode("600000");
+         win::CopyToField(form.m_Quote.szCode, "600000");
+         win::CopyToField(form.m_Quote.szName, "浦发银行");
+         form.m_Quote.nBoardWord = 1 << 16;
+         form.m_bQuoteValid = 1;
+         form.GetDlgItem(CZylWnd_CreateBS::kQuantityId)->SetWindowText("300");
+         focusQuantity(form);
+       },
+       [&] { return SentOf(kOtherOrder) >= 1; }, kOtherOrder, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(c.show());
-    HoldOrders();
-    const auto confirmAgain = [&] {
-      win::UiDriver::Instance().ExpectMessageBox(IDYES);
-      c.confirm();
-    };
-    win::UiDriver::Instance().ExpectMessageBox({ui::Call(confirmAgain), ui::Press(IDYES)});
-    c.confirm();
+    ASSERT_NO_FATAL_FAILURE(c.prepare());
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
     road_->HandleReady();
+    ASSERT_TRUE(road_->PumpUntil(c.idle));
     ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
-    EXPECT_EQ(SentOrders().size(), 1u) << "one order at a time";
-    ASSERT_NO_FATAL_FAILURE(ReleaseAll(c.orders.size()));
-    ExpectOrders(c.orders);
+    EXPECT_EQ(SentOf(c.requestCode), c.requests);
+    EXPECT_EQ(Questions(), 1u);
+    EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
     ASSERT_NO_FATAL_FAILURE(FreshRoad());
   }
 }
@@ -425,6 +549,57 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfACreationWhoseWindowWentIsShownInTheS
   EXPECT_TRUE(road_->PumpUntil([&] { return Status() == "成分股不足：600000"; })) << "the server's refusal";
 }
 
+// Forms that move money on one press and ask nothing (the ETF creation, the bank transfer): a second press while
+// the first request is at the server (a double click, a slow server) sends nothing and says so.
+TEST_F(RefusedConfirmationTest, ASecondPressWhileAFormsRequestIsAtTheServerSendsNothing) {
+  constexpr int kWndTypeCreation = 74;
+  constexpr int kWndTypeBank = 40;
+  const struct {
+    const char* name;
+    int requestCode;
+    std::function<std::function<BOOL()>()> show;  // the form shown; its press, entries filled
+  } cases[] = {
+      {"ETF creation", kEtfCreation,
+       [&] {
+         CZylWnd_ETFSGSH& form = Show<CZylWndVip_SGSH>(kWndTypeCreation, 2505).Form();
+         return [&form] {
+           ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_ETFSGSH::kCodeId), "510050");
+           form.GetCtrlGroup().FindItem(CZylWnd_ETFSGSH::kQuantityId)->text = "1";
+           return form.SendCreationRedemption();
+         };
+       }},
+      {"bank transfer, the password typed again", kBankTransfer,
+       [&] {
+         CZylWnd_BankZZ& form = Show<CZylWndVip_BankZZ>(kWndTypeBank, 1300).Form();
+         EXPECT_TRUE(road_->AwaitAnswer(kBanksQuery));
+         road_->HandleReady();
+         return [&form] {
+           ::SetDlgItemText(form.GetSafeHwnd(), static_cast<int>(CZylWnd_BankZZ::kBankPasswordId), "135246");
+           form.GetCtrlGroup().FindItem(CZylWnd_BankZZ::kAmountId)->text = "100.00";
+           return form.SendBankRequest();
+         };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::function<BOOL()> press = c.show();
+    road_->Server().Script(c.requestCode, {tradesvc::ScriptedFate::Held, "", ""});
+    ASSERT_TRUE(press());
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    win::UiDriver::Instance().ExpectMessageBox(IDOK);
+    EXPECT_FALSE(press());
+    EXPECT_EQ(Status(), kPendingText);
+    ASSERT_NO_FATAL_FAILURE(AllRequestsReachedTheServer());
+    EXPECT_EQ(SentOf(c.requestCode), 1u);
+    road_->Server().Script(c.requestCode, {});
+    road_->Server().ReleaseHeld();
+    ASSERT_TRUE(road_->AwaitAnswer(c.requestCode));
+    road_->HandleReady();
+    EXPECT_EQ(SentOf(c.requestCode), 1u);
+    ASSERT_NO_FATAL_FAILURE(FreshRoad());
+  }
+}
+
 // The batch window goes (Esc) while its order is at the server.  An order the server never answers is given up at
 // the runs' time-out, and the status line says so; one answered after that shows its late answer.
 TEST_F(RefusedConfirmationTest, AGoneWindowsOrderUnansweredPastTheTimeOutIsGivenUpAndSaidSo) {
@@ -492,9 +667,9 @@ TEST_F(RefusedConfirmationTest, TheAnswerOfAnOtherOrderWhoseWindowWentIsShownInT
   }
 }
 
-// A window goes (another function is shown; a forced log-off or the host's end does the same) while its own
-// confirmation is up, and the question is then answered Yes: no order goes out, and nothing touches the window
-// that went.
+// A window goes (another function is shown; a forced log-off or the host's end does the same), or functions are
+// shown one after another, while its own confirmation is up, and the question is then answered Yes: no order
+// goes out, and nothing touches the window that went.
 TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothingAtTheYes) {
   constexpr int kWndTypeOtherOrders = 22;
   const struct {
@@ -533,12 +708,13 @@ TEST_F(RefusedConfirmationTest, AWindowThatWentWhileItsQuestionWasUpSendsNothing
        },
        [&] { road_->DockedWnd<CZylWndVip_OtherBS>()->SendOtherOrder(); }},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases) for (const int shown : {1, 2}) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(shown);
     const HWND window = c.show()->GetSafeHwnd();
     const std::size_t callsBefore = road_->Server().Calls().size();
     win::UiDriver::Instance().ExpectMessageBox({ui::Call([&] {
-                                                  ASSERT_TRUE(road_->Dock(kMainPanel));
+                                                  for (int i = 0; i < shown; ++i) ASSERT_TRUE(road_->Dock(kMainPanel));
                                                   EXPECT_FALSE(::IsWindow(window)) << "the window went";
                                                 }),
                                                 ui::Press(IDYES)});

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "glancel/Glancel.h"
+#include "ordwin/ServerFigures.h"
 #include "ordwin/ZylDockViewTab.h"
 #include "ordwin/ZylQueryList.h"
 #include "windows/OrderWndSupport.h"
@@ -77,8 +78,9 @@ class BatchLists {
   const tagAns_Fun1023* CursorHolding() const;
   // The first holding of code, or null.
   const tagAns_Fun1023* FindHolding(const std::string& code) const;
-  // The available money of the holdings list's money record.
-  double AvailableMoney() const { return m_holdings.Money().dAvailable; }
+  // The available money of the holdings list's money record; 0 when the server's figure is not one
+  // (ordwin::KnownFigure), so nothing is preset from it.
+  double AvailableMoney() const { return ordwin::KnownFigure(m_holdings.Money().dAvailable).value_or(0); }
 
   CZylDockViewTab& Tabs() { return m_tabs; }
   CZylList_HoldStock& Holdings() { return m_holdings; }

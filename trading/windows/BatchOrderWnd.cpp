@@ -295,18 +295,19 @@ std::vector<ordwin::RunOrder> CKestro_BatchOrderWnd::PlanOrders(std::span<const 
   return planned;
 }
 
-bool CKestro_BatchOrderWnd::BeginRun(std::vector<ordwin::RunOrder> orders) {
-  if (SaysBusy()) {
+bool CKestro_BatchOrderWnd::BeginRun(const ordwin::OrderRun::Question& asked, std::vector<ordwin::RunOrder> orders) {
+  if (m_run.BegunSince(asked) || SaysBusy()) {
     ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
     return false;
   }
-  return m_run.Begin(std::move(orders));
+  return m_run.Begin(asked, std::move(orders));
 }
 
 bool CKestro_BatchOrderWnd::AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders) {
-  if (CZylResource::ZylMessageBox(this, question.c_str(), BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) ==
-      IDYES)
-    return BeginRun(std::move(orders));
+  const std::optional<ordwin::OrderRun::Question> asked = m_run.Ask();
+  if (asked && CZylResource::ZylMessageBox(this, question.c_str(), BatchText("确信吗?").c_str(),
+                                           MB_YESNO | MB_ICONINFORMATION) == IDYES)
+    return BeginRun(*asked, std::move(orders));
   ordwin::WipeBytes(orders.data(), orders.size() * sizeof(ordwin::RunOrder));
   return false;
 }

@@ -148,11 +148,13 @@ class CKestro_BatchOrderWnd : public CKestro_TradeWnd {
   // The orders of a run for the stock entered and the chosen account (with its connection and route), one per
   // terms (their stock is left out): a plan, nothing sent.  None without an account.
   std::vector<ordwin::RunOrder> PlanOrders(std::span<const kestro::OrderTerms> orders);
-  // A confirmed run of these orders begins: from here on it owns them, and nothing the window holds changes
-  // what it sends.  False, the orders dropped, while an order of the run before awaits its answer (SaysBusy).
-  bool BeginRun(std::vector<ordwin::RunOrder> orders);
+  // A run of these orders confirmed by the question asked begins: from here on it owns them, and nothing the
+  // window holds changes what it sends.  False, the orders dropped, when a run began after the question was
+  // asked or an order of the run before awaits its answer (SaysBusy).
+  bool BeginRun(const ordwin::OrderRun::Question& asked, std::vector<ordwin::RunOrder> orders);
   // The question asked of a run planned before it (PlanOrders), so what goes out is what the question named,
-  // whatever changes while it is up; at Yes the run begins (BeginRun).  False, the orders dropped, at No.
+  // whatever changes while it is up; at Yes the run begins (BeginRun).  False, the orders dropped, at No, and
+  // without a question while the window's question is up (a confirmation that came again meanwhile).
   bool AskThenBegin(const std::string& question, std::vector<ordwin::RunOrder> orders);
   // The run's next order handed to the control; false when the run has none left or the control refused it
   // (the status says "发送失败...").

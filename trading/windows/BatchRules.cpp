@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ordwin/ServerFigures.h"
 #include "road/OrderSteps.h"
 
 namespace kestro::batch {
@@ -377,15 +378,20 @@ std::vector<PreviewLine> LadderInfoLines(const LadderInfo& info) {
   constexpr double kBuyableShare = 0.9970089730807579;
   constexpr int kDefaultDecimals = 2;
   std::vector<PreviewLine> lines;
-  lines.push_back({"可用资金:", FormattedNumber("%9.2f", info.funds)});
+  const std::optional<double> funds = ordwin::KnownFigure(info.funds);
+  lines.push_back({"可用资金:", ordwin::FigureText("%9.2f", funds)});
   lines.push_back({"持股数量:", std::to_string(info.shares)});
   if (info.quote && (info.quote->nKind & kBondKindMask) == kBondKind)
     lines.push_back({"债券利息:", FormattedNumber("%5.3f", info.bondInterest * 0.0001)});
   if (info.function == kLadderBuy) {
     lines.push_back({"以委托价:", FormattedNumber("%5.4f", info.startPrice)});
-    const long long buyable =
-        info.startPrice > 0 ? static_cast<long long>(info.funds / info.startPrice * kBuyableShare) : 0;
-    lines.push_back({"可以购买:", std::to_string(buyable)});
+    std::string buyable = "0";
+    if (info.startPrice > 0) {
+      const double units = funds ? std::trunc(*funds / info.startPrice * kBuyableShare) : NAN;
+      buyable = std::isfinite(units) ? std::to_string(static_cast<long long>(std::clamp(units, 0.0, ordwin::kLargestFigure)))
+                                     : ordwin::kUnknownFigure;
+    }
+    lines.push_back({"可以购买:", buyable});
   }
   if (info.quote && info.quote->dPrices[tradectrl::kQuoteLimitUp] > 0) {
     char limits[64];

@@ -4,11 +4,25 @@
 #include <cmath>
 #include <cstdint>
 
+#include "road/OrderSteps.h"
+
 namespace kestro::multistock {
 namespace {
 
 double Bid(const VandQuote& quote, int rank) { return quote.dPrices[tradectrl::kQuoteBid1 + rank]; }
 double Ask(const VandQuote& quote, int rank) { return quote.dPrices[tradectrl::kQuoteAsk1 + rank]; }
+
+// A price a quantity can be worked out from: one an order can carry.  A quote's price may be any double (one
+// beyond a float's range arrives as infinity, a tiny one divides a total into more shares than exist).
+bool Priced(float price) { return ScaledPrice(price, kMultiStockPriceAddend).value_or(0) > 0; }
+
+// A figure truncated toward zero as a count: 0 for NaN, and no further from 0 than any money or shares can be,
+// whatever a tiny price divided it into.
+std::int64_t Truncated(double value) {
+  constexpr double kMostCount = 1e15;
+  if (std::isnan(value)) return 0;
+  return static_cast<std::int64_t>(std::clamp(std::trunc(value), -kMostCount, kMostCount));
+}
 
 // Lots of a non-negative quantity, truncated.
 int WholeLots(double quantity) {
@@ -17,19 +31,19 @@ int WholeLots(double quantity) {
 }
 
 void EqualAmountShare(double total, int priced, std::span<tagMultiStockRow> rows) {
-  const std::int64_t whole = static_cast<std::int64_t>(std::trunc(total));
+  const std::int64_t whole = Truncated(total);
   std::int64_t share = priced > 0 ? whole / priced : 0;
   std::int64_t left = priced;
   double spent = 0;
   for (tagMultiStockRow& row : rows) {
-    if (!row.bSelected || !(row.fPrice > 0)) continue;
+    if (!row.bSelected || !Priced(row.fPrice)) continue;
     const double price = row.fPrice;
-    const std::int64_t shares = static_cast<std::int64_t>(std::trunc(static_cast<double>(share) / price));
+    const std::int64_t shares = Truncated(static_cast<double>(share) / price);
     std::int64_t quantity = (shares + 49) / kLot * kLot;
     spent += static_cast<double>(quantity) * price;
     if (spent > static_cast<double>(whole)) quantity = shares / kLot * kLot;
     row.nOrderQuantity = static_cast<int>(std::clamp<std::int64_t>(quantity, 0, INT32_MAX));
-    share = left > 0 ? static_cast<std::int64_t>(std::trunc((static_cast<double>(whole) - spent) / left)) : 0;
+    share = left > 0 ? Truncated((static_cast<double>(whole) - spent) / static_cast<double>(left)) : 0;
     --left;
   }
 }
@@ -64,11 +78,11 @@ void ComputeBuyQuantities(int type, double total, int priced, std::span<tagMulti
   for (tagMultiStockRow& row : rows) {
     row.nOrderQuantity = 0;
     row.nOrdered = 0;
-    if (total > 0 && !(row.fPrice > 0)) row.bSelected = 0;
+    if (total > 0 && !Priced(row.fPrice)) row.bSelected = 0;
   }
   const auto each = [&](auto quantityOf) {
     for (tagMultiStockRow& row : rows)
-      if (row.bSelected && row.fPrice > 0) row.nOrderQuantity = quantityOf(row);
+      if (row.bSelected && Priced(row.fPrice)) row.nOrderQuantity = quantityOf(row);
   };
   switch (type) {
     case kEqualQuantity:

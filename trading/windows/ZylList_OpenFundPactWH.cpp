@@ -250,7 +250,8 @@ void CZylList_OpenFundPactWH::Add() {
   if (!ChosenAccount()) return;
   WipedRecord<tagReq_Fun1085> record;
   record.value.cOne = 1;
-  if (RunDialog(record.value)) Send(pact::kAdd, record.value);
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (asked && RunDialog(record.value)) Send(pact::kAdd, record.value, *asked);
 }
 
 void CZylList_OpenFundPactWH::Modify() {
@@ -258,7 +259,8 @@ void CZylList_OpenFundPactWH::Modify() {
   if (!row || !ChosenAccount()) return;
   WipedRecord<tagReq_Fun1085> record;
   pact::FillPactEdit(*row, pact::kModify, record.value);
-  if (RunDialog(record.value)) Send(pact::kModify, record.value);
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (asked && RunDialog(record.value)) Send(pact::kModify, record.value, *asked);
 }
 
 void CZylList_OpenFundPactWH::Delete() {
@@ -269,14 +271,16 @@ void CZylList_OpenFundPactWH::Delete() {
   char question[256];
   std::snprintf(question, sizeof question, "%s%s\n_______________________________\n%s\n", Lng("协议代码:").c_str(),
                 win::FieldText(row->szPact).c_str(), Lng("删除基金协议,请确认?").c_str());
-  if (CZylResource::ZylMessageBox(this, question, "", MB_YESNO | MB_ICONQUESTION) == IDYES)
-    Send(pact::kDelete, record.value);
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (asked && CZylResource::ZylMessageBox(this, question, "", MB_YESNO | MB_ICONQUESTION) == IDYES)
+    Send(pact::kDelete, record.value, *asked);
 }
 
-void CZylList_OpenFundPactWH::Send(Operation operation, tagReq_Fun1085& record) {
+void CZylList_OpenFundPactWH::Send(Operation operation, tagReq_Fun1085& record,
+                                   const ordwin::ConfirmedSends::Question& asked) {
   const tagAns_Fun1020_Ext* account = ChosenAccount();
   CKestro_FunView* view = FunViewOf(this);
-  if (!account || !view) return;
+  if (!account || !view || !m_confirmed.Take(asked)) return;
   // The account's block joins the record only now: the dialog never holds it.
   CopyAccountBlock(*account, record.head.account);
   record.cOperation = operation == pact::kAdd      ? tradectrl::kPactAdd

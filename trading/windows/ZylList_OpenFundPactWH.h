@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/dialog.h"
 #include "windows/KestroFundList.h"
@@ -99,13 +100,15 @@ class CZylList_OpenFundPactWH : public CKestro_FundList {
   const tagAns_Fun1084* CursorRow() const;
   // Runs the dialog on record; true with OK.
   bool RunDialog(tagReq_Fun1085& record);
-  void Send(kestro::pact::Operation operation, tagReq_Fun1085& record);
+  // The edit confirmed by the dialog or question asked, sent unless another was sent since (ConfirmedSends).
+  void Send(kestro::pact::Operation operation, tagReq_Fun1085& record, const ordwin::ConfirmedSends::Question& asked);
   // The rows of the agreement query's answer (number 0: the latest the control holds for the account).
   void ShowRows(const ordwin::AwaitedRequest& request);
   void OnEditAnswer(const ordwin::AwaitedRequest& request);
 
   ZylCtrlGroup_Item* m_buttons[kestro::pact::kOperationCount]{};
   ordwin::AwaitedRequests m_awaited;
+  ordwin::ConfirmedSends m_confirmed;
   // The number of the query sent last while it is awaited.
   ordwin::RequestKey m_query;
   CDialog_FundPactWH* m_pDialog = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ordwin/ServerFigures.h"
 #include "ordwin/ZylQueryList.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
@@ -332,8 +333,10 @@ void CZylList_SuperResourceS::DrawMoneyLine(CDC& dc, const tagAns_Fun1023_Money&
   CRect numbers(line.left + kMoneyLabelWidth, line.top, line.right, line.bottom);
   dc.Draw3dRect(&numbers, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
   std::string shown =
-      FormattedLine("可用:%12.2f    冻结:%12.2f   资产总值:%13.2f     盈亏:%+8.2f    资金账号:%s", money.dAvailable,
-                    money.dFrozen, money.dTotal, money.dProfit, win::FieldText(money.szFundAccount).c_str());
+      FormattedLine("可用:%12s    冻结:%12s   资产总值:%13s     盈亏:%8s    资金账号:%s",
+                    ordwin::FigureText("%.2f", money.dAvailable).c_str(), ordwin::FigureText("%.2f", money.dFrozen).c_str(),
+                    ordwin::FigureText("%.2f", money.dTotal).c_str(), ordwin::FigureText("%+.2f", money.dProfit).c_str(),
+                    win::FieldText(money.szFundAccount).c_str());
   dc.SetTextColor(kMoneyNumbers);
   dc.TextOut(numbers.left + 4, numbers.top + 3, shown);
   std::replace_if(

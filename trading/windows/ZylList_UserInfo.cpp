@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ordwin/ServerFigures.h"
 #include "win/textfield.h"
 #include "windows/BatchRules.h"
 #include "windows/BatchRun.h"
@@ -116,8 +117,11 @@ int CZylList_UserInfo::OnGetListItemInfo(int col, int line, int flags, char* tex
   const ZylLISTCTRL_HEAD* head = GetHeadDef(GetDisplayColumnHead(col));
   const auto* row = reinterpret_cast<const tagUserInfoRow*>(GetItemData(GetDataBufferRecord(line)));
   if (!head || !row) return answer;
-  if (head->nOffset == static_cast<int>(offsetof(tagUserInfoRow, dMoney)) && head->nKind == kZylColDouble)
-    std::snprintf(text, kZylListCellTextSize, row->dMoney > kLeastMoneyShown ? "%.2f" : "", row->dMoney);
+  if (head->nOffset == static_cast<int>(offsetof(tagUserInfoRow, dMoney)) && head->nKind == kZylColDouble) {
+    const std::optional<double> money = ordwin::KnownFigure(row->dMoney);  // the server's figure
+    const std::string shown = money && *money <= kLeastMoneyShown ? "" : ordwin::FigureText("%.2f", money);
+    win::CopyToField(text, kZylListCellTextSize, shown.c_str());
+  }
   if (head->nOffset == static_cast<int>(offsetof(tagUserInfoRow, dMoneyUsed)))
     std::snprintf(text, kZylListCellTextSize, row->dMoneyUsed > kLeastMoneyUsedShown ? "%.2f" : "", row->dMoneyUsed);
   return answer;

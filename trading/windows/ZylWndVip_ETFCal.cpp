@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ordwin/ServerFigures.h"
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
 #include "settings/KestroSettings.h"
@@ -38,11 +39,6 @@ std::string Format(const char* format, const char* label, int value) {
   std::snprintf(text, sizeof text, format, label, value);
   return text;
 }
-std::string Format(const char* format, const char* label, double value) {
-  char text[160];
-  std::snprintf(text, sizeof text, format, label, value);
-  return text;
-}
 
 std::string TwoColumnLine(std::string left, const std::string& right) {
   if (left.size() < kLeftPartWidth) left.append(kLeftPartWidth - left.size(), ' ');
@@ -71,15 +67,15 @@ std::string EtfInfoText(const ZylETFCreationRedemptionList& list, const std::str
                     Format("%s%d", "                 成份股数量: ", components)),
       TwoColumnLine(Format(" %s%d", "    最小申赎单位: ", int{list.nUnit}),
                     Format("%5s%d       ", "                    T日日期: ", int{list.nTDate})),
-      TwoColumnLine(Format(" %s%.2f", " T日预估现金余额: ", double{list.dEstimatedCash}),
+      TwoColumnLine(Format(" %s%s", " T日预估现金余额: ", ordwin::FigureText("%.2f", list.dEstimatedCash)),
                     Format("%5s%d       ", "                  T-1日日期: ", int{list.nT1Date})),
-      TwoColumnLine(Format(" %s%.2f", "现金替代比例上限: ", double{list.dCashRatioLimit}),
-                    Format("%5s%.2f", "T-1日申赎基准单位的现金余额: ", double{list.dT1CashPerUnit})),
+      TwoColumnLine(Format(" %s%s", "现金替代比例上限: ", ordwin::FigureText("%.2f", list.dCashRatioLimit)),
+                    Format("%5s%s", "T-1日申赎基准单位的现金余额: ", ordwin::FigureText("%.2f", list.dT1CashPerUnit))),
       TwoColumnLine(Format(" %s%s", "    是否发布IOPV: ", std::string(list.cPublishIopv == 1 ? "是" : "否")),
-                    Format("%5s%.2f", "      T-1日申赎基准单位净值: ", double{list.dT1NavPerUnit})),
+                    Format("%5s%s", "      T-1日申赎基准单位净值: ", ordwin::FigureText("%.2f", list.dT1NavPerUnit))),
       TwoColumnLine(
           Format(" %s%s", "        控制标志: ", std::string(list.cControl == 1 ? "可申购赎回" : "不可申购赎回")),
-          Format("%5s%.3f", "        T-1日基金的单位净值: ", double{list.dT1Nav})),
+          Format("%5s%s", "        T-1日基金的单位净值: ", ordwin::FigureText("%.3f", list.dT1Nav))),
   };
   std::string text;
   for (const std::string& line : lines) text += (text.empty() ? "" : " \n") + line;

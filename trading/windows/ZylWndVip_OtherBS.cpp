@@ -235,10 +235,13 @@ bool CZylWndVip_OtherBS::SendOtherOrder() {
   const std::string question =
       OtherOrderQuestion(m_nMode, accountText.GetString(), win::FieldText(m_form.m_szCode),
                          win::FieldText(m_form.m_Quote.szName), *quantity, static_cast<double>(*price) / ordwin::kPriceScale);
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (!asked) return false;  // an order confirmed again while its question is up asks nothing
   if (CZylResource::ZylMessageBox(this, question.c_str(), kOtherOrderConfirmCaption, kOtherOrderConfirmType) != IDYES) {
     m_form.SetFocusItem(CZylWnd_CreateBS::kItemQuantity);
     return false;
   }
+  if (!m_confirmed.Take(*asked)) return false;
   EnableOrderButton(false);
   tagReq_Fun1013 request = BuildOtherOrder(m_nMode, *account, m_form.m_Quote, m_form.m_szCode, *quantity, *price);
   const bool taken = SendToControl(*account, request);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "glancel/Glancel.h"
+#include "ordwin/ConfirmedSends.h"
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "windows/KestroTradeWnd.h"
 
@@ -103,4 +104,5 @@ class CZylWndVip_OtherBS : public CKestro_TradeWnd {
   // Makes the 1013 send block and reads its answer; its status lines come back here and are not shown.
   ordwin::Road m_road;
   ordwin::AwaitedRequests m_awaited;  // the 1013 requests in flight
+  ordwin::ConfirmedSends m_confirmed;
 };

@@ -250,7 +250,8 @@ void CZylWnd_ChanageInfo::SendModify() {
     CZylResource::ZylMessageBox(this, Lng(kNotLoadedText).c_str(), "", MB_OK);
     return;
   }
-  if (!AgreeToCut()) return;
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (!asked || !AgreeToCut()) return;  // a change confirmed again while its questions are up asks nothing
   const CustomerEdits edits{Text(kIdAddressId), Text(kAddressId), Text(kPostcodeId), Text(kPhoneId),
                             Text(kMobileId),    Text(kPagerId),   Text(kFaxId),      Text(kEmailId),
                             m_nContactMethod,   m_nContactFrequency};
@@ -262,6 +263,7 @@ void CZylWnd_ChanageInfo::SendModify() {
                 win::FieldText(account->szFundAccount).c_str());
   if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
+  if (!m_confirmed.Take(*asked)) return;
   CKestro_FunView* view = GetFunView();
   if (view)
     SendTradeRequest(*view, m_awaited, *account, kChangeRequestIndex, tradectrl::kCustomerDataChange, &change.value,

@@ -24,6 +24,7 @@
 
 #include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
@@ -114,6 +115,7 @@ class CZylWnd_ChanageInfo : public CKestro_FormWnd {
   // The account whose data came with "000", -1 while none has.
   int m_nLoadedAccount = -1;
   ordwin::AwaitedRequests m_awaited;
+  ordwin::ConfirmedSends m_confirmed;
   // The number of the chosen account's query while it is awaited.
   ordwin::RequestKey m_query;
 };

@@ -268,12 +268,14 @@ bool CZylWnd_MoneyTrans::TakePayerPassword(char* field, int size) {
 bool CZylWnd_MoneyTrans::ConfirmAndSend(int requestCode, const tagAns_Fun1020_Ext& payer, const void* record,
                                         int size) {
   const std::string question = ConfirmationText(Function(), m_nCurrency, m_dAmount);
-  if (CZylResource::ZylMessageBox(this, question.c_str(), Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) !=
-      IDYES)
+  // A transfer confirmed again while its question is up asks nothing.
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (!asked || CZylResource::ZylMessageBox(this, question.c_str(), Lng("确信吗?").c_str(),
+                                            MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return false;
-  // The transfer confirmed again while its question was up may have gone out meanwhile.
-  if (IsPending()) {
-    Status(kStatusFailed, requestCode, kOrderPendingText);
+  // One sent on another confirmation since the question was asked, answered or not, keeps this Yes from sending.
+  if (IsPending() || !m_confirmed.Take(*asked)) {
+    if (IsPending()) Status(kStatusFailed, requestCode, kOrderPendingText);
     WipePasswords();
     return false;
   }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "road/KestroFunView.h"
@@ -119,4 +120,5 @@ class CZylWnd_MoneyTrans : public CKestro_FormWnd {
   CFont m_fontTitle;
   CFont m_fontPrompt;
   ordwin::AwaitedRequests m_awaited;
+  ordwin::ConfirmedSends m_confirmed;
 };

@@ -336,7 +336,10 @@ void CZylWnd_OpenFunAccount::Open() {
   std::snprintf(question, sizeof question, "%s。\n━━━━━━━━━━━━━━━━━\n%s: %s %s\n　　%s\n━━━━━━━━━━━━━━━━━",
                 Lng("请确信您的委托").c_str(), Lng("基金公司").c_str(), win::FieldText(company.szCompany).c_str(),
                 win::FieldText(company.szCompanyName).c_str(), Lng("开户").c_str());
-  if (CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (!asked ||  // an opening confirmed again while its question is up asks nothing
+      CZylResource::ZylMessageBox(this, question, Lng("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES ||
+      !m_confirmed.Take(*asked))
     return;
   SendTradeRequest(*view, m_awaited, *holders.first, kAccountIndex, tradectrl::kFundAccountOpen, &request.value,
                    sizeof request.value);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "road/OrderSteps.h"
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "windows/FundInfo.h"
@@ -118,6 +119,7 @@ class CZylWnd_OpenFunAccount : public CKestro_FormWnd {
   kestro::WipedRecord<tagAns_Fun1005> m_customer;
   std::vector<tagAns_Fun1079_Company> m_companies;
   ordwin::AwaitedRequests m_awaited;
+  ordwin::ConfirmedSends m_confirmed;
   // The number of the risk check "开户" sent last, while it is awaited.
   ordwin::RequestKey m_riskCheck;
 };

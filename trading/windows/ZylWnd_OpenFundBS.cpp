@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "ordwin/ServerFigures.h"
 #include "road/KestroFunView.h"
 #include "road/OrderSteps.h"
 #include "session/ZylWnd_TreeGroup.h"
@@ -277,12 +278,6 @@ COLORREF TitleColour(int function) {
   }
 }
 
-std::string TwoDecimals(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  return text;
-}
-
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CZylWnd_OpenFundBS, CKestro_FormWnd)
@@ -503,8 +498,8 @@ void CZylWnd_OpenFundBS::ReadQuote(const ordwin::AwaitedRequest& request) {
   tagAns_Fun1082 quote{};
   if (ordwin::ReadAnswerOf(*view, request, 0, &head, sizeof quote, &quote, 1) <= 0) return;
   if (!IsAnswerSucceeded(head)) return;
-  SetRowText(kRowAvailable, TwoDecimals(quote.dAvailable));
-  SetRowText(kRowRedeemable, TwoDecimals(quote.dRedeemable));
+  SetRowText(kRowAvailable, ordwin::FigureText("%.2f", quote.dAvailable));
+  SetRowText(kRowRedeemable, ordwin::FigureText("%.2f", quote.dRedeemable));
   m_cRiskMatch = quote.cRiskMatch;
   m_bQuoteRead = true;
   Invalidate();
@@ -602,7 +597,10 @@ bool CZylWnd_OpenFundBS::CheckOrder() {
 }
 
 void CZylWnd_OpenFundBS::PlaceOrder() {
-  if (!m_form) return;
+  // An order confirmed again while its questions are up (Enter pressed twice, the second posted as a command
+  // before the first question came up) asks nothing and sends nothing.
+  const std::optional<ordwin::ConfirmedSends::Question> asked = m_confirmed.Ask();
+  if (!m_form || !asked) return;
   if (IsOrderPending()) {
     // One order at a time: a second press goes out only once the first is answered or timed out.
     if (const FundFunction* function = Function()) Status(kStatusFailed, function->request, kOrderPendingText);
@@ -614,7 +612,7 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
     m_form->SetFocusItem(m_values[kRowAmount], 1);
     return;
   }
-  if (!AskRiskFirst() || !CheckOrder()) return;
+  if (!asked || !AskRiskFirst() || !CheckOrder()) return;
   const FundFunction* function = Function();
   CKestro_FunView* view = GetFunView();
   if (!function) {
@@ -636,8 +634,9 @@ void CZylWnd_OpenFundBS::PlaceOrder() {
       CZylResource::ZylMessageBox(this, ConfirmationText(*function, choice).c_str(), Lng("确信吗?").c_str(),
                                   MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  // The order confirmed again while its question was up may have gone out meanwhile.
+  // The order confirmed again while its questions were up may have gone out meanwhile, answered or not.
   if (IsOrderPending()) return Status(kStatusFailed, function->request, kOrderPendingText);
+  if (!m_confirmed.Take(*asked)) return;
   m_orderRequest = SendTradeRequest(*view, m_awaited, *choice.holder, 0, function->request, record.value, size);
 }
 

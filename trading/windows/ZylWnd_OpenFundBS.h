@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 #include "win/gdi_classes.h"
 #include "road/KestroFunView.h"
@@ -211,6 +212,7 @@ class CZylWnd_OpenFundBS : public CKestro_FormWnd {
   kestro::fund::FundInfo m_info;
   std::vector<tagAns_Fun1079_Fund> m_companyFunds;
   ordwin::AwaitedRequests m_awaited;
+  ordwin::ConfirmedSends m_confirmed;
   // The numbers of the chosen account's fund information query and of the order, while they are awaited.
   ordwin::RequestKey m_fundInfo;
   ordwin::RequestKey m_orderRequest;

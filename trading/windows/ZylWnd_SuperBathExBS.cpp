@@ -248,9 +248,11 @@ void CZylWnd_SuperBathExBS::Confirm() {
     std::strncpy(holderCodes[i].data(), round[i].holderCode, holderCodes[i].size());
     round[i].holderCode = holderCodes[i].data();
   }
-  if (CZylResource::ZylMessageBox(this, text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
+  const std::optional<ordwin::OrderRun::Question> asked = m_run.Ask();
+  if (!asked ||
+      CZylResource::ZylMessageBox(this, text, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES)
     return;
-  if (SaysBusy() || !m_run.Begin()) return;
+  if (m_run.BegunSince(*asked) || SaysBusy() || !m_run.Begin(*asked)) return;
   const OrderTerms terms{stock.c_str(), IsBuy(strategy) ? 'B' : 'S', 0, *scaled, BatchKind(strategy),
                          OrderTimeNow()};
   if (SendBatchRound(*GetFunView(), *session, round, limit, terms, m_run)) {

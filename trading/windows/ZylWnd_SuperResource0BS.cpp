@@ -465,8 +465,11 @@ void CZylWnd_SuperResource0BS::Notice(const std::string& text, UINT focusId) {
 }
 
 void CZylWnd_SuperResource0BS::Confirm() {
+  // No second question while this window's is up: a confirmation that came again meanwhile (Enter pressed
+  // twice, the second posted before the question came up) asks nothing.
+  const std::optional<ordwin::OrderRun::Question> asked = m_run.Ask();
   CZylWnd_TreeGroup* session = GetCurSession();
-  if (!session) return;
+  if (!asked || !session) return;
   if (m_run.IsBusy()) return ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
   m_form.UpdateData(TRUE);
   ComputeQuantities();
@@ -496,15 +499,16 @@ void CZylWnd_SuperResource0BS::Confirm() {
   };
   const bool yes =
       CZylResource::ZylMessageBox(this, question, BatchText("确信吗?").c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES;
-  // The batch confirmed again while this question was up may have begun meanwhile: it is left to go on whole.
-  if (!yes || m_run.IsBusy()) {
+  // A batch begun while this question was up, gone already or not, is left to go on whole, and this Yes sends
+  // nothing.
+  if (!yes || m_run.BegunSince(*asked) || m_run.IsBusy()) {
     wipePlan();
-    if (yes) ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
+    if (yes && m_run.IsBusy()) ShowStatus(kStatusFailed, BatchText(kOrderPendingText));
     return;
   }
   MarkRows(planned);
   ordwin::WipeBytes(planned.data(), planned.size() * sizeof(tagMultiStockRow));
-  if (m_run.Begin(std::move(orders)) && SendNext()) return;
+  if (m_run.Begin(*asked, std::move(orders)) && SendNext()) return;
   m_run.Stop();
   CZylResource::ZylMessageBox(this, BatchText("不能发送委托请求\n请设置合适的股票").c_str(), BatchText("失败").c_str(),
                               MB_ICONERROR);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "FormTexts.h"
+#include "ordwin/ServerFigures.h"
 #include "win/textfield.h"
 
 using namespace ordwin;
@@ -53,7 +54,7 @@ ShownAnswer ReadAccountFormAnswer(RequestChannel& channel, const AwaitedRequest&
   char text[96] = "";
   switch (request.requestCode) {
     case tradectrl::kBankBalance:
-      std::snprintf(text, sizeof text, "银行余额: %.2f", static_cast<double>(answer.dBankBalance));
+      std::snprintf(text, sizeof text, "银行余额: %s", FigureText("%.2f", answer.dBankBalance).c_str());
       break;
     case tradectrl::kBankTransfer:
       std::snprintf(text, sizeof text, "转账成功，流水号: %s", win::FieldText(answer.szSerial).c_str());
@@ -139,6 +140,10 @@ const char* CZylWnd_BankZZ::EntriesRefusal() {
 }
 
 BOOL CZylWnd_BankZZ::SendBankRequest() {
+  if (m_nMode != kBalance && RefusedWhileAwaited(tradectrl::kBankTransfer)) {
+    ClearPasswords();
+    return FALSE;
+  }
   tagReq_Fun1042 request{};
   const char* refusal = EntriesRefusal();
   if (!refusal && !ReadPassword(*m_pBankPassword, request.szBankPassword, sizeof request.szBankPassword))
@@ -257,6 +262,7 @@ void CZylWnd_DirectFun::OnCommand(UINT id) {
 }
 
 BOOL CZylWnd_DirectFun::SendRepayment() {
+  if (RefusedWhileAwaited(tradectrl::kMarginRepay)) return FALSE;
   if (!GetCtrlGroup().UpdateData(TRUE) || m_dAmount <= 0) {
     Refuse(kBadAmountText);
     return FALSE;
@@ -327,10 +333,7 @@ void CZylWnd_ACCCodeInfo::OnAnswer(int requestCode, int accountIndex) {
 void CZylWnd_ACCCodeInfo::ShowMoney() {
   if (!m_pValues[0]) return;
   const double values[] = {m_money.dAvailable, m_money.dTotal, m_money.dProfit, m_money.dFrozen};
-  for (std::size_t index = 0; index < std::size(values); ++index) {
-    char text[32] = "";
-    if (m_bMoney) std::snprintf(text, sizeof text, "%.2f", values[index]);
-    m_pValues[index]->text = text;
-  }
+  for (std::size_t index = 0; index < std::size(values); ++index)
+    m_pValues[index]->text = m_bMoney ? FigureText("%.2f", values[index]) : "";
   Invalidate();
 }

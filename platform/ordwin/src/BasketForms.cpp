@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 
 #include "FormTexts.h"
 #include "ordwin/OrderEntry.h"
+#include "ordwin/ServerFigures.h"
 #include "ordwin/ZylQueryList.h"
 #include "ordwin/ZylWnd_CreateBS.h"
 #include "win/clock.h"
@@ -75,11 +77,11 @@ std::vector<tag_ETFMuster> Bounded(const tag_ETFMuster* records, int count) {
   return {records, records + std::min(count, kMaxComponents)};
 }
 
-std::string Formatted(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
+// A figure of the server's answers or of a quote, NaN when it is not one (KnownFigure): every sum made with it
+// is then unknown, and is shown so (Formatted).
+double Figure(double value) { return KnownFigure(value).value_or(std::numeric_limits<double>::quiet_NaN()); }
+
+std::string Formatted(const char* format, double value) { return FigureText(format, value); }
 
 }  // namespace
 
@@ -245,7 +247,7 @@ BOOL CZylWnd_ETFBS::SendBasketOrder() {
     Refuse(refusal);
     return FALSE;
   }
-  m_run.Begin(std::move(orders));
+  m_run.BeginUnasked(std::move(orders));
   SendNextOrder();
   return m_run.IsAwaiting();
 }
@@ -365,8 +367,8 @@ double CZylWnd_CombBS::OnCalculateUseFun(const tag_ETFMuster* records, int count
   GetCtrlGroup().UpdateData(TRUE);
   double needed = 0;
   for (const tag_ETFMuster& component : Bounded(records, count))
-    needed += component.cCashFlag == '2' ? component.dCashAmount
-                                         : component.nQuantity * PriceOf(component, m_nPriceType);
+    needed += component.cCashFlag == '2' ? Figure(component.dCashAmount)
+                                         : component.nQuantity * Figure(PriceOf(component, m_nPriceType));
   needed *= m_dUnits;
   if (m_pNeeded) {
     m_pNeeded->text = Formatted("%.2f", needed);
@@ -415,6 +417,7 @@ void CZylWnd_ETFSGSH::OnCommand(UINT id) {
 }
 
 BOOL CZylWnd_ETFSGSH::SendCreationRedemption() {
+  if (RefusedWhileAwaited(tradectrl::kEtfCreation)) return FALSE;
   const std::string code = m_pCode ? EditText(*m_pCode) : "";
   if (code.size() != kFundCodeLength) {
     Refuse(kBadFundCodeText);
@@ -569,11 +572,11 @@ CZylWnd_ShowCalInfo::Side CZylWnd_ShowCalInfo::Basket(bool buying) const {
   Side side;
   for (const tag_ETFMuster& component : m_components) {
     if (component.cCashFlag == '2') {
-      side.value += component.dCashAmount;
+      side.value += Figure(component.dCashAmount);
       continue;
     }
     const double value =
-        component.nQuantity * PriceOf(component, buying ? tradectrl::kMusterAsk1 : tradectrl::kMusterBid1);
+        component.nQuantity * Figure(PriceOf(component, buying ? tradectrl::kMusterAsk1 : tradectrl::kMusterBid1));
     side.value += value;
     side.fees += TradeFee(value, buying, component.nQuantity);
   }
@@ -586,13 +589,13 @@ void CZylWnd_ShowCalInfo::OnSetCalETFInfo() {
   if (!m_components.empty()) {
     const bool premium = m_strChoice == kArbitragePremium;
     const Side basket = Basket(premium);
-    const double fund = m_list.nUnit * m_dFundPrice;
+    const double fund = m_list.nUnit * Figure(m_dFundPrice);
     // The fund's own leg pays commission only.
     const double fundFee = fund > 0 ? std::max<double>(GetFeeSlot(kMinFee), fund * GetFeeSlot(premium ? kSellFee : kBuyFee) /
                                                                                   kPerMilleTenths)
                                     : 0;
     const double unitFee = fund * GetFeeSlot(premium ? kCreationFee : kRedemptionFee) / kPerMilleTenths;
-    const double cash = m_list.dEstimatedCash;
+    const double cash = Figure(m_list.dEstimatedCash);
     m_dProfit = premium ? fund - fundFee - basket.value - basket.fees - cash - unitFee
                         : basket.value - basket.fees + cash - fund - fundFee - unitFee;
     m_lines = {

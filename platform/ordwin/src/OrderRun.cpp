@@ -16,17 +16,31 @@ void OrderRun::WipeOrders() {
   m_orders.clear();
 }
 
-bool OrderRun::Begin(std::vector<RunOrder> orders) {
+bool OrderRun::Begin(const Question& asked, std::vector<RunOrder> orders) {
+  if (IsAwaiting() || !m_begun.Take(asked)) {
+    WipeBytes(orders.data(), orders.size() * sizeof(RunOrder));
+    return false;
+  }
+  Start(std::move(orders));
+  return true;
+}
+
+bool OrderRun::BeginUnasked(std::vector<RunOrder> orders) {
   if (IsAwaiting()) {
     WipeBytes(orders.data(), orders.size() * sizeof(RunOrder));
     return false;
   }
+  m_begun.TakeUnasked();
+  Start(std::move(orders));
+  return true;
+}
+
+void OrderRun::Start(std::vector<RunOrder> orders) {
   WipeOrders();
   m_orders = std::move(orders);
   m_nNext = m_nSent = m_nTaken = m_nAccepted = m_nRejected = 0;
   m_indexes.clear();
   m_bActive = true;
-  return true;
 }
 
 std::optional<OrderRun::Handed> OrderRun::SendNext(RequestChannel& channel) {

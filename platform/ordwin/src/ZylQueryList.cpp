@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 
+#include "ordwin/ServerFigures.h"
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
 
@@ -17,7 +19,7 @@ constexpr char kBuyText[] = "买入";
 constexpr char kSellText[] = "卖出";
 constexpr const char* kBoardTexts[] = {"深A", "沪A", "三板"};
 constexpr char kQueryDoneText[] = "查询完毕";
-constexpr char kMoneyFormat[] = "资金余额:%.2f  可用资金:%.2f  总资产:%.2f";
+constexpr char kMoneyFormat[] = "资金余额:%s  可用资金:%s  总资产:%s";
 
 // A definition reads its whole field inside the row.
 bool FitsRow(const ZylLISTCTRL_HEAD& head, int rowSize) {
@@ -294,9 +296,12 @@ void CZylList_HoldStock::OnRowsRead(int accountIndex, short number, const tagTra
       GetRoad().Read(account->nConnectID, 0, tradectrl::kHoldingsQuery, 0, nullptr, sizeof m_money, &m_money, 1,
                      number) < 1)
     return;
+  const std::optional<double> total = KnownFigure(m_money.dTotal);
+  const std::optional<double> frozen = KnownFigure(m_money.dFrozen);
+  const std::optional<double> balance = total && frozen ? std::optional(*total - *frozen) : std::nullopt;
   char title[128];
-  std::snprintf(title, sizeof title, kMoneyFormat, m_money.dTotal - m_money.dFrozen, m_money.dAvailable,
-                m_money.dTotal);
+  std::snprintf(title, sizeof title, kMoneyFormat, FigureText("%.2f", balance).c_str(),
+                FigureText("%.2f", m_money.dAvailable).c_str(), FigureText("%.2f", total).c_str());
   SetListTitle(title);
 }
 
@@ -385,7 +390,12 @@ int CZylList_Order::CancelSelected() {
     char question[160];
     std::snprintf(question, sizeof question, kCancelQuestion, win::FieldText(order.szStock).c_str(),
                   win::FieldText(order.szStockName).c_str(), win::FieldText(order.szContract).c_str());
+    // Cancels confirmed again while a question of the list is up ask nothing; and once any went since this
+    // question was asked, this Yes and those after it send none.
+    const std::optional<ConfirmedSends::Question> asked = m_confirmedCancels.Ask();
+    if (!asked) break;
     if (CZylResource::ZylMessageBox(this, question, kCancelCaption, MB_YESNO) != IDYES) continue;
+    if (!m_confirmedCancels.Take(*asked)) break;
     for (int index = 0; index < m_accounts.Count(); ++index) {
       const tagAns_Fun1020_Ext& account = *m_accounts.At(index);
       if (win::FieldText(account.szFundAccount) != win::FieldText(order.szFundAccount)) continue;

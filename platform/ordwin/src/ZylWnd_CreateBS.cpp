@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
 #include "FormTexts.h"
 #include "ordwin/OrderEntry.h"
+#include "ordwin/ServerFigures.h"
 #include "win/clock.h"
 #include "win/textfield.h"
 #include "zylfc/ZylResource.h"
@@ -40,8 +42,8 @@ constexpr char kBadCodeText[] = "请输入正确的证券代码";
 constexpr char kUnknownStockText[] = "证券代码不存在";
 constexpr char kBadPriceText[] = "委托价格无效";
 constexpr char kBadQuantityText[] = "委托数量无效";
-constexpr char kAvailableBuyFormat[] = "可用资金:%.2f  最大可买:%d";
-constexpr char kAvailableSellFormat[] = "可卖数量:%d";
+constexpr char kAvailableBuyFormat[] = "可用资金:%s  最大可买:%s";
+constexpr char kAvailableSellFormat[] = "可卖数量:%s";
 constexpr char kQuoteFormat[] = "%s  最新:%.3f";
 
 std::string EntryText(const CWnd& entry) {
@@ -286,11 +288,13 @@ BOOL CZylWnd_CreateBS::OnRequeBSData() {
   return sent;
 }
 
-int CZylWnd_CreateBS::AvailableQuantity() const {
+std::optional<int> CZylWnd_CreateBS::AvailableQuantity() const {
   const int shares = m_Available.nShares;  // a packed record's field, read by value
   if (IsSell(m_cSide)) return std::max(0, shares);
-  if (m_dPrice <= 0 || m_Available.dAvailable <= 0) return 0;
-  return static_cast<int>(std::floor(m_Available.dAvailable / m_dPrice / kLot)) * kLot;
+  if (!(m_dPrice > 0)) return 0;
+  const auto bought = UnitsBought(KnownFigure(m_Available.dAvailable), m_dPrice, kLot, INT32_MAX);
+  if (!bought) return std::nullopt;
+  return static_cast<int>(*bought);
 }
 
 void CZylWnd_CreateBS::OnGetHoldInfo() {
@@ -370,6 +374,9 @@ bool CZylWnd_CreateBS::Confirm(std::int32_t price, std::int32_t quantity) {
 int CZylWnd_CreateBS::OnOrderCommand() {
   if (CWnd* parent = GetParent())
     if (parent->SendMessage(kProcessorMessage, static_cast<WPARAM>(kProcessorOrderCommand), 0)) return 0;
+  // The order confirmed again while its question is up (Enter pressed twice) asks nothing.
+  const std::optional<OrderRun::Question> asked = m_run.Ask();
+  if (!asked) return 0;
   if (m_run.IsBusy()) {
     Refuse(kOrderPendingText);
     return 0;
@@ -385,8 +392,8 @@ int CZylWnd_CreateBS::OnOrderCommand() {
     WipeBytes(planned.data(), planned.size() * sizeof(RunOrder));
     return 0;
   }
-  // The order confirmed again while its question was up may have begun a run meanwhile.
-  if (!m_run.Begin(std::move(planned))) {
+  // A run begun while the question was up, gone already or not, keeps this Yes from sending.
+  if (!m_run.Begin(*asked, std::move(planned))) {
     Refuse(kOrderPendingText);
     return 0;
   }
@@ -519,10 +526,13 @@ void CZylWnd_CreateBS::OnPaint() {
                   m_Quote.dPrices[tradectrl::kQuoteLast]);
   dc.SetTextColor(kTextColor);
   dc.TextOut(kMargin, kMargin + 2 * kRowHeight + 3, line);
+  const std::optional<int> available = AvailableQuantity();
+  const std::string quantity = available ? std::to_string(*available) : kUnknownFigure;
   if (IsSell(m_cSide)) {
-    std::snprintf(line, sizeof line, kAvailableSellFormat, AvailableQuantity());
+    std::snprintf(line, sizeof line, kAvailableSellFormat, quantity.c_str());
   } else {
-    std::snprintf(line, sizeof line, kAvailableBuyFormat, m_Available.dAvailable, AvailableQuantity());
+    std::snprintf(line, sizeof line, kAvailableBuyFormat, FigureText("%.2f", m_Available.dAvailable).c_str(),
+                  quantity.c_str());
   }
   dc.TextOut(kMargin, kMargin + 5 * kRowHeight + 3, line);
 }

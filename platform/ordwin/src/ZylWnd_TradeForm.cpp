@@ -205,6 +205,12 @@ bool CZylWnd_TradeForm::SendRecord(int requestCode, void* record, int size) {
   return sent;
 }
 
+bool CZylWnd_TradeForm::RefusedWhileAwaited(int requestCode) {
+  if (!m_road.IsWaiting(requestCode, m_nAccountIndex)) return false;
+  Refuse(kOrderPendingText);
+  return true;
+}
+
 int CZylWnd_TradeForm::ReadAnswer(int requestCode, int accountIndex, int setNumber, tagTradeAnsHead* head,
                                   int recordSize, void* destination, int most) const {
   const tagAns_Fun1020_Ext* account = m_holders.At(accountIndex);

@@ -11,7 +11,7 @@ using tradectrl::kOrder;
 
 TEST(OrderRunKeyTest, OneNumberOnTwoConnectionsIsTwoOrdersEachAnsweredOnce) {
   ordwin::OrderRun run;
-  ASSERT_TRUE(run.Begin());
+  ASSERT_TRUE(run.BeginUnasked({}));
   run.CountSend(ordwin::OrderSentNow(1, 0, 7));
   run.CountSend(ordwin::OrderSentNow(2, 0, 7));
   EXPECT_EQ(run.Sent(), 2);

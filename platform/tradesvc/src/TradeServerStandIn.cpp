@@ -244,6 +244,9 @@ void TradeServerStandIn::Handle(Connection& connection, RequestFrame request) {
     if (script.fate == ScriptedFate::Unanswered) return;
     answer = script.fate == ScriptedFate::Refused ? Refusal(request, script.code, script.message)
                                                   : Answer(connection, request);
+    const auto alteration = m_alterations.find(request.requestCode);
+    if (script.fate != ScriptedFate::Refused && alteration != m_alterations.end())
+      for (AnswerSet& set : answer.sets) alteration->second(set);
     if (script.fate == ScriptedFate::Held) {
       for (const auto& held : m_connections)
         if (held.get() == &connection) m_held.push_back({held, std::move(answer)});
@@ -296,6 +299,14 @@ int TradeServerStandIn::ConnectionCount() const {
 void TradeServerStandIn::Script(int requestCode, ScriptedAnswer answer) {
   std::lock_guard lock(m_mutex);
   m_scripts[requestCode] = std::move(answer);
+}
+
+void TradeServerStandIn::Alter(int requestCode, std::function<void(AnswerSet&)> alter) {
+  std::lock_guard lock(m_mutex);
+  if (alter)
+    m_alterations[requestCode] = std::move(alter);
+  else
+    m_alterations.erase(requestCode);
 }
 
 void TradeServerStandIn::ReleaseHeld(std::size_t most) {

@@ -11,6 +11,8 @@
 #include "win/expect.h"
 #include "win/input.h"
 #include "win/log.h"
+#include "win/msgbox.h"
+#include "win/uidriver.h"
 #include "window_journal.h"
 
 namespace {
@@ -169,6 +171,126 @@ TEST(WindowInput, PreTranslateMessageTakesAKeyBeforeTheFocusWindow) {
                                         "edit char 208"}));
   edit.EnableWindow(FALSE);
   EXPECT_FALSE(win::PressKey(edit, VK_RETURN));
+}
+
+// A form that asks a question before it acts, as an order form does: on Enter (taken before its controls see
+// it) or on a click of its button.
+class CAskingForm : public CJournalWnd {
+ public:
+  using CJournalWnd::CJournalWnd;
+  std::vector<int> answers;  // one per question asked
+
+  void Ask() { answers.push_back(MessageBoxA(m_hWnd, "send?", "form", MB_YESNO)); }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message != WM_KEYDOWN || msg->wParam != VK_RETURN) return FALSE;
+    Ask();
+    return TRUE;
+  }
+};
+
+class CAskingButton : public CJournalWnd {
+ public:
+  CAskingButton(Journal& journal, CAskingForm& form) : CJournalWnd(journal), m_form(form) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_LBUTTONUP) m_form.Ask();
+    return CJournalWnd::WindowProc(message, wParam, lParam);
+  }
+  CAskingForm& m_form;
+};
+
+// Input queued while the form is busy is read by the question's modal loop: a key goes to the window with the
+// focus then (the question), a click on the form goes nowhere, as the question disabled the form.  Never does
+// the disabled form take either and ask again over its own question.
+TEST(WindowInput, InputQueuedBeforeAQuestionGoesToTheQuestionOrNowhere) {
+  const struct {
+    const char* name;
+    std::function<void(HWND button)> queue;  // after the Enter that asks
+    std::vector<int> answers;
+    Lines formHeard;  // what the form and its controls heard after the first Enter
+  } cases[] = {
+      {"Enter again: the question's default button", [](HWND) { win::QueueKeyPress(VK_RETURN); }, {IDYES}, {}},
+      {"N: the question's No", [](HWND) { win::QueueKeyPress('N'); }, {IDNO}, {}},
+      {"a click on the form's button goes nowhere",
+       [](HWND button) {
+         PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         PostMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+       },
+       {IDYES},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::UiDriver::Instance().Reset();
+    Journal journal;
+    CAskingForm form{journal};
+    CAskingButton button{journal, form};
+    CJournalWnd edit{journal};
+    ASSERT_TRUE(form.Make("form", WS_VISIBLE, RECT{0, 0, 200, 100}));
+    ASSERT_TRUE(edit.Make("edit", WS_VISIBLE, RECT{0, 0, 50, 20}, &form, 1));
+    ASSERT_TRUE(button.Make("button", WS_VISIBLE, RECT{60, 0, 100, 20}, &form, 2));
+    edit.SetFocus();
+    journal.Heard({});
+    ASSERT_TRUE(win::QueueKeyPress(VK_RETURN));
+    c.queue(button.m_hWnd);
+    win::PumpMessages();
+    EXPECT_EQ(form.answers, c.answers);
+    EXPECT_EQ(journal.Heard({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN}), c.formHeard);
+    form.DestroyWindow();
+  }
+  win::UiDriver::Instance().Reset();
+}
+
+// A control of the form held the mouse when the question came up (a flat button tracking the hover): the form
+// disabled takes the mouse from it, as a disabled window holds no capture, and the user's click answers.
+TEST(WindowInput, AQuestionTakesAClickWhileAControlOfItsOwnerHeldTheMouse) {
+  win::UiDriver::Instance().Reset();
+  Journal journal;
+  CAskingForm form{journal};
+  CJournalWnd hover{journal};
+  ASSERT_TRUE(form.Make("form", WS_VISIBLE, RECT{0, 0, 200, 100}));
+  ASSERT_TRUE(hover.Make("hover", WS_VISIBLE, RECT{0, 0, 50, 20}, &form, 1));
+  hover.SetCapture();
+  journal.Heard({});
+  win::UiDriver::Instance().ExpectMessageBox(IDNO);  // not the default button a box left unanswered ends with
+  form.Ask();
+  EXPECT_EQ(form.answers, std::vector<int>{IDNO});
+  EXPECT_EQ(journal.Heard({WM_CAPTURECHANGED}), Lines{"hover capturechanged to -"});
+  form.DestroyWindow();
+  win::UiDriver::Instance().Reset();
+}
+
+// A window that hands the focus on when a key goes down in it, as an entry that picks from its list on Enter and
+// the form moves on to the next entry.
+class CHandingOnWnd : public CJournalWnd {
+ public:
+  CHandingOnWnd(Journal& journal, CWnd& next) : CJournalWnd(journal), m_next(next) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const LRESULT result = CJournalWnd::WindowProc(message, wParam, lParam);
+    if (message == WM_KEYDOWN) m_next.SetFocus();
+    return result;
+  }
+  CWnd& m_next;
+};
+
+// The character TranslateMessage makes of a key is posted to the key's own window, not typed input: it stays
+// there when that window moved the focus on the key.
+TEST(WindowInput, AKeysCharacterStaysWithTheKeysWindowWhenTheKeyMovedTheFocus) {
+  Journal journal;
+  CJournalWnd top{journal}, next{journal};
+  CHandingOnWnd entry{journal, next};
+  ASSERT_TRUE(top.Make("top", WS_VISIBLE, RECT{0, 0, 200, 100}));
+  ASSERT_TRUE(entry.Make("entry", WS_VISIBLE, RECT{0, 0, 50, 20}, &top, 1));
+  ASSERT_TRUE(next.Make("next", WS_VISIBLE, RECT{60, 0, 100, 20}, &top, 2));
+  entry.SetFocus();
+  journal.Heard({});
+  ASSERT_TRUE(win::QueueKeyPress('A'));
+  win::PumpMessages();
+  EXPECT_EQ(journal.Heard({WM_KEYDOWN, WM_CHAR}), (Lines{"entry keydown 65", "entry char 97"}));
+  top.DestroyWindow();
 }
 
 // A control that keeps some of its notifications to itself.

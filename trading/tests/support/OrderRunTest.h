@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -169,6 +170,18 @@ class OrderRunTest : public QuotedRoadTest {
     road_->HandleReady();
   }
   std::string Status() const { return win::FieldText(road_->Session().m_Status.szText); }
+  // The requests of the code the server got.
+  std::size_t SentOf(int requestCode) const {
+    const std::vector<tradesvc::TradeCall> calls = road_->Server().Calls();
+    return static_cast<std::size_t>(
+        std::ranges::count_if(calls, [&](const tradesvc::TradeCall& call) { return call.requestCode == requestCode; }));
+  }
+  // The questions (Yes/No boxes) shown since the driver was reset.
+  static std::size_t Questions() {
+    const std::vector<win::UiRecord> boxes = win::UiDriver::Instance().Records(win::UiKind::MessageBox);
+    return static_cast<std::size_t>(
+        std::ranges::count_if(boxes, [](const win::UiRecord& box) { return (box.type & MB_TYPEMASK) == MB_YESNO; }));
+  }
 };
 
 }  // namespace kestrotest

@@ -138,7 +138,8 @@ class CZylWnd_CombBS : public CZylWnd_ETFBS {
 
   void CreateControl() { CZylWnd_ETFBS::CreateControl(m_nMode == 1 ? 'S' : 'B'); }
   using CZylWnd_ETFBS::CreateControl;
-  // The money count component records need at the form's price type for m_dUnits baskets, shown.
+  // The money count component records need at the form's price type for m_dUnits baskets, shown; NaN, and shown
+  // as unknown, when a price or cash amount it needs is not a figure (ordwin::KnownFigure).
   double OnCalculateUseFun(const tag_ETFMuster* records, int count);
   int m_nMode = 0;
 
@@ -240,7 +241,8 @@ class CZylWnd_ShowCalInfo : public CWnd {
   // Works the figures out into the lines and shows them.
   void OnSetCalETFInfo();
   const std::vector<std::string>& Lines() const { return m_lines; }
-  // The result of the last working out: the profit of one creation unit (negative: a loss).
+  // The result of the last working out: the profit of one creation unit (negative: a loss); NaN, and shown as
+  // unknown, when a figure it needs is not one (ordwin::KnownFigure).
   double Profit() const { return m_dProfit; }
 
  protected:

@@ -9,8 +9,12 @@
 // the answer to the one before has come), or sends its orders itself and counts each (CountSend).  A stopped
 // run sends nothing more; the order it has in flight is still its own, so its answer reaches the row it was
 // sent for, and no new run begins before that answer has come or the order was given up at its time-out: a
-// window never has two orders of its runs in flight one after another.  An order given up is counted
-// rejected; one whose answer was already in when it was to be given up stays the run's and is read as any.
+// window never has two orders of its runs in flight one after another.  An order given up is counted rejected;
+// one whose answer was already in when it was to be given up stays the run's and is read as any.
+//
+// A run begins on the Yes of its window's question (Ask, Begin; ordwin::ConfirmedSends): the window asks no
+// second question while one is up, and a Yes is refused once a run of the window began after its question was
+// asked, however fast the server answered that run.  One confirmation, one question, one run.
 //
 // Order records hold the account's password: every copy the run keeps is wiped when the run is replaced or
 // goes.
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "ordwin/AwaitedRequests.h"
+#include "ordwin/ConfirmedSends.h"
 #include "tradectrl/TradeRecords.h"
 
 namespace ordwin {
@@ -46,9 +51,17 @@ class OrderRun {
   OrderRun(const OrderRun&) = delete;
   OrderRun& operator=(const OrderRun&) = delete;
 
-  // A new run of orders (none for a window that sends its own), active, nothing sent.  False, and the run
-  // before is kept, while that one still awaits an answer.
-  bool Begin(std::vector<RunOrder> orders = {});
+  // The question a window asks before it begins a run (ConfirmedSends::Ask): none while another is up.
+  using Question = ConfirmedSends::Question;
+  std::optional<Question> Ask() { return m_begun.Ask(); }
+  // A run of this window began after the question was asked.
+  bool BegunSince(const Question& asked) const { return m_begun.TakenSince(asked); }
+  // A new run of orders (none for a window that sends its own), active, nothing sent, on the Yes of the
+  // question.  False, and the run before is kept, while that one still awaits an answer or when it began after
+  // the question was asked: the Yes belongs to a plan that is no longer the window's latest.
+  bool Begin(const Question& asked, std::vector<RunOrder> orders = {});
+  // The same for a window that asks no question before its run (the basket form).
+  bool BeginUnasked(std::vector<RunOrder> orders);
   // The run sends nothing more; the answer of its order in flight is still its own.
   void Stop() { m_bActive = false; }
   bool IsActive() const { return m_bActive; }
@@ -99,8 +112,10 @@ class OrderRun {
 
  private:
   void WipeOrders();
+  void Start(std::vector<RunOrder> orders);
 
   bool m_bActive = false;
+  ConfirmedSends m_begun;  // the runs begun, each on its question's Yes
   std::vector<RunOrder> m_orders;
   int m_nNext = 0;
   int m_nSent = 0;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ordwin/ConfirmedSends.h"
 #include "ordwin/OrdwinRoad.h"
 #include "ordwin/QueryRows.h"
 #include "win/button.h"
@@ -203,6 +204,7 @@ class CZylList_Order : public CZylList_Query {
   CButton m_btnCancel;
   CButton m_btnRefresh;
   CRect m_rcButtons;
+  ordwin::ConfirmedSends m_confirmedCancels;
 };
 
 namespace ordwin {

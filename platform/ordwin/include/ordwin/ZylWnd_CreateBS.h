@@ -16,6 +16,7 @@
 // Owner thread: the host's user-interface thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,10 @@ class CZylWnd_CreateBS : public CWnd, public CZylDataChannelCtrl {
   // The form goes: the orders of its run still in flight, which it awaits no more, for another to show their
   // answers (ordwin::OrderRun::HandOver).
   std::vector<ordwin::AwaitedRequest> HandOverOrders() { return m_run.HandOver(); }
-  // What may be bought (side 'B') or sold at the form's price, from the last 1015 answer.
-  int AvailableQuantity() const;
+  const ordwin::OrderRun& Run() const { return m_run; }
+  // What may be bought (side 'B') or sold at the form's price, from the last 1015 answer; none when the money
+  // it names is not a figure (ordwin::KnownFigure).
+  std::optional<int> AvailableQuantity() const;
 
   BOOL PreTranslateMessage(MSG* pMsg) override;
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;

@@ -87,6 +87,9 @@ class CZylWnd_TradeForm : public CWnd, public CZylDataChannelCtrl {
 
   // Sends record (wiped afterwards, sent or not) for the current account.  False with the refusal shown.
   bool SendRecord(int requestCode, void* record, int size);
+  // A form that moves money on one press, asking nothing, sends no second request of the code while its first
+  // is neither answered nor given up (a double click, a second press on a slow server): refused, and true.
+  bool RefusedWhileAwaited(int requestCode);
   // Reads set setNumber of the answer of requestCode into most records of recordSize; the count.  Within
   // OnAnswer it reads the announced request's own answer.
   int ReadAnswer(int requestCode, int accountIndex, int setNumber, tagTradeAnsHead* head, int recordSize,

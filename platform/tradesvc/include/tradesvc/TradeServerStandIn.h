@@ -130,6 +130,9 @@ class TradeServerStandIn {
 
   // What every later request of the code gets, until scripted again.
   void Script(int requestCode, ScriptedAnswer answer);
+  // Every later answer of the code (answered or held, not refused) has each of its sets altered before it goes,
+  // as a lying server would (a NaN for the money available); an empty one stops it.
+  void Alter(int requestCode, std::function<void(AnswerSet&)> alter);
   // Sends the held answers, oldest first: every one, or the oldest most of them.
   void ReleaseHeld(std::size_t most = std::numeric_limits<std::size_t>::max());
   void DropConnections();
@@ -259,6 +262,7 @@ class TradeServerStandIn {
   TickTape m_ticks;
   std::vector<TradeCall> m_calls;
   std::map<int, ScriptedAnswer> m_scripts;
+  std::map<int, std::function<void(AnswerSet&)>> m_alterations;
   struct HeldAnswer {
     std::weak_ptr<Connection> connection;
     AnswerFrame answer;

@@ -18,6 +18,12 @@
 // disabled window cannot take it and nothing is delivered); each message then goes to whichever window has
 // the focus when it is posted, or to the active window when none has.
 //
+// Input is read as Windows reads its input queue: a key goes to the window that has the focus when the thread
+// reads it (not when it was queued; the characters TranslateMessage makes of it stay with the key's window), and
+// nothing reaches a window that takes no input then (it, or a parent up to its top-level window, is disabled: a
+// modal question's owner).  QueueKeyPress shows it: keys typed ahead
+// of a busy program, read only by the next loop.
+//
 // Every call returns whether its input reached a window.
 #pragma once
 
@@ -50,6 +56,9 @@ bool MoveMouseTo(HWND hwnd, POINT clientPoint);
 // WM_KEYDOWN and WM_KEYUP of one key (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt), with the modifier keys pressed
 // before and released after it.
 bool PressKey(HWND hwnd, int virtualKey, unsigned modifiers = kNoModifier);
+// WM_KEYDOWN and WM_KEYUP of one key queued on the calling thread and left there, as a key pressed while the
+// program is busy; false when no window has the keyboard.
+bool QueueKeyPress(int virtualKey);
 // Types GBK text: ASCII letters, digits and spaces as key presses (Shift for capitals), every other character
 // as WM_CHAR messages of its bytes, lead byte first, as an input method gives them.
 bool TypeText(HWND hwnd, std::string_view gbkText);

@@ -59,6 +59,8 @@ class ModalLoop {
 
   // The innermost loop of the calling thread that runs for `window`, or null.
   static ModalLoop* Of(HWND window);
+  // Whether a loop runs on the calling thread: code below it on the stack resumes when it ends.
+  static bool AnyRunning();
 
  private:
   friend class detail::ModalLoopAccess;

@@ -50,6 +50,8 @@ ModalLoop* ModalLoop::Of(HWND window) {
   return found == t_loops.rend() ? nullptr : *found;
 }
 
+bool ModalLoop::AnyRunning() { return !t_loops.empty(); }
+
 void ModalLoop::End(INT_PTR result) {
   m_ended = true;
   m_result = result;

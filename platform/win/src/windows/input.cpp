@@ -239,6 +239,14 @@ bool PressKey(HWND hwnd, int virtualKey, unsigned modifiers) {
   return true;
 }
 
+bool QueueKeyPress(int virtualKey) {
+  const HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
+  if (!target) return false;
+  PostMessageA(target, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+  PostMessageA(target, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(1 | kKeyWasDown | kKeyReleased));
+  return true;
+}
+
 bool TypeText(HWND hwnd, std::string_view gbkText) {
   ExpectCallersWindow(hwnd);
   if (!KeyboardReady(hwnd)) return false;

@@ -26,7 +26,16 @@ std::atomic<std::int64_t> g_cursorPosition{0};  // x in the low half, y in the h
 std::atomic<HCURSOR> g_cursor{nullptr};
 std::array<std::atomic<bool>, 256> g_keysDown{};
 
+constexpr UINT kLastKeyboardMessage = 0x0108;  // WM_KEYLAST
+constexpr UINT kLastMouseMessage = 0x020E;     // WM_MOUSELAST
+
 HWND Alive(HWND hwnd) { return IsWindow(hwnd) ? hwnd : nullptr; }
+
+// A key going down or up, as the keyboard gives it.  The characters TranslateMessage makes of a key are posted to
+// the key's own window, where they stay.
+bool IsKeyStroke(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
 
 bool IsWithin(HWND hwnd, HWND ancestor) { return hwnd && (hwnd == ancestor || IsChild(ancestor, hwnd)); }
 
@@ -121,6 +130,28 @@ void HandOffInput(HWND hwnd) {
   if (IsWithin(GetCapture(), hwnd)) ReleaseCapture();
   HWND foreground = hwnd;
   g_foreground.compare_exchange_strong(foreground, nullptr);
+}
+
+bool IsKeyboardMessage(UINT message) { return message >= WM_KEYDOWN && message <= kLastKeyboardMessage; }
+
+bool IsInputMessage(UINT message) {
+  return IsKeyboardMessage(message) || (message >= WM_MOUSEMOVE && message <= kLastMouseMessage);
+}
+
+bool TakesInput(HWND hwnd) {
+  const HWND root = GetAncestor(hwnd, GA_ROOT);
+  if (!root) return false;
+  for (HWND window = hwnd;; window = GetAncestor(window, GA_PARENT)) {
+    if (!IsWindowEnabled(window)) return false;
+    if (window == root) return true;
+  }
+}
+
+bool RouteInput(MSG& msg) {
+  if (!IsInputMessage(msg.message)) return true;
+  if (IsKeyStroke(msg.message))
+    if (const HWND keyboard = GetFocus() ? GetFocus() : GetActiveWindow()) msg.hwnd = keyboard;
+  return TakesInput(msg.hwnd);
 }
 
 void SetKeyDown(int virtualKey, bool down) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "windows/input_state.h"
 #include "windows/remote_window.h"
 #include "threads/thread_queue.h"
 #include "windows/window_core.h"
@@ -125,6 +126,7 @@ BOOL GetOrPeek(LPMSG msg, HWND hWnd, UINT first, UINT last, bool remove, bool wa
     switch (queue.Fetch(*msg, filter, remove)) {
       // GetMessage says FALSE for WM_QUIT, whether it came from PostQuitMessage or was posted.
       case ThreadQueue::Fetched::Message:
+        if (remove && !RouteInput(*msg)) continue;
         if (remove) t_lastMessagePos = MAKELONG(static_cast<WORD>(msg->pt.x), static_cast<WORD>(msg->pt.y));
         return wait && msg->message == WM_QUIT ? FALSE : TRUE;
       case ThreadQueue::Fetched::Quit: return wait ? FALSE : TRUE;

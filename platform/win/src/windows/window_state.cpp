@@ -58,7 +58,8 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable) {
   if (!local || wasDisabled == !bEnable) return wasDisabled ? TRUE : FALSE;
   if (!bEnable && win::detail::IsOwnedByCallingThread(hWnd)) {
     if (GetFocus() == hWnd) SetFocus(nullptr);
-    if (GetCapture() == hWnd) ReleaseCapture();
+    // A disabled window holds no capture, nor does a child of it, whose mouse input would go nowhere.
+    if (const HWND capture = GetCapture(); capture && (capture == hWnd || IsChild(hWnd, capture))) ReleaseCapture();
   }
   SendMessageA(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;

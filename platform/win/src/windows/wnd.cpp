@@ -5,6 +5,7 @@
 
 #include "win/control.h"
 #include "win/gdi_classes.h"
+#include "windows/input_state.h"
 #include "windows/window_core.h"
 
 namespace {
@@ -274,7 +275,10 @@ LRESULT CWnd::Default() {
 namespace win {
 
 bool PreTranslate(MSG& msg) {
+  const bool input = detail::IsInputMessage(msg.message);
   for (HWND hwnd = msg.hwnd; hwnd && detail::IsOwnedByCallingThread(hwnd); hwnd = ::GetParent(hwnd)) {
+    // The walk passes from a pop-up to its owner; a key for a modal question never reaches the owner it disabled.
+    if (input && !detail::TakesInput(hwnd)) break;
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd && wnd->PreTranslateMessage(&msg)) return true;
   }

@@ -172,7 +172,8 @@ class CZylMiniDockCtrl {
   std::vector<Template> m_templates;
   std::vector<DockMode> m_modes;
   std::vector<ModeWnd> m_modeWnds;                // of the mode shown, main window first
-  std::vector<std::unique_ptr<CZylWnd>> m_retired;  // windows of the mode before, deleted at the next change
+  // Windows of the modes before, deleted at the next change made while no modal loop runs.
+  std::vector<std::unique_ptr<CZylWnd>> m_retired;
   int m_nDockMode = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "Position.h"
 #include "WindowOfClass.h"
+#include "win/modal.h"
 
 #include "zylfc/ZylDockCtrl.h"
 #include "zylfc/ZylToolBar.h"
@@ -198,11 +199,13 @@ std::unique_ptr<CZylWnd> CZylMiniDockCtrl::MakeModeWnd(const Template& from, int
 }
 
 void CZylMiniDockCtrl::ClearModeWnds() {
-  m_retired.clear();
+  // A window's own handling may have asked for the change, or a question of a window may be up (functions shown
+  // one after another meanwhile): the handling resumes once the change or the question is over, so the objects
+  // of windows that went outlive it, deleted at a change made while no modal loop runs.
+  if (!win::ModalLoop::AnyRunning()) m_retired.clear();
   for (ModeWnd& shown : m_modeWnds) {
     if (!shown.owned) continue;
     shown.owned->DestroyWindow();
-    // A window's own handling may have asked for the change: its object outlives this call.
     m_retired.push_back(std::move(shown.owned));
   }
   m_modeWnds.clear();
