@@ -100,7 +100,10 @@ void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
   } else {
     referenceGroup = ProfileText(kReferenceGroupKey, kDefaultReferenceGroup, kReferenceGroupSize, configFile);
   }
-  if (session.m_strBelongGroupID == referenceGroup) session.m_nRefGroupFlags |= CKivNetSession::kRefGroupMember;
+  if (session.m_strBelongGroupID == referenceGroup)
+    session.m_nRefGroupFlags |= CKivNetSession::kRefGroupMember;
+  else
+    session.m_nRefGroupFlags &= ~CKivNetSession::kRefGroupMember;
 }
 
 // The user's custom face "<users' data>\<route>\<user id>\face1.bmp", written from the answer's Base64 text
