@@ -31,6 +31,8 @@ inline constexpr char kCloseLabel[] = "关闭";
 inline constexpr char kCloseTip[] = "关闭当前窗口";
 // A forum post the server did not take.
 inline constexpr char kPostFailed[] = "向服务器发送贴子失败";
+// A forum post still in the editor when its writer logs off or closes the forum.
+inline constexpr char kUnsentPostQuestion[] = "您的贴子还没有发出，是否现在发出？选“否”将放弃该贴子。";
 
 // A text escaped for a page's markup.
 inline CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }

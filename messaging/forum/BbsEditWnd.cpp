@@ -20,7 +20,9 @@
 using murmelo::kCloseLabel;
 using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
+using murmelo::kNoticeCaption;
 using murmelo::kPostFailed;
+using murmelo::kUnsentPostQuestion;
 using murmelo::Word;
 
 namespace {
@@ -137,6 +139,18 @@ void CBbsEditWnd::OnCloseQQView() { ClosePane(); }
 void CBbsEditWnd::ClosePane() {
   ClearPost();
   Show(0);
+}
+
+bool CBbsEditWnd::HoldsPost() {
+  CString html;
+  return GetEditor() && GetSendMsg(html) > 0;
+}
+
+void CBbsEditWnd::LeaveForum() {
+  while (HoldsPost() && ::MessageBoxA(GetSafeHwnd(), Word(kUnsentPostQuestion), Word(kNoticeCaption),
+                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    OnSendMsg();
+  ClosePane();
 }
 
 // ---- Sending ---------------------------------------------------------------------------------------------------
