@@ -14,6 +14,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace kestro {
 namespace {
@@ -220,8 +221,18 @@ bool KeepPrivate(const char* path) {
   return changed;
 }
 
+CString TradeSectionPath(const CKestro_TradeCtrl& control) {
+  const CString controlsFile = control.SettingsPath();
+  const CString userFolder = CZylDataChannelCtrl::GetUserDocumentPath();
+  if (controlsFile.IsEmpty() || userFolder.IsEmpty()) return {};
+  const int nameStart = controlsFile.ReverseFind('\\') + 1;
+  const CString name = controlsFile.Mid(nameStart);
+  if (name.IsEmpty()) return {};
+  return userFolder + "\\" + name;
+}
+
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings) {
-  const CString path = control.SettingsPath();
+  const CString path = TradeSectionPath(control);
   if (path.IsEmpty()) return {};
   const Section section(path);
   TradeSection read;
@@ -238,7 +249,7 @@ TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& 
 
 bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* connect,
                        const KestroSettings& settings, bool flush) {
-  const CString path = control.SettingsPath();
+  const CString path = TradeSectionPath(control);
   if (path.IsEmpty()) return false;
   if (!KeepPrivate(path)) {
     win::Log(win::LogLevel::Error, std::string("SYSTRADE: the file can't be made private: ") + path.GetString());
