@@ -88,6 +88,14 @@ const UserChangeRow kRows[] = {
     // Information conversion: nothing of a user's (the workstation's items and the shared base data); the row
     // holds it to the rules every row is held to.
     {"InformationConversion", "change_sifterra.txt", {}, {}, {}, u8"信息下载"},
+    // Every window the modules registered, drawn from the host's registrations ("show every window"), opened for
+    // A and again for B: A has chenjing's line in his chat and his conversations listed in the history manager,
+    // and leaves the notice pop-up and the forum open at his sign-off.  The line is in A's history; B's history
+    // manager shows its introduction.
+    {"EveryWindow", "change_every_window.txt",
+     {u8"给甲的悄悄话", u8"的聊天记录："},
+     {u8"给甲的悄悄话", u8"的聊天记录："},
+     {{"msg.mdb", u8"给甲的悄悄话"}}, u8"请输入相关的查询条件"},
 };
 
 // Every file under the folder: its path and contents.
