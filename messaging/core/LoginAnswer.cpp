@@ -117,7 +117,12 @@ void SaveCustomFace(const CKivCtrlView& session, const CString& base64) {
 
 // The services of the answer: offline information, the forum's base and the investment management's base;
 // a later service of a type replaces an earlier one, an empty address changes nothing.
+// Each login's services are its answer's own: what the last login named and this one does not is gone.
 void TakeServiceAddresses(CZylQorQQResource& resource, CKivCtrlView& session, CQorNode& answer) {
+  resource.m_strOfflineInfoSvr.Empty();
+  resource.m_strBbsBaseUrl.Empty();
+  resource.m_strBbsSvr.Empty();
+  session.m_strTzglBase.Empty();
   CNodeList services;
   if (answer.SelectNodes("Services/Service", &services) == 0) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, "无法找到用户节点"));
