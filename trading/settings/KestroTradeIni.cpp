@@ -231,7 +231,24 @@ CString TradeSectionPath(const CKestro_TradeCtrl& control) {
   return userFolder + "\\" + name;
 }
 
+namespace {
+
+// A section in the control's own file, which every user of the workbench reads, was left by a build that kept it
+// there: whose accounts and stored password it holds is not known, so nobody takes it, and it is removed.
+void DropSharedSection(const CKestro_TradeCtrl& control) {
+  const CString shared = control.SettingsPath();
+  if (shared.IsEmpty() || shared == TradeSectionPath(control)) return;
+  std::array<char, 64> keys{};
+  if (::GetPrivateProfileStringA(kTradeSection, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), shared) == 0) return;
+  if (!::WritePrivateProfileStringA(kTradeSection, nullptr, nullptr, shared))
+    win::Log(win::LogLevel::Error, std::string("SYSTRADE: the shared file's section can't be removed: ") +
+                                       shared.GetString());
+}
+
+}  // namespace
+
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings) {
+  DropSharedSection(control);
   const CString path = TradeSectionPath(control);
   if (path.IsEmpty()) return {};
   const Section section(path);

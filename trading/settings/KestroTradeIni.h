@@ -33,6 +33,7 @@ struct TradeSection {
 CString TradeSectionPath(const CKestro_TradeCtrl& control);
 // Reads the section of the user's copy into settings (the five split and entry members) and answers the saved
 // connection.  Without a path (no file from the control, no user) nothing is read and settings stay as they are.
+// A section in the control's own file, which every user reads, is nobody's: it is removed from there, unread.
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings);
 // Writes the section: the connection's keys when there is one, then the five split and entry keys, all in one
 // replacement of the file (all written or none); with flush the control is told (code -15) after.  False without

@@ -276,6 +276,29 @@ TEST_F(KestroSettingsTest, EachUserReadsOnlyTheSectionHeSaved) {
   EXPECT_EQ(win::FieldText(again.connect->szPassword), "pw-of-u1");
 }
 
+// A section an older build left in the control's own file, which every user of the workbench reads: whose it was
+// is not known, so nobody takes its accounts or stored password, and they are gone from there; the control's own
+// sections stay.
+TEST_F(KestroSettingsTest, ASectionLeftInTheSharedFileIsTakenByNobodyAndRemovedFromIt) {
+  const std::string stored = CTradeCtrlStandIn::StoredForm("pw-of-u0");
+  for (const char* user : {"", "u1"}) {
+    SCOPED_TRACE(*user ? "read at a login" : "read with nobody logged in");
+    std::ofstream(win::MapPathForCreate(kTradeCtrlIni), std::ios::binary)
+        << "[Login]\nAccount=777\n[SYSTRADE]\nIP地址=10.0.0.9\n选择类型=1\n保存账号标志=1\n保存账号=000000\n"
+           "保存密码标志=1\n密码="
+        << stored << "\n拆单数量=4000\n";
+    if (*user) LogIn(user);
+    else zylfc::ClearUserFolders();
+    KestroSettings settings(936);
+    EXPECT_FALSE(kestro::ReadTradeSection(door_, settings).connect) << "the left section is nobody's";
+    EXPECT_EQ(settings.m_nSplitQuantity, 1000000);
+    const std::string shared = FileText(kTradeCtrlIni);
+    for (const std::string& his : {std::string("SYSTRADE"), std::string("000000"), stored})
+      EXPECT_EQ(shared.find(his), std::string::npos) << shared;
+    EXPECT_NE(shared.find("Account=777"), std::string::npos) << "the control's own section stays";
+  }
+}
+
 TEST_F(KestroSettingsTest, WithoutTheControlsPathNothingIsReadOrWritten) {
   CTradeCtrlStandIn noFile("");
   const CKestro_TradeCtrl door(&noFile);
