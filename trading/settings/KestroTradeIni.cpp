@@ -227,7 +227,8 @@ CString TradeSectionPath(const CKestro_TradeCtrl& control) {
   if (controlsFile.IsEmpty() || userFolder.IsEmpty()) return {};
   const int nameStart = controlsFile.ReverseFind('\\') + 1;
   const CString name = controlsFile.Mid(nameStart);
-  if (name.IsEmpty()) return {};
+  // Only a name inside his folder: never one that leads out of it to a file other users read.
+  if (!win::IsPlainFileName(name.GetString())) return {};
   return userFolder + "\\" + name;
 }
 

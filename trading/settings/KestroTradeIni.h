@@ -29,7 +29,7 @@ struct TradeSection {
 };
 
 // Where the section is: the file the control names, by its name, in the folder of the user logged in
-// (CZylDataChannelCtrl::GetUserDocumentPath); empty without either.
+// (CZylDataChannelCtrl::GetUserDocumentPath); empty without either, or when the name is no plain file name.
 CString TradeSectionPath(const CKestro_TradeCtrl& control);
 // Reads the section of the user's copy into settings (the five split and entry members) and answers the saved
 // connection.  Without a path (no file from the control, no user) nothing is read and settings stay as they are.

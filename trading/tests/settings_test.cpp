@@ -276,6 +276,19 @@ TEST_F(KestroSettingsTest, EachUserReadsOnlyTheSectionHeSaved) {
   EXPECT_EQ(win::FieldText(again.connect->szPassword), "pw-of-u1");
 }
 
+// The user's copy is named after the control's file and lies in his folder, whatever the control's path holds.
+TEST_F(KestroSettingsTest, TheUsersCopyNeverLiesOutsideHisFolder) {
+  for (const char* controlsFile :
+       {"C:\\ZylQor\\zylconfig/../../shared.ini", "C:\\ZylQor\\..", "C:\\ZylQor\\", "C:\\ZylQor\\a:b.ini"}) {
+    SCOPED_TRACE(controlsFile);
+    CTradeCtrlStandIn control(controlsFile);
+    const CKestro_TradeCtrl door(&control);
+    EXPECT_EQ(kestro::TradeSectionPath(door), "");
+    KestroSettings settings(936);
+    EXPECT_FALSE(kestro::WriteTradeSection(door, nullptr, settings, false));
+  }
+}
+
 // A section an older build left in the control's own file, which every user of the workbench reads: whose it was
 // is not known, so nobody takes its accounts or stored password, and they are gone from there; the control's own
 // sections stay.
