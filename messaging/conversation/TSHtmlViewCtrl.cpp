@@ -649,6 +649,15 @@ void CTSHtmlViewCtrl::SetShownRecords(const std::vector<MSG_RECORD>& records) {
   for (const MSG_RECORD& record : records) m_shownIds.push_back(record.nId);
 }
 
+void CTSHtmlViewCtrl::ForgetShownHistory() {
+  SetContact("");
+  SetShownRecords({});
+  m_strShownSearch.Empty();
+  m_nPageNumber = 1;
+  SetHistoryButtons({});
+  SetHtmlStr("");
+}
+
 CString CTSHtmlViewCtrl::HistoryHeader() const {
   const CTSHistoryHost* host = HistoryHost();
   if (!host || host->HistoryUserCount() < 1) return {};

@@ -156,6 +156,9 @@ class CTSHtmlViewCtrl : public CTicklonHtmlViewCtrl {
   void SaveSelectionAsQuickReply();
   // Stock-code entries from the "app:hcode" links of the text; 1 when at least one was made.
   int CollectStockCodes(LPCSTR selection);
+  // Forgets the history on the page (its contact, records, page number and search) and empties the page, so a
+  // delete, paging or search that comes after acts on nothing: the log-off's, for the next user.
+  void ForgetShownHistory();
   // The title line of a history page in a window that lists users' histories (HistoryUserCount() of 1 or
   // more): "您和<nickname>的聊天记录：" and, with more than one user, the link back to the list.  Empty otherwise.
   CString HistoryHeader() const;

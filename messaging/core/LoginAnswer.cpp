@@ -100,7 +100,10 @@ void MarkReferenceGroup(CKivCtrlView& session, const CString& configFile) {
   } else {
     referenceGroup = ProfileText(kReferenceGroupKey, kDefaultReferenceGroup, kReferenceGroupSize, configFile);
   }
-  if (session.m_strBelongGroupID == referenceGroup) session.m_nRefGroupFlags |= CKivNetSession::kRefGroupMember;
+  if (session.m_strBelongGroupID == referenceGroup)
+    session.m_nRefGroupFlags |= CKivNetSession::kRefGroupMember;
+  else
+    session.m_nRefGroupFlags &= ~CKivNetSession::kRefGroupMember;
 }
 
 // The user's custom face "<users' data>\<route>\<user id>\face1.bmp", written from the answer's Base64 text
@@ -114,7 +117,12 @@ void SaveCustomFace(const CKivCtrlView& session, const CString& base64) {
 
 // The services of the answer: offline information, the forum's base and the investment management's base;
 // a later service of a type replaces an earlier one, an empty address changes nothing.
+// Each login's services are its answer's own: what the last login named and this one does not is gone.
 void TakeServiceAddresses(CZylQorQQResource& resource, CKivCtrlView& session, CQorNode& answer) {
+  resource.m_strOfflineInfoSvr.Empty();
+  resource.m_strBbsBaseUrl.Empty();
+  resource.m_strBbsSvr.Empty();
+  session.m_strTzglBase.Empty();
   CNodeList services;
   if (answer.SelectNodes("Services/Service", &services) == 0) {
     CZylDataChannelCtrl::ShowSystemMessageInfo(GetLngText(kLngPrompts, 0, "无法找到用户节点"));

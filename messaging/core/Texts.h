@@ -33,6 +33,8 @@ inline constexpr char kCloseTip[] = "关闭当前窗口";
 inline constexpr char kPostFailed[] = "向服务器发送贴子失败";
 // A forum post whose answer never came back: the server may have taken it.
 inline constexpr char kPostMayHaveGone[] = "论坛服务没有及时应答，帖子可能已经发表。";
+// A forum post still in the editor when its writer logs off or closes the forum.
+inline constexpr char kUnsentPostQuestion[] = "您的贴子还没有发出，是否现在发出？选“否”将放弃该贴子。";
 
 // A text escaped for a page's markup.
 inline CString Html(const CString& text) { return CZylQorQQBaseFunction::ChangeToXML(text); }

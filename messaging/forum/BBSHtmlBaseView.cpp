@@ -268,6 +268,20 @@ CString CBBSHtmlBaseView::GetMyQorAccount() const {
   return lock.Session() ? lock.Session()->m_myInfo.strAccount : CString();
 }
 
+void CBBSHtmlBaseView::ForgetUser() {
+  ForgetPages();
+  m_pages.clear();
+  m_nCurrentPage = -1;
+  m_bSkipNextCompletion = false;
+  m_cookValues.clear();
+  m_answers.Clear();
+  m_downloads.clear();
+  m_attachmentRequests.clear();
+  m_attachmentListRequests.clear();
+  OnNavigationState(kBackOff);
+  OnNavigationState(kForwardOff);
+}
+
 // ---- The key/value map ------------------------------------------------------------------------------------
 
 BOOL CBBSHtmlBaseView::SetCookValue(LPCSTR key, LPCSTR value) {

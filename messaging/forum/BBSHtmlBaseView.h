@@ -140,6 +140,11 @@ class CBBSHtmlBaseView : public CTSHtmlViewCtrl {
   void OnGoBack() override;
   void OnGoForWord() override;
 
+  // The user who leaves: his pages (shown, the page list and the view's history), the key/value map, the
+  // answers held by handle and the attachments asked for are forgotten.  An answer still on its way finds no
+  // request and no page function of his.
+  void ForgetUser();
+
   // ---- State -------------------------------------------------------------------------------------------
   // The next completed page is not entered in the page list (set by the frame's refresh).
   void SkipNextCompletion() { m_bSkipNextCompletion = true; }

@@ -20,8 +20,10 @@
 using murmelo::kCloseLabel;
 using murmelo::kCloseTip;
 using murmelo::kLngToolBars;
+using murmelo::kNoticeCaption;
 using murmelo::kPostFailed;
 using murmelo::kPostMayHaveGone;
+using murmelo::kUnsentPostQuestion;
 using murmelo::Word;
 
 namespace {
@@ -138,6 +140,18 @@ void CBbsEditWnd::OnCloseQQView() { ClosePane(); }
 void CBbsEditWnd::ClosePane() {
   ClearPost();
   Show(0);
+}
+
+bool CBbsEditWnd::HoldsPost() {
+  CString html;
+  return GetEditor() && GetSendMsg(html) > 0;
+}
+
+void CBbsEditWnd::LeaveForum() {
+  while (HoldsPost() && ::MessageBoxA(GetSafeHwnd(), Word(kUnsentPostQuestion), Word(kNoticeCaption),
+                                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+    OnSendMsg();
+  ClosePane();
 }
 
 // ---- Sending ---------------------------------------------------------------------------------------------------

@@ -62,6 +62,11 @@ class CBbsEditWnd : public CZylBBSEditWnd {
   void ShowPane(int show);
   // The send action of the pane (see the header comment).
   void OnSendMsg() override;
+  // The forum is left (its writer logs off or closes the view): while the editor holds a post, its writer is
+  // asked (kUnsentPostQuestion, yes or no, no the default) whether it goes out now; yes sends it as the send
+  // button does and asks again when it did not go, no drops it.  Then the pane is cleared and hidden, so nothing of it is
+  // left for the next user.
+  void LeaveForum();
   // Hands the post's files to the relay and rewrites their links in html; the ids, joined by ",", go into
   // dtList.  Always 1.
   int UploadForumAttachments(CString& dtList, CString& html);
@@ -91,4 +96,6 @@ class CBbsEditWnd : public CZylBBSEditWnd {
   CString HandOverFile(const CString& path) const;
   void ShowRefreshPage(const CString& postId) const;
   void ClosePane();
+  // Whether the editor holds a post that would show something.
+  bool HoldsPost();
 };

@@ -30,6 +30,8 @@ class CForumAnswers {
   // Frees the answer; false for a handle that names none.
   bool Remove(DWORD answer);
 
+  // Frees every answer; the handles still only grow.
+  void Clear() { m_answers.clear(); }
   bool Contains(DWORD answer) const { return m_answers.contains(answer); }
   // The answer's record count; 0 for an unknown handle.
   DWORD RecordCount(DWORD answer) const;

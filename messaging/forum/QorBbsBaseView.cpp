@@ -294,7 +294,18 @@ void CQorBbsBaseView::OnShowWindow(BOOL bShow, UINT nStatus) {
 }
 
 int CQorBbsBaseView::OnCloseZylView() {
-  if (CBbsHtmlView* view = GetContentView()) view->Logout();
+  if (m_editPane.GetSafeHwnd()) m_editPane.LeaveForum();
+  if (CBbsHtmlView* view = GetContentView()) {
+    view->Logout();
+    view->ForgetUser();
+  }
+  return 1;
+}
+
+// The next user's login: a view on show logs him in; a hidden one logs in when it is shown.
+int CQorBbsBaseView::OnOpenUserDocument(LPCSTR, LPCSTR) {
+  CBbsHtmlView* view = GetContentView();
+  if (view && IsWindowVisible() && view->GetLocationURL().IsEmpty()) view->Login();
   return 1;
 }
 

@@ -12,8 +12,9 @@
 //    own user id, display name ("Name"), group id ("BelongGroupID") and face number, each URL-encoded.  A
 //    view made before the forum base address was known (the host makes dock views at registration) logs in
 //    when it is shown without a page.
-//  - Logout, when the host closes the view (OnCloseZylView): the content view loads kLogoutPath and the close
-//    dialog (CBBSCloseDlg) waits until that page has loaded or its own time limit has passed.  The completed
+//  - Logout, when the host closes the view at the log-off or the user closes it (OnCloseZylView): the content
+//    view loads kLogoutPath and the close dialog (CBBSCloseDlg) waits until that page has loaded or its own
+//    time limit has passed; then the view forgets every page of the user, and the next login logs in anew.  The completed
 //    logout page (its address compared without regard to case) sets the resource object's forum-closed flag.
 //  - Every completed page hides the editor pane.  A page's OpenEdit opens the pane for a new post, an edit, a
 //    reply or a quote (CBbsEditWnd::Open with the page's "Title_<id>" and "Content_<id>"), and half a second
@@ -127,9 +128,13 @@ class CQorBbsBaseView : public CZylView {
   CQorBbsBaseView();
   ~CQorBbsBaseView() override;
 
-  // The host closes the view: the forum logout (when the content view exists); the view always agrees (1).
-  // WM_CLOSE does the same and hides the view.
-  int OnCloseZylView();
+  // The host closes the view (at every log-off) or WM_CLOSE does (and hides the view): a post still in the
+  // editor is offered to its writer (CBbsEditWnd::LeaveForum), the forum logout follows (when the content view
+  // exists), then the content view forgets the user's pages, key/value map and answers
+  // (CBBSHtmlBaseView::ForgetUser), so Back leads nowhere and the next showing logs in again.  Always 1.
+  int OnCloseZylView() override;
+  // The user's document opened: a view on show without a page logs the new user in.  Always 1.
+  int OnOpenUserDocument(LPCSTR documentPath, LPCSTR text) override;
 
   CBbsHtmlWnd& GetContentPane() { return m_contentPane; }
   CBbsEditWnd& GetEditPane() { return m_editPane; }

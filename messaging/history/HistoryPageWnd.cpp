@@ -132,6 +132,14 @@ void CZylHistoryPageWnd::OnSelectAll() {
   CallCheckBoxFunction(m_bAllSelected ? kCheckAll : kUncheckAll);
 }
 
+void CZylHistoryPageWnd::ForgetShownPage() {
+  if (CTSHtmlViewCtrl* view = GetHtmlView()) view->ForgetShownHistory();
+  m_bAllSelected = FALSE;
+  if (!m_pPageBar) return;
+  m_pPageBar->SetButtonText(kCmdSelectAll, ToolBarText(kSelectAllLabel), "", "", 0);
+  m_pPageBar->CheckButton(kCmdSelectAll, FALSE);
+}
+
 void CZylHistoryPageWnd::OnInvertChecks() { CallCheckBoxFunction(kInvertAll); }
 
 void CZylHistoryPageWnd::CallCheckBoxFunction(int action) {

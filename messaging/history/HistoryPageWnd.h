@@ -62,6 +62,9 @@ class CZylHistoryPageWnd : public CZylWnd, public CTSHistoryHost {
   static CString NoHistoryText();
   // Makes the page bar (WM_CREATE does).
   void CreatePageBar();
+  // The page forgets the history it shows (CTSHtmlViewCtrl::ForgetShownHistory) and the bar's select-all is
+  // off again.
+  void ForgetShownPage();
 
   int OnCreate(LPCREATESTRUCT lpCreateStruct);
   void OnFirstPage();

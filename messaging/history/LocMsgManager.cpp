@@ -142,6 +142,15 @@ void CZylLocMsgManagerWnd::ShowIntroduction() {
   view->SetHtmlStr(PageText(kIntroduction));
 }
 
+void CZylLocMsgManagerWnd::ClearForNextUser() {
+  ForgetShownPage();
+  ShowPageBar(FALSE);
+  m_listedUsers.clear();
+  if (m_userEdit.GetSafeHwnd()) m_userEdit.SetWindowText("");
+  m_bIntroductionShown = FALSE;
+  ShowIntroduction();
+}
+
 int CZylLocMsgManagerWnd::HistoryUserCount() const {
   // A history shown here always has its title line; the link back needs a directory of several users.
   return std::max(1, static_cast<int>(m_listedUsers.size()));

@@ -41,8 +41,11 @@ class CZylLocMsgManagerWnd : public CZylHistoryPageWnd {
   CZylLocMsgManagerWnd();
   ~CZylLocMsgManagerWnd() override;
 
-  // The introduction page, once for the window's life.
+  // The introduction page, once for the window's life and once again after each log-off.
   void ShowIntroduction();
+  // The log-off: the page forgets the user's history or directory and shows the introduction, the page bar
+  // hides, the edit box and the list of users found are emptied.
+  void ClearForNextUser();
   BOOL IsIntroductionShown() const { return m_bIntroductionShown; }
 
   // CTSHistoryHost, and the page's "histy" and "tophy" links.
@@ -97,6 +100,9 @@ class CZylLocMsgManagerBaseView : public CZylView {
   BOOL PreTranslateMessage(MSG* pMsg) override;
 
   CZylLocMsgManagerWnd& GetSearchWnd() { return m_searchWnd; }
+  // The log-off's (CKivCtrlView::LeaveForNextUser): nothing of the user's history stays on show or can be
+  // deleted from the next user's store.
+  void ClearForNextUser() { m_searchWnd.ClearForNextUser(); }
 
  protected:
   int OnCreate(LPCREATESTRUCT lpCreateStruct);

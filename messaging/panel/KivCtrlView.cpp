@@ -10,6 +10,7 @@
 #include "ticklon/RelayPacket.h"
 #include "core/ResourceIds.h"
 #include "faces/FaceVariant.h"
+#include "history/LocMsgManager.h"
 #include "files/TransferRows.h"
 #include "panel/PanelSupport.h"
 #include "queue/RequestQueue.h"
@@ -220,12 +221,12 @@ void CKivCtrlView::CreateToolBar() {
 }
 
 void CKivCtrlView::ResetOwnRecord() {
-  m_myInfo.strNetAddress.Empty();
-  m_myInfo.strAccount.Empty();
-  m_myInfo.strNickname.Empty();
-  m_myInfo.strUserID.Empty();
-  m_myInfo.nFace = 0;
+  m_myInfo = DIRode{};
   m_myInfo.nStatus = kFriendOffline;
+  m_myEdit = DIRode{};
+  m_strBelongGroupID.Empty();
+  m_strTsWorkroomID.Empty();
+  m_nRefGroupFlags &= ~kRefGroupMember;
 }
 
 // ---- Layout ----------------------------------------------------------------------------------------------------
@@ -283,7 +284,16 @@ void CKivCtrlView::LeaveForNextUser() {
   ClearContacts();
   for (CWnd* tab : {m_pWndRecv, m_pWndSend})
     if (CZylWndFileDataList* list = murmelo::TransferList(tab)) list->ClearForNextUser();
-  ForgetPanelSettings();  // last: the lists above are kept in his folders
+  ForgetPanelSettings();  // the lists above are kept in his folders
+  ResetOwnRecord();
+  ClearDockViewsForNextUser();
+}
+
+void CKivCtrlView::ClearDockViewsForNextUser() {
+  if (m_pUserList) m_pUserList->SendMessage(kMsgRebuildRecent);
+  CZylQorQQResource* resource = CZylQorQQResource::GetResource();
+  if (!resource) return;
+  if (CZylLocMsgManagerBaseView* history = resource->GetLocMsgManagerDisplay(0)) history->ClearForNextUser();
 }
 
 void CKivCtrlView::TakeQueuedMessages() {

@@ -259,8 +259,12 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // dropped (no answer of his fills the next user's panel), the contact tree and table are emptied and his
   // settings forgotten (ForgetPanelSettings).  The messages that came for him since the sign-off, those the
   // network posted before it was left included, are kept in his history (KeepWaitingMessages), so none is
-  // shown to the next user.  The next login connects again.
+  // shown to the next user.  The panel's own record is reset (nobody signs in its name until the next login),
+  // and the module's windows that show the user's data are cleared (ClearDockViewsForNextUser).  The next login
+  // connects again.
   void LeaveForNextUser();
+  // The recent-contacts list is rebuilt from the emptied list, the history manager forgets the history it shows.
+  void ClearDockViewsForNextUser();
   // The messages the network posted to the panel and the panel has not handled yet join the waiting ones.
   void TakeQueuedMessages();
   // Closes every open conversation document (its view with it).
@@ -574,6 +578,7 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   bool AddTabs();
   void CreateInfoEditor();
   void CreateToolBar();
+  // Nobody's: the own record, its edit copy, the user's group and workroom, the reference-group membership.
   void ResetOwnRecord();
   void TellRelayToClose();
 

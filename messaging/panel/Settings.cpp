@@ -9,6 +9,7 @@
 #include "panel/SettingsFiles.h"
 #include "ticklon/ZylQQRecords.h"
 #include "ticklon/ZylQorQQBaseFunction.h"
+#include "views/LinkManView.h"
 #include "win/path.h"
 #include "win/profile.h"
 #include "zylfc/SystemInformation.h"
@@ -106,6 +107,7 @@ void CKivCtrlView::LoadRecordFiles() {
   }
   m_recentContacts.clear();
   CZylQQRecUserList::OpenUserListRecord(UserDataPath(kRecentContactsFile), m_recentContacts);
+  if (m_pUserList) m_pUserList->PostMessage(kMsgRebuildRecent);
 }
 
 void CKivCtrlView::LoadSaveData() {

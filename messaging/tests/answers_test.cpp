@@ -11,6 +11,8 @@
 #include "files/TransferRows.h"
 #include "panel/GroupTreeSupport.h"
 #include "views/BaseTreeView.h"
+#include "views/LinkManView.h"
+#include "views/BaseListView.h"
 #include "zylfc/ZylRegistZylFileType.h"
 #include "panel/ZylWndQorQQStatus.h"
 #include "session/DisplayLock.h"
@@ -381,12 +383,23 @@ TEST_F(ContactCyclesTest, AfterTheLogOffTheUserIsOffTheNetworkAndHisContactsAreG
     ASSERT_NE(transferLists.back(), nullptr);
     transferLists.back()->InsertItem(received);
   }
+  panel_->m_recentContacts = {{5, "a", "甲的同事", "t1"}};
+  panel_->GetUserList()->SendMessage(kMsgRebuildRecent);
+  CBaseListView* recentList = panel_->GetUserList()->GetRecentList();
+  ASSERT_EQ(recentList->GetItemCount(), 1);
+  panel_->m_myInfo.strAccount = "me@branch";
+  panel_->m_myInfo.strNickname = "甲";
+  panel_->m_strBelongGroupID = "G1";
 
   host_.CloseUserDocument();
+  EXPECT_EQ(recentList->GetItemCount(), 0) << "his recent contacts are off the list at the log-off itself";
   win::PumpMessages();
 
   EXPECT_FALSE(panel_->IsConnected());
   EXPECT_EQ(panel_->m_myInfo.strNetAddress, "");
+  for (const CString& own : {panel_->m_myInfo.strUserID, panel_->m_myInfo.strAccount, panel_->m_myInfo.strNickname,
+                             panel_->m_strBelongGroupID})
+    EXPECT_EQ(own, "") << "nothing signs in his name until the next login";
   EXPECT_EQ(panel_->m_contacts.Rows().size(), 0u);
   EXPECT_EQ(panel_->m_groups.GetCount(), 0);
   EXPECT_EQ(murmelo::panel::UserTreeOf(*panel_)->GetCount(), 0u);

@@ -592,6 +592,43 @@ TEST_F(BbsEditPaneTest, TheCloseButtonClearsAndHidesThePane) {
   EXPECT_EQ(Text(Pane().GetSendToolBar()->GetButtonTip(CTicklonWndSendMsg::kCloseButton)), "关闭当前窗口");
 }
 
+// The writer logs off (the host closes the forum view) with a post in the editor: he is asked before it goes.
+TEST_F(BbsEditPaneTest, APostStillInTheEditorWhenTheForumIsLeftIsOfferedToItsWriter) {
+  const struct {
+    const char* name;
+    std::vector<int> answers;           // to the question, in turn
+    std::vector<const char*> handOvers;  // the relay's answers to the sends; null: left unanswered
+    std::size_t postsSent;
+  } kCases[] = {
+      {"sent", {IDYES}, {"P1"}, 1},
+      {"not taken, asked again and dropped", {IDYES, IDNO}, {nullptr}, 1},
+      {"dropped", {IDNO}, {}, 0},
+  };
+  win::UiDriver& driver = win::UiDriver::Instance();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    driver.Reset();
+    relay_->packets.clear();
+    Open("", "B1", 0);
+    Pane().GetEditor()->SetHtmlStr("甲没写完的贴子");
+    for (std::size_t i = 0; i < c.answers.size(); ++i) {
+      driver.ExpectMessageBox(c.answers[i]);
+      if (i < c.handOvers.size()) ExpectHandOver(256, c.handOvers[i]);
+    }
+
+    EXPECT_EQ(forum_->OnCloseZylView(), 1);
+    const std::vector<win::UiRecord> boxes = driver.Records(UiKind::MessageBox);
+    ASSERT_EQ(boxes.size(), c.answers.size());
+    EXPECT_EQ(boxes[0].text, "您的贴子还没有发出，是否现在发出？选“否”将放弃该贴子。");
+    ASSERT_EQ(relay_->packets.size(), c.postsSent);
+    if (c.postsSent) {
+      EXPECT_NE(Text(PostDocument(relay_->packets[0])->GetValue("Content")).find("甲没写完的贴子"), std::string::npos);
+    }
+    EXPECT_FALSE(Pane().IsWindowVisible());
+    EXPECT_TRUE(Pane().GetEditor()->GetSrcMsg().IsEmpty()) << "nothing of it is left for the next user";
+  }
+}
+
 TEST_F(BbsEditPaneTest, OpeningChoosesThePostModeFromTheFlags) {
   const std::string absolute = base_ + "/Qor_BBS/show.aspx/f.txt?InfoDtID=5";
   const struct {

@@ -328,6 +328,32 @@ TEST_F(BbsViewTest, ClosingLogsOutAndTheDialogEndsAtItsFirstTickEachTime) {
   EXPECT_EQ(standIn_.PageRequests().back().status, 404);
 }
 
+// A's pages, his login address among them, must not be where B's Back leads; B's login is B's.
+TEST_F(BbsViewTest, TheLogOffForgetsTheUsersPagesAndTheNextLoginLogsTheNextUserIn) {
+  ASSERT_NO_FATAL_FAILURE(MakeView());
+  ASSERT_TRUE(Content().Navigate(Page("/Qor_BBS/post.aspx")));
+  Content().SetCookValue("Board", "甲的版面");
+  win::UiDriver::Instance().ExpectDialog(CBBSCloseDlg::kTemplateId, {ui::Wait(CBBSCloseDlg::kTickMs)});
+
+  EXPECT_EQ(view_->OnCloseZylView(), 1);
+  EXPECT_EQ(PageTargets().back(), "/Qor_BBS/close.aspx");
+  EXPECT_TRUE(Content().GetLocationURL().IsEmpty());
+  EXPECT_TRUE(Content().GetPages().empty());
+  EXPECT_TRUE(Content().GetCookValues().empty());
+  EXPECT_EQ(Content().GetAnswers().Count(), 0);
+  EXPECT_TRUE(Content().GetHtmlStr().IsEmpty());
+  EXPECT_FALSE(view_->GetContentPane().GetNavigationBar()->IsButtonEnabled(CBbsHtmlWnd::kCmdBack));
+  Command(CBbsHtmlWnd::kCmdBack);
+  EXPECT_TRUE(Content().GetLocationURL().IsEmpty()) << "Back leads to none of his pages";
+
+  panel_->m_myInfo.strUserID = "001001000009";
+  EXPECT_EQ(view_->OnOpenUserDocument("", ""), 1);
+  const CString nextLogin = Content().GetLocationURL();
+  EXPECT_EQ(nextLogin.Find("/Qor_BBS/QorLogin.aspx?ID=001001000009&"), static_cast<int>(base_.size()));
+  Command(CBbsHtmlWnd::kCmdBack);
+  EXPECT_EQ(Content().GetLocationURL(), nextLogin) << "the next user's login is the first page of his history";
+}
+
 TEST_F(BbsViewTest, WithoutTheLogoutPageTheDialogCyclesItsDotsAndEndsAtTheTwentySecondTick) {
   std::filesystem::remove(pages_.Path() / "Qor_BBS" / "close.html");
   ASSERT_NO_FATAL_FAILURE(MakeView());

@@ -288,6 +288,34 @@ TEST_F(MessageManagerTest, AStrangerFoundOnTheServerGetsNoTableAndThePageStays) 
   EXPECT_TRUE(UsersWithTables().empty());
 }
 
+// A shared workbench: A leaves the manager on his history with a colleague; B, logged in after him, has lines
+// with the same colleague in his own store.
+TEST_F(MessageManagerTest, ALogOffLeavesNothingOfTheHistoryShownAndTheNextUsersDeleteTakesNoneOfHisRecords) {
+  StoreFor(kPeerId, 3);
+  Search().GetUserEdit().SetWindowText(kPeerId);
+  Command(Search(), Manager::kCmdSearch);
+  ASSERT_EQ(Page().GetShownCount(), 3);
+
+  panel_->LeaveForNextUser();
+  EXPECT_FALSE(Contains(Page().GetHtmlStr(), "HisDel_")) << Page().GetHtmlStr().GetString();
+  EXPECT_FALSE(Contains(Page().GetHtmlStr(), kPeerId));
+  EXPECT_TRUE(Contains(Page().GetHtmlStr(), "请输入相关的查询条件，点击搜索。"));
+  EXPECT_FALSE(PageBarShown());
+  char typed[64] = {};
+  Search().GetUserEdit().GetWindowText(typed, sizeof typed);
+  EXPECT_STREQ(typed, "");
+
+  ASSERT_TRUE(zylfc::SetUserFolders(kRoute, "001001000009"));
+  std::filesystem::create_directories(
+      win::MapPathForCreate(CZylDataChannelCtrl::GetZylQorSystemInformation(zylfc::kSystemInfoUserData)));
+  panel_->m_dbManager.CreateDatabases();
+  StoreFor(kPeerId, 3);
+  Command(Search(), Manager::kCmdSelectAll);
+  Command(Search(), Manager::kCmdDeleteChecked);
+  EXPECT_EQ(StoredCount(), 3) << "B's own lines with the colleague are all kept";
+  EXPECT_TRUE(MessageBoxes().empty()) << MessageBoxes().front().text;
+}
+
 TEST_F(MessageManagerTest, ThePanelsCommandOpensItWithItsIntroductionOnceAndEscHidesIt) {
   EXPECT_FALSE(view_->IsWindowVisible());
   panel_->SendMessage(WM_COMMAND, CKivCtrlView::kCmdHistoryView);

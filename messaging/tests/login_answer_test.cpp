@@ -196,6 +196,23 @@ TEST_F(LoginAnswerTest, FieldsAreReadAsTheServerWritesThem) {
   EXPECT_EQ(module.Panel()->m_myInfo.strBirthday, "1975-06-01");
 }
 
+// The next user's branch may offer no forum or offline service: none of the last login's addresses stays.
+TEST_F(LoginAnswerTest, ALoginKeepsNoServiceAddressOfTheLoginBefore) {
+  ModuleUnderHost module;
+  ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000001"), Service("OutlineSvr", "http://o") +
+                                                               Service("BbsSvr", "http://b") +
+                                                               Service("TzglSvr", "http://t"))));
+  ASSERT_EQ(module.Resource()->m_strBbsBaseUrl, "http://b");
+  module.relay.packets.clear();
+
+  ASSERT_TRUE(module.LogIn(Answer(UserOf("001001000009"), Service("EmailSvr", "http://m"))));
+  EXPECT_EQ(module.Resource()->m_strBbsBaseUrl, "");
+  EXPECT_EQ(module.Resource()->m_strBbsSvr, "");
+  EXPECT_EQ(module.Resource()->m_strOfflineInfoSvr, "");
+  EXPECT_EQ(module.Panel()->m_strTzglBase, "");
+  EXPECT_TRUE(module.relay.Registrations().empty());
+}
+
 TEST_F(LoginAnswerTest, AnswersWithoutTheirPartsChangeOnlyWhatTheyHold) {
   ModuleUnderHost module;
   CKivCtrlView& panel = *module.Panel();

@@ -4,8 +4,8 @@
 // with A's work open.  The script's "texts" lines write what the windows show: A's before his sign-off, B's after
 // his login.  Each row names A's markers, the texts A typed or the servers brought him, and where A's unsaved work
 // must be found afterwards, as the module's log-off and end rule says (docs/runner.md lists them).  The checks:
-// A's markers show for A (so the texts reach them) and never for B; no file outside A's folder (B's folder, the
-// workstation's shared ones) holds one, or A's name or id; A's work is in A's folder; no other user's folder is made.
+// A's markers show for A (so the texts reach them) and never after his sign-off, nor A's name, account or id;
+// no file outside A's folder (B's folder, the workstation's shared ones) holds one of them; A's work is in A's folder; no other user's folder is made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 constexpr char kRoute[] = "000001";
 constexpr char kFirstUser[] = "001001000001";
 constexpr char kNextUser[] = "001001000009";
-// What names A wherever he shows: his name and his messaging account.
-constexpr const char8_t* kFirstUsersNames[] = {u8"演示用户", u8"demo@zylmar"};
+// What names A wherever he shows: his name, his messaging account and his id (in his pages' addresses).
+constexpr const char8_t* kFirstUsersNames[] = {u8"演示用户", u8"demo@zylmar", u8"001001000001"};
 
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
@@ -88,6 +88,14 @@ const UserChangeRow kRows[] = {
     // Information conversion: nothing of a user's (the workstation's items and the shared base data); the row
     // holds it to the rules every row is held to.
     {"InformationConversion", "change_sifterra.txt", {}, {}, {}, u8"信息下载"},
+    // Every window the modules registered, drawn from the host's registrations ("show every window"), opened for
+    // A and again for B: A has chenjing's line in his chat and his conversations listed in the history manager,
+    // and leaves the notice pop-up and the forum open at his sign-off.  The line is in A's history; B's history
+    // manager shows its introduction.
+    {"EveryWindow", "change_every_window.txt",
+     {u8"给甲的悄悄话", u8"的聊天记录："},
+     {u8"给甲的悄悄话", u8"的聊天记录："},
+     {{"msg.mdb", u8"给甲的悄悄话"}}, u8"请输入相关的查询条件"},
 };
 
 // Every file under the folder: its path and contents.
@@ -156,7 +164,6 @@ TEST_P(SessionUserChangeTest, NothingOfTheUserWhoLeftReachesTheNextAndHisWorkSta
   }
 
   const fs::path users = root / "c/ZylQor/users" / kRoute;
-  privateTexts.push_back(reinterpret_cast<const char8_t*>(kFirstUser));
   const std::string firstUsersFolder = (users / kFirstUser).string() + "/";
   for (const auto& [path, bytes] : FilesUnder(root)) {
     if (path.string().starts_with(firstUsersFolder)) continue;

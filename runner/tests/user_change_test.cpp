@@ -1,5 +1,6 @@
 // Every plug-in the runner is built with, on a workbench its users share: A logs in, each of the module's dock
-// views is shown, A logs off, B logs in, A logs in again, the workbench ends.  Every module is held to the same
+// views is shown and each of its window templates opened (drawn from what it registered), A logs off, B logs in
+// and opens them again, A logs in again, the workbench ends.  Every module is held to the same
 // rules on what it writes on the way: nothing into A's folder after he left, nothing naming A in B's folder, and
 // nothing outside the users' own folders but the client home's shared folders.  The users do no more than open
 // the views here: what each user does in a module, and what of it must not reach the next, is driven by the
@@ -12,6 +13,7 @@
 
 #include "win/path.h"
 #include "win/window.h"
+#include "zylfc/HostRegistrations.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zyltest/BuildFolder.h"
 #include "zyltest/ModuleLibraryTest.h"
@@ -44,9 +46,11 @@ class UserChangeTest : public zyltest::ModuleLibraryTest, public testing::WithPa
   UserChangeTest() : ModuleLibraryTest("user-change") {}
 
   fs::path UserFolder(const char* user) const { return root_ / "c/zylqor/users" / kRoute / user; }
-  static void ShowEveryDockView() {
+  // Every dock view shown and every window template opened, as the module registered them.
+  static void ShowEveryWindow() {
     for (const auto& [idAndName, values] : Registered(Kind::DockView))
       CZylDataChannelCtrl::ActiveZylView(std::stoi(idAndName));
+    for (const auto& [idAndName, values] : Registered(Kind::WndTemplate)) zylfc::OpenTemplateWindow(std::stoi(idAndName));
     win::PumpMessages();
   }
 };
@@ -57,10 +61,11 @@ TEST_P(UserChangeTest, WritesNothingForAUserWhoLeftNorOutsideTheUsersFolders) {
   const std::map<fs::path, std::string> beforeAnyLogin = FilesUnder(root_);
 
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kFirstUser));
-  ShowEveryDockView();  // A works with each of the module's views
+  ShowEveryWindow();  // A works with each of the module's windows
   host_.CloseUserDocument();
   const std::map<fs::path, std::string> firstUsersFiles = FilesUnder(UserFolder(kFirstUser));
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, kRoute, kNextUser));
+  ShowEveryWindow();
 
   EXPECT_EQ(FilesUnder(UserFolder(kFirstUser)), firstUsersFiles) << "nothing written for A after he left";
   for (const auto& [path, contents] : FilesUnder(UserFolder(kNextUser)))

@@ -11,6 +11,7 @@
 #include "core/StartModule.h"
 #include "core/UserDefSettings.h"
 #include "launcher/ProgramLauncher.h"
+#include "notice/NoticeLayout.h"
 #include "resource/ZylStartResource.h"
 #include "studio/StudioMenus.h"
 #include "studio/ZylQorStudioView.h"
@@ -56,7 +57,6 @@ enum MenuBarButton {
   kButtonEntryFirst = 100,
 };
 constexpr int kBrowseView = 1901;
-constexpr int kPopupPageString = 80;
 
 // Configured entries: kind at 0, enabled at 1, text from 17.
 constexpr int kEntryKindOffset = 0;
@@ -201,6 +201,8 @@ void CZylQorStudioView::RegisterCommonMenus() {
 
 int CZylQorStudioView::DrawMenuBarButtons(CQorNode* answer, int) {
   const int edition = dawnpad::g_module.oemEdition;
+  // The notice page is this login's (the user's account, key and id are in its address): the answer's, or none.
+  SetApplicationString(dawnpad::kAppStringNoticePage, "");
   if (!answer || dawnpad::g_module.vendorChart) {
     if (edition != kEditionKeepingButtons) {
       DeleteAppMenuButton(kButtonForum);
@@ -210,7 +212,8 @@ int CZylQorStudioView::DrawMenuBarButtons(CQorNode* answer, int) {
   }
   CNodeList bills;
   const CString popup = answer->GetValue("Popup");
-  if (answer->SelectNodes("BillHtml", &bills) > 0 && !popup.IsEmpty()) SetApplicationString(kPopupPageString, popup);
+  if (answer->SelectNodes("BillHtml", &bills) > 0 && !popup.IsEmpty())
+    SetApplicationString(dawnpad::kAppStringNoticePage, popup);
   if (Contains(kEditionsWithoutButtons, edition)) return 1;
   if (dawnpad::userdef::ReadInt("MenuBarButton_Forum", 1) != 0) AddForumButton();
   AddShopAndTrainingButtons();

@@ -10,6 +10,7 @@
 #include "core/ResourceIds.h"
 #include "core/StartModule.h"
 #include "core/UserDefSettings.h"
+#include "notice/NoticeLayout.h"
 #include "resource/ZylStartResource.h"
 #include "studio/StudioSettings.h"
 #include "win/bitmap.h"
@@ -346,8 +347,9 @@ void CZylQorStudioView::OnDestroy() {
 
 int CZylQorStudioView::OnCloseUserDocument(CString /*path*/, CString /*name*/) {
   m_wndStudioBox.SaveAppStudioSaveSet();
-  // The notice's page was the user's own (his id is in its address).
+  // The notice and its page were the user's own (his id is in its address).
   m_pNoticeFrame.reset();
+  SetApplicationString(dawnpad::kAppStringNoticePage, "");
   return 1;
 }
 

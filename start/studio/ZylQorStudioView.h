@@ -84,7 +84,7 @@ class CZylQorStudioView : public CZylAppStudioView {
 
   // Routes one workbench command to its owner (studio/StudioRouting.cpp).
   LRESULT OnZylProcessor(UINT code, LPARAM param) override;
-  // Log-off: saves the studio box's layout into the user's folder and closes his notice.
+  // Log-off: saves the studio box's layout into the user's folder, closes his notice and forgets its page.
   int OnCloseUserDocument(CString path, CString name) override;
   // The workbench's help topic.
   int OnGetHelp(CString& file, CString& topic, int& flag) override;
@@ -130,7 +130,8 @@ class CZylQorStudioView : public CZylAppStudioView {
   // Fits the host's workbench to the edition and the modules present: hot key (once per view), file types,
   // views, aliases, application menus and the tool bar buttons that show.
   int OnOpenUserDocument(int reserved1, int reserved2) override;
-  // The menu-bar buttons from the login answer and the settings; a null answer removes buttons 1 and 2.
+  // The menu-bar buttons from the login answer and the settings; a null answer removes buttons 1 and 2.  The
+  // notice page (application string 80) becomes the answer's "Popup" when it has "BillHtml" entries, or none.
   int DrawMenuBarButtons(CQorNode* answer, int reserved) override;
   int OnMenuBarButton(int id, int reserved1, int reserved2) override;
   // An empty text: the host keeps its own title.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "notice/ZylQorRemarkHtmlFrame.h"
 #include "win/gdi.h"
 #include "win/window.h"
+#include "zylfc/QorNode.h"
+#include "zylfc/ZylAppStudioView.h"
 
 namespace {
 
@@ -305,6 +308,38 @@ TEST_F(NoticePopupTest, TheNoticeGoesWhenTheUserLogsOff) {
 
   EXPECT_EQ(m_view->NoticeFrame(), nullptr);
   EXPECT_FALSE(::IsWindow(frame));
+}
+
+// The notice page's address holds the account, key and id of the user it was named for: the next user's pop-up
+// never loads it, whether his login names a page of his own or none.
+TEST_F(NoticePopupTest, TheNoticePageIsTheLoginsOwnAndGoesAtTheLogOff) {
+  const auto noticePage = [] {
+    char page[dawnpad::kNoticeAddressSize] = {};
+    CZylAppStudioView::GetApplicationString(dawnpad::kAppStringNoticePage, page, sizeof page);
+    return std::string(page);
+  };
+  const auto login = [this](const char* answerXml) {
+    CQorNode answer;
+    ASSERT_TRUE(answer.LoadXML(answerXml));
+    m_view->DrawMenuBarButtons(&answer, 0);
+  };
+  constexpr char kNamesOne[] =
+      "<Answer><Popup>http://notice.example/a?key=A</Popup><BillHtml>1</BillHtml></Answer>";
+  const struct {
+    const char* name;
+    std::function<void()> next;
+  } kCases[] = {
+      {"a log-off", [this] { m_view->OnCloseUserDocument("", ""); }},
+      {"a login answer without one", [&] { login("<Answer><BillHtml>1</BillHtml></Answer>"); }},
+      {"a login answer without bills", [&] { login("<Answer><Popup>http://other.example/</Popup></Answer>"); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    login(kNamesOne);
+    ASSERT_EQ(noticePage(), "http://notice.example/a?key=A");
+    c.next();
+    EXPECT_EQ(noticePage(), "");
+  }
 }
 
 TEST_F(NoticePopupTest, AnEvenKindDoesNothingAndWithoutANoticePageTheFallbackPageOpens) {

@@ -122,16 +122,21 @@ int CKestro_Resource::OnBeforeCloseUserDocument() {
 int CKestro_Resource::OnCloseUserDocument() {
   if (g_pKestroFrame) g_pKestroFrame->CloseForDocument();
   WriteTradeIni(0);
+  ForgetConnections();
   return 1;
 }
 
 void CKestro_Resource::ReadTradeIni() {
   const kestro::TradeSection section = kestro::ReadTradeSection(CKestro_TradeCtrl::Find(), *this);
-  if (!section.read) return;
   if (section.connect)
     SetConnects(&*section.connect, 1);
   else
     SetConnects(nullptr, 0);
+}
+
+void CKestro_Resource::ForgetConnections() {
+  SetConnects(nullptr, 0);
+  m_CurConnect = tagTradeConnect{};
 }
 
 void CKestro_Resource::WriteTradeIni(int flush) {

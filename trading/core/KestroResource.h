@@ -51,13 +51,17 @@ class CKestro_Resource : public CZylResource, public KestroSettings {
   // Each session saves its pre-set orders into the user's folder; a save that fails is told and asked about.
   int OnBeforeCloseUserDocument() override;
   // The frame closes the user's sessions (CKestro_SuperFrameWnd::CloseForDocument: connections closed,
-  // sessions dropped, unregistered) and the SYSTRADE section is written (without telling -15).
+  // sessions dropped, unregistered), the SYSTRADE section is written into his folder (without telling -15) and
+  // his connection records are forgotten (ForgetConnections).
   int OnCloseUserDocument() override;
 
-  // The SYSTRADE section of the trading control's file: the saved connection (m_pConnect) and the split and
-  // entry settings.  Without the control (or its file) nothing is read or written.
+  // The SYSTRADE section of the user's copy of the trading control's file (kestro::TradeSectionPath): the saved
+  // connection (m_pConnect) and the split and entry settings.  Without the control, its file or a user nothing
+  // is read (and no saved connection is kept) or written.
   void ReadTradeIni();
   void WriteTradeIni(int flush);
+  // The saved and the current connection record (accounts, a password) are nobody's until the next login.
+  void ForgetConnections();
 
   // Replaces the saved connection records by count records (none for 0).
   void SetConnects(const tagTradeConnect* records, int count);

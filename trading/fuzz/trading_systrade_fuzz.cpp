@@ -1,16 +1,36 @@
-// The SYSTRADE section of the trading control's file, whatever the file holds: every text field of the record
+// The SYSTRADE section of the user's copy of the trading control's file, whatever the file holds: every text field of the record
 // read is terminated within its width, and what was read is what a write followed by a read gives back.
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/KestroTradeCtrl.h"
 #include "settings/KestroTradeIni.h"
+#include "win/path.h"
+#include "zylfc/SystemInformation.h"
 #include "zyltest/FuzzSupport.h"
 #include "zyltest/TradeCtrlStandIn.h"
 
 namespace {
 
-constexpr char kInputPath[] = "C:\\TradeCtrl.ini";
-constexpr char kRewrittenPath[] = "C:\\Rewritten.ini";
+// The files the control names; the section is read from and written to the user's copies of them.
+constexpr char kInputPath[] = "C:\\ZylQor\\zylconfig\\TradeCtrl.ini";
+constexpr char kRewrittenPath[] = "C:\\ZylQor\\zylconfig\\Rewritten.ini";
+constexpr char kUserFolder[] = "C:\\ZylQor\\users\\route\\fuzzer";
+constexpr char kUsersInputPath[] = "C:\\ZylQor\\users\\route\\fuzzer\\TradeCtrl.ini";
+constexpr char kUsersRewrittenPath[] = "C:\\ZylQor\\users\\route\\fuzzer\\Rewritten.ini";
+
+// A user logged in, once for the process: the section is his.
+void LogInOnce() {
+  static const bool loggedIn = [] {
+    zyltest::FuzzRoot();
+    zylfc::SetClientHome("C:\\ZylQor");
+    std::error_code failed;
+    std::filesystem::create_directories(win::MapPathForCreate(kUserFolder), failed);
+    return !failed && zylfc::SetUserFolders("route", "fuzzer");
+  }();
+  if (!loggedIn) zyltest::FuzzSetupFailed("the fuzzer's user folders could not be set");
+}
 
 template <std::size_t N>
 bool Terminated(const char (&field)[N]) {
@@ -27,7 +47,8 @@ bool FieldsTerminated(const tagTradeConnect& c) {
 }  // namespace
 
 ZYL_FUZZ_TARGET(trading_systrade)(const std::uint8_t* data, std::size_t size) {
-  zyltest::WriteFuzzFile(kInputPath, zyltest::FuzzText({data, size}));
+  LogInOnce();
+  zyltest::WriteFuzzFile(kUsersInputPath, zyltest::FuzzText({data, size}));
   zyltest::CTradeCtrlStandIn control(kInputPath);
   KestroSettings settings(936);
   const kestro::TradeSection read = kestro::ReadTradeSection(CKestro_TradeCtrl(&control), settings);
@@ -35,7 +56,7 @@ ZYL_FUZZ_TARGET(trading_systrade)(const std::uint8_t* data, std::size_t size) {
   if (!read.connect) return 0;
   zyltest::FuzzRequire(FieldsTerminated(*read.connect), "every text field ends within its width");
 
-  zyltest::WriteFuzzFile(kRewrittenPath, "");
+  zyltest::WriteFuzzFile(kUsersRewrittenPath, "");
   zyltest::CTradeCtrlStandIn rewritten(kRewrittenPath);
   zyltest::FuzzRequire(kestro::WriteTradeSection(CKestro_TradeCtrl(&rewritten), &*read.connect, settings, false),
                        "what was read can be written");

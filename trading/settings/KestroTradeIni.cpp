@@ -14,6 +14,7 @@
 #include "win/path.h"
 #include "win/profile.h"
 #include "win/textfield.h"
+#include "zylfc/ZylDataChannelCtrl.h"
 
 namespace kestro {
 namespace {
@@ -220,8 +221,36 @@ bool KeepPrivate(const char* path) {
   return changed;
 }
 
+CString TradeSectionPath(const CKestro_TradeCtrl& control) {
+  const CString controlsFile = control.SettingsPath();
+  const CString userFolder = CZylDataChannelCtrl::GetUserDocumentPath();
+  if (controlsFile.IsEmpty() || userFolder.IsEmpty()) return {};
+  const int nameStart = controlsFile.ReverseFind('\\') + 1;
+  const CString name = controlsFile.Mid(nameStart);
+  // Only a name inside his folder: never one that leads out of it to a file other users read.
+  if (!win::IsPlainFileName(name.GetString())) return {};
+  return userFolder + "\\" + name;
+}
+
+namespace {
+
+// A section in the control's own file, which every user of the workbench reads, was left by a build that kept it
+// there: whose accounts and stored password it holds is not known, so nobody takes it, and it is removed.
+void DropSharedSection(const CKestro_TradeCtrl& control) {
+  const CString shared = control.SettingsPath();
+  if (shared.IsEmpty() || shared == TradeSectionPath(control)) return;
+  std::array<char, 64> keys{};
+  if (::GetPrivateProfileStringA(kTradeSection, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), shared) == 0) return;
+  if (!::WritePrivateProfileStringA(kTradeSection, nullptr, nullptr, shared))
+    win::Log(win::LogLevel::Error, std::string("SYSTRADE: the shared file's section can't be removed: ") +
+                                       shared.GetString());
+}
+
+}  // namespace
+
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings) {
-  const CString path = control.SettingsPath();
+  DropSharedSection(control);
+  const CString path = TradeSectionPath(control);
   if (path.IsEmpty()) return {};
   const Section section(path);
   TradeSection read;
@@ -238,7 +267,7 @@ TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& 
 
 bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* connect,
                        const KestroSettings& settings, bool flush) {
-  const CString path = control.SettingsPath();
+  const CString path = TradeSectionPath(control);
   if (path.IsEmpty()) return false;
   if (!KeepPrivate(path)) {
     win::Log(win::LogLevel::Error, std::string("SYSTRADE: the file can't be made private: ") + path.GetString());

@@ -1,6 +1,8 @@
-// The section "SYSTRADE" of the trading control's own settings file: the saved connection record and the
-// order-split and entry settings.  The control names the file (code -14) and keeps the password's stored form
-// (code -16); the plug-in passes the password through it and never writes it in the clear.
+// The section "SYSTRADE" of the trading control's settings file: the saved connection record and the
+// order-split and entry settings.  The control names the file (code -14); the section is each user's own, so it
+// lives in his folder's copy of that file (TradeSectionPath), and a workbench users share never shows one user's
+// accounts or stored password to the next.  The control keeps the password's stored form (code -16); the plug-in
+// passes the password through it and never writes it in the clear.
 //
 // The file is created readable by its owner only, and a password is kept only while the record's
 // "save the password" flag is set.  A value that is too long is cut to its field, a malformed number reads as
@@ -26,12 +28,16 @@ struct TradeSection {
   std::optional<tagTradeConnect> connect;
 };
 
-// Reads the section of the control's file into settings (the five split and entry members) and answers
-// the saved connection.  Without a path from the control nothing is read and settings stay as they are.
+// Where the section is: the file the control names, by its name, in the folder of the user logged in
+// (CZylDataChannelCtrl::GetUserDocumentPath); empty without either, or when the name is no plain file name.
+CString TradeSectionPath(const CKestro_TradeCtrl& control);
+// Reads the section of the user's copy into settings (the five split and entry members) and answers the saved
+// connection.  Without a path (no file from the control, no user) nothing is read and settings stay as they are.
+// A section in the control's own file, which every user reads, is nobody's: it is removed from there, unread.
 TradeSection ReadTradeSection(const CKestro_TradeCtrl& control, KestroSettings& settings);
 // Writes the section: the connection's keys when there is one, then the five split and entry keys, all in one
-// replacement of the file (all written or none); with flush the control is told (code -15) after.  False when
-// the control names no file or the keys can't be written.
+// replacement of the file (all written or none); with flush the control is told (code -15) after.  False without
+// a path or when the keys can't be written.
 bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* connect,
                        const KestroSettings& settings, bool flush);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -111,9 +112,10 @@ TEST_F(KestroModuleTest, TheHostDrivesTheResourceInItsOrder) {
   ASSERT_TRUE(host_.OpenUserDocument(&answer, "route", "u1"));
   host_.CloseUserDocument();
   EXPECT_EQ(control->unregistered.size(), 1u) << "the frame leaves the control at the document's close";
-  std::ifstream written(root_ / "c/zylqor/zylconfig/TradeCtrl.ini");
+  std::ifstream written(root_ / "c/zylqor/users/route/u1/TradeCtrl.ini");
   const std::string section((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
   EXPECT_NE(section.find("拆单方式=1"), std::string::npos) << "read at the opening (the default 1), written at the close";
+  EXPECT_FALSE(std::filesystem::exists(root_ / "c/zylqor/zylconfig/TradeCtrl.ini")) << "into the user's copy only";
   EXPECT_EQ(control->rewrites, 0) << "the close writes without telling the control";
   host_.Shutdown();
   EXPECT_EQ(LifecycleOf("Kestro"),

@@ -2,6 +2,8 @@
 // take and refuse, and what an edit changes at once.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +20,7 @@
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ResourceRegistry.h"
 #include "zylfc/ZylPropertyCtrl.h"
+#include "zylfc/SystemInformation.h"
 #include "zyltest/ClientHomeRoot.h"
 
 namespace {
@@ -26,6 +29,8 @@ using kestrotest::CTradeCtrlStandIn;
 namespace ui = win::ui;
 
 constexpr char kIniPath[] = "C:\\ZylQor\\zylconfig\\TradeCtrl.ini";
+// The logged-in user's copy, which holds the section.
+constexpr char kUsersIniPath[] = "C:\\ZylQor\\users\\route\\u1\\TradeCtrl.ini";
 
 class OptionPagesTest : public zyltest::ClientHomeRootTest {
  protected:
@@ -35,6 +40,8 @@ class OptionPagesTest : public zyltest::ClientHomeRootTest {
 
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
+    std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
     win::UiDriver::Instance().Reset();
     clock_ = &win::UseManualClock();
     g_pKestroResource = &resource_;
@@ -189,7 +196,7 @@ TEST_F(OptionPagesTest, AnEditWritesTheSectionTellsTheControlAndThenTheWindows) 
   for (const CTradeCtrlStandIn::Call& call : control_.calls)
     if (call.code == tradectrl::kSettingsPath || call.code == tradectrl::kSettingsRewritten) codes.push_back(call.code);
   EXPECT_EQ(codes, (std::vector<int>{tradectrl::kSettingsPath, tradectrl::kSettingsRewritten}));
-  std::ifstream file(win::MapPath(kIniPath), std::ios::binary);
+  std::ifstream file(win::MapPath(kUsersIniPath), std::ios::binary);
   std::ostringstream text;
   text << file.rdbuf();
   EXPECT_NE(text.str().find("拆单数量=4000"), std::string::npos);

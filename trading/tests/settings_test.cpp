@@ -31,10 +31,20 @@ namespace {
 using zyltest::CTradeCtrlStandIn;
 
 constexpr char kTradeCtrlIni[] = "C:\\ZylQor\\zylconfig\\TradeCtrl.ini";
+// The user's copy of the control's file that holds his section.
+constexpr char kUsersIni[] = "C:\\ZylQor\\users\\route\\u1\\TradeCtrl.ini";
 
 class KestroSettingsTest : public zyltest::ClientHomeRootTest {
  protected:
   KestroSettingsTest() : ClientHomeRootTest("kestro-settings") {}
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ClientHomeRootTest::SetUp());
+    LogIn("u1");
+  }
+  static void LogIn(const char* user) {
+    ASSERT_TRUE(zylfc::SetUserFolders("route", user));
+    std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
+  }
 
   static std::string FileText(const char* windowsPath) {
     std::ifstream file(win::MapPath(windowsPath), std::ios::binary);
@@ -43,7 +53,17 @@ class KestroSettingsTest : public zyltest::ClientHomeRootTest {
     return text.str();
   }
   static void WriteIni(const std::string& text) {
-    std::ofstream(win::MapPathForCreate(kTradeCtrlIni), std::ios::binary) << text;
+    std::ofstream(win::MapPathForCreate(kUsersIni), std::ios::binary) << text;
+  }
+  static std::map<std::filesystem::path, std::string> FilesUnder(const std::filesystem::path& folder) {
+    std::map<std::filesystem::path, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) {
+        std::ostringstream text;
+        text << std::ifstream(entry.path(), std::ios::binary).rdbuf();
+        files[entry.path()] = text.str();
+      }
+    return files;
   }
   static unsigned Mode(const char* windowsPath) {
     struct stat status {};
@@ -156,11 +176,11 @@ TEST_F(KestroSettingsTest, WritingKeepsThePasswordInItsStoredFormOnlyWhenAsked) 
       {"not saved", false, "密码=\r\n", ""},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(win::MapPath(kTradeCtrlIni));
+    std::filesystem::remove(win::MapPath(kUsersIni));
     KestroSettings settings(936);
     const tagTradeConnect connect = Connect("10.0.0.9", "pw#1", c.savePassword);
     ASSERT_TRUE(kestro::WriteTradeSection(door_, &connect, settings, false)) << c.what;
-    const std::string file = FileText(kTradeCtrlIni);
+    const std::string file = FileText(kUsersIni);
     EXPECT_EQ(file.find("pw#1"), std::string::npos) << c.what << ": the password is never in the clear";
     if (c.savePassword) EXPECT_NE(file.find("密码=" + CTradeCtrlStandIn::StoredForm("pw#1")), std::string::npos);
     else EXPECT_NE(file.find(c.passwordLine), std::string::npos) << c.what;
@@ -177,13 +197,13 @@ TEST_F(KestroSettingsTest, WritingKeepsThePasswordInItsStoredFormOnlyWhenAsked) 
 
 TEST_F(KestroSettingsTest, WritingMakesTheFilePrivateAndTellsTheControlWhenFlushing) {
   WriteIni("[OTHER]\nkept=1\n");
-  ::chmod(win::MapPath(kTradeCtrlIni).c_str(), 0644);
+  ::chmod(win::MapPath(kUsersIni).c_str(), 0644);
   KestroSettings settings(936);
   settings.m_nSplitQuantity = 4000;
   ASSERT_TRUE(kestro::WriteTradeSection(door_, nullptr, settings, false));
   EXPECT_EQ(control_.rewrites, 0);
-  EXPECT_EQ(Mode(kTradeCtrlIni), 0600u);
-  const std::string file = FileText(kTradeCtrlIni);
+  EXPECT_EQ(Mode(kUsersIni), 0600u);
+  const std::string file = FileText(kUsersIni);
   EXPECT_NE(file.find("kept=1"), std::string::npos) << "other sections stay";
   EXPECT_NE(file.find("拆单数量=4000"), std::string::npos) << "the split keys without a record";
   EXPECT_EQ(file.find("IP地址"), std::string::npos) << "no record, no record keys";
@@ -198,7 +218,7 @@ TEST_F(KestroSettingsTest, AWriteCutShortLeavesNoAccountBesideAnothersPassword) 
   first.bSaveAccount = 1;
   win::CopyToField(first.szSavedAccount, "111111");
   ASSERT_TRUE(kestro::WriteTradeSection(door_, &first, settings, false));
-  const std::string before = FileText(kTradeCtrlIni);
+  const std::string before = FileText(kUsersIni);
   tagTradeConnect second = Connect("10.0.0.9", "a longer password", true);
   second.bSaveAccount = 1;
   win::CopyToField(second.szSavedAccount, "222222");
@@ -208,7 +228,7 @@ TEST_F(KestroSettingsTest, AWriteCutShortLeavesNoAccountBesideAnothersPassword) 
     return kestro::WriteTradeSection(door_, &second, settings, false) ? "written" : "not written";
   });
   EXPECT_EQ(answer, "not written");
-  EXPECT_EQ(FileText(kTradeCtrlIni), before) << "all of the section or none of it";
+  EXPECT_EQ(FileText(kUsersIni), before) << "all of the section or none of it";
   const kestro::TradeSection read = kestro::ReadTradeSection(door_, settings);
   ASSERT_TRUE(read.connect);
   EXPECT_EQ(win::FieldText(read.connect->szSavedAccount), "111111");
@@ -220,7 +240,76 @@ TEST_F(KestroSettingsTest, KindZeroClearsTheServerRowOnWriting) {
   tagTradeConnect connect = Connect("10.0.0.9", "", false);
   connect.nSelectKind = 0;
   ASSERT_TRUE(kestro::WriteTradeSection(door_, &connect, settings, false));
-  EXPECT_NE(FileText(kTradeCtrlIni).find("营业部选择名称=#####0###"), std::string::npos);
+  EXPECT_NE(FileText(kUsersIni).find("营业部选择名称=#####0###"), std::string::npos);
+}
+
+// A workbench users share: what one user saved (his accounts, his sealed password) is his folder's alone.
+TEST_F(KestroSettingsTest, EachUserReadsOnlyTheSectionHeSaved) {
+  EXPECT_EQ(kestro::TradeSectionPath(door_), kUsersIni);
+  KestroSettings settings(936);
+  tagTradeConnect first = Connect("10.0.0.9", "pw-of-u1", true);
+  first.bSaveAccount = 1;
+  win::CopyToField(first.szSavedAccount, "111111");
+  settings.m_nSplitQuantity = 4000;
+  ASSERT_TRUE(kestro::WriteTradeSection(door_, &first, settings, false));
+
+  LogIn("u2");
+  KestroSettings next(936);
+  const kestro::TradeSection nexts = kestro::ReadTradeSection(door_, next);
+  EXPECT_TRUE(nexts.read);
+  EXPECT_FALSE(nexts.connect) << "none of u1's accounts";
+  EXPECT_EQ(next.m_nSplitQuantity, 1000000) << "the default, not u1's";
+  for (const auto& [path, text] : FilesUnder(root_)) {
+    if (path.string().find("/users/route/u1/") != std::string::npos) continue;
+    EXPECT_EQ(text.find("111111"), std::string::npos) << path;
+    EXPECT_EQ(text.find(CTradeCtrlStandIn::StoredForm("pw-of-u1")), std::string::npos) << path;
+  }
+
+  zylfc::ClearUserFolders();
+  EXPECT_FALSE(kestro::ReadTradeSection(door_, next).read) << "nobody's before a login";
+  EXPECT_FALSE(kestro::WriteTradeSection(door_, &first, next, false));
+
+  LogIn("u1");
+  const kestro::TradeSection again = kestro::ReadTradeSection(door_, settings);
+  ASSERT_TRUE(again.connect);
+  EXPECT_EQ(win::FieldText(again.connect->szSavedAccount), "111111");
+  EXPECT_EQ(win::FieldText(again.connect->szPassword), "pw-of-u1");
+}
+
+// The user's copy is named after the control's file and lies in his folder, whatever the control's path holds.
+TEST_F(KestroSettingsTest, TheUsersCopyNeverLiesOutsideHisFolder) {
+  for (const char* controlsFile :
+       {"C:\\ZylQor\\zylconfig/../../shared.ini", "C:\\ZylQor\\..", "C:\\ZylQor\\", "C:\\ZylQor\\a:b.ini"}) {
+    SCOPED_TRACE(controlsFile);
+    CTradeCtrlStandIn control(controlsFile);
+    const CKestro_TradeCtrl door(&control);
+    EXPECT_EQ(kestro::TradeSectionPath(door), "");
+    KestroSettings settings(936);
+    EXPECT_FALSE(kestro::WriteTradeSection(door, nullptr, settings, false));
+  }
+}
+
+// A section an older build left in the control's own file, which every user of the workbench reads: whose it was
+// is not known, so nobody takes its accounts or stored password, and they are gone from there; the control's own
+// sections stay.
+TEST_F(KestroSettingsTest, ASectionLeftInTheSharedFileIsTakenByNobodyAndRemovedFromIt) {
+  const std::string stored = CTradeCtrlStandIn::StoredForm("pw-of-u0");
+  for (const char* user : {"", "u1"}) {
+    SCOPED_TRACE(*user ? "read at a login" : "read with nobody logged in");
+    std::ofstream(win::MapPathForCreate(kTradeCtrlIni), std::ios::binary)
+        << "[Login]\nAccount=777\n[SYSTRADE]\nIP地址=10.0.0.9\n选择类型=1\n保存账号标志=1\n保存账号=000000\n"
+           "保存密码标志=1\n密码="
+        << stored << "\n拆单数量=4000\n";
+    if (*user) LogIn(user);
+    else zylfc::ClearUserFolders();
+    KestroSettings settings(936);
+    EXPECT_FALSE(kestro::ReadTradeSection(door_, settings).connect) << "the left section is nobody's";
+    EXPECT_EQ(settings.m_nSplitQuantity, 1000000);
+    const std::string shared = FileText(kTradeCtrlIni);
+    for (const std::string& his : {std::string("SYSTRADE"), std::string("000000"), stored})
+      EXPECT_EQ(shared.find(his), std::string::npos) << shared;
+    EXPECT_NE(shared.find("Account=777"), std::string::npos) << "the control's own section stays";
+  }
 }
 
 TEST_F(KestroSettingsTest, WithoutTheControlsPathNothingIsReadOrWritten) {
@@ -236,8 +325,6 @@ TEST_F(KestroSettingsTest, WithoutTheControlsPathNothingIsReadOrWritten) {
 }
 
 TEST_F(KestroSettingsTest, TheSettingsFileRoundTripsWithStoredPasswords) {
-  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
-  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
   const CString path = kestro::KestroSaveData::FilePath();
 
   CKestro_Resource saved;
@@ -313,8 +400,6 @@ TEST_F(KestroSettingsTest, TheSettingsFileRoundTripsWithStoredPasswords) {
 // The host's trading control itself: a password it cannot seal (no key, or a form longer than the field it
 // goes to) is stored as nothing, in the section and in "Kestro.Set" alike.
 TEST_F(KestroSettingsTest, APasswordTheControlCannotSealIsStoredAsNothing) {
-  ASSERT_TRUE(zylfc::SetUserFolders("route", "u1"));
-  std::filesystem::create_directories(win::MapPathForCreate(CZylDataChannelCtrl::GetUserDocumentPath()));
   zylhost::CZylTradCtrlResource control;
   const CKestro_TradeCtrl door(&control);
   const std::filesystem::path keyFile = win::MapPath(std::string("C:\\ZylQor") + zylhost::kTradeKeyFile);
@@ -348,7 +433,7 @@ TEST_F(KestroSettingsTest, APasswordTheControlCannotSealIsStoredAsNothing) {
     if (c.where == Where::Section) {
       KestroSettings settings(936);
       ASSERT_TRUE(kestro::WriteTradeSection(door, &connect, settings, false));
-      const std::string file = FileText(door.SettingsPath().GetString());
+      const std::string file = FileText(kestro::TradeSectionPath(door).GetString());
       EXPECT_EQ(file.find(password), std::string::npos) << "never in the clear";
       const std::size_t line = file.find("密码=");
       ASSERT_NE(line, std::string::npos);

@@ -269,6 +269,19 @@ class LinePlayer {
     if (zylfc::OpenTemplateWindow(show.templateId)) return {};
     return "no window of template " + std::to_string(show.templateId) + " could be opened";
   }
+
+  // Drawn from the registrations, so a window a module registers later is opened too.
+  std::string operator()(const EveryWindowShow&) const {
+    std::string failed;
+    for (const zylfc::HostRegistration& registration : zylfc::HostRegistrations()) {
+      std::string reason;
+      if (registration.kind == zylfc::HostRegistration::Kind::DockView) reason = (*this)(ViewShow{registration.id});
+      if (registration.kind == zylfc::HostRegistration::Kind::WndTemplate)
+        reason = (*this)(TemplateWindowShow{registration.id});
+      if (!reason.empty()) failed += (failed.empty() ? "" : "; ") + reason;
+    }
+    return failed;
+  }
   std::string operator()(const WindowMessage& message) const {
     std::string text = message.text;
     if (!message.userFile.empty()) {

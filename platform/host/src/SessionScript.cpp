@@ -538,9 +538,13 @@ std::optional<ScriptAction> Action(const std::string& keyword, LineReader& reade
   }
   if (keyword == "texts") return WindowTexts{reader.AtEnd() ? std::nullopt : std::optional<WindowPath>(Window(reader))};
   if (keyword == "show") {
-    const std::string what = reader.Keyword("view or window");
+    const std::string what = reader.Keyword("view, window or every");
+    if (what == "every") {
+      if (reader.Keyword("window") != "window") Fail("expected window after show every");
+      return EveryWindowShow{};
+    }
     if (what == "window") return TemplateWindowShow{static_cast<int>(Id(reader, "template id"))};
-    if (what != "view") Fail("expected view <id> or window <template id> after show");
+    if (what != "view") Fail("expected view <id>, window <template id> or every window after show");
     return ViewShow{static_cast<int>(Number(reader.Word("a view id"), 1, 0xFFFF, "view id"))};
   }
   if (keyword == "message") {

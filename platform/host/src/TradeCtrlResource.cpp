@@ -223,9 +223,13 @@ void CZylTradCtrlResource::SetDefaultServer(std::string address, int port) {
   m_defaultPort = port;
 }
 
+int CZylTradCtrlResource::OnCloseUserDocument() {
+  CloseAll();
+  return 1;
+}
+
 void CZylTradCtrlResource::OnZylQorServerSet(CQorNode* loginAnswer, int) {
-  // A login comes after every module closed the last user's document: a connection still open is his (logged in
-  // to his account, holding his answers), left behind, and none of the new user's.
+  // A connection open at a login (one opened with no user's document open) is nobody's to keep.
   CloseAll();
   if (!loginAnswer) return;
   CNodeList services;

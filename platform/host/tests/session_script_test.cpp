@@ -135,6 +135,12 @@ TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
   EXPECT_EQ(items.endMs, 0u) << "an await moves no later line";
 }
 
+TEST(SessionScript, EveryRegisteredWindowIsShownByOneLine) {
+  const SessionScript script = Parsed("show every window\n");
+  ASSERT_EQ(script.lines.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<zylhost::EveryWindowShow>(script.lines[0].action));
+}
+
 TEST(SessionScript, TemplateWindowsAreOpenedAndSentATextMessage) {
   const SessionScript script = Parsed(Utf8(u8"show window 3006\nmessage \"Flash显示\"/1 13621 \"C:\\\\影片.swf\"\n"));
   ASSERT_EQ(script.lines.size(), 2u);
@@ -357,7 +363,8 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"server list from another folder", "serverlist W 2 ../list.xml",
        "s.txt:1: the answer file \"../list.xml\" must be a plain file name in the pushes folder"},
       {"show neither view nor window", "show dock 3001",
-       "s.txt:1: expected view <id> or window <template id> after show"},
+       "s.txt:1: expected view <id>, window <template id> or every window after show"},
+      {"show every of no window", "show every view", "s.txt:1: expected window after show every"},
       {"message of no text", "message W 13621 path", "s.txt:1: expected \"<text>\" or file \"<file>\" after the number"},
       {"message of a file path", "message W 13621 file \"a/b.swf\"",
        "s.txt:1: the file \"a/b.swf\" must be a plain file name in the files folder"},

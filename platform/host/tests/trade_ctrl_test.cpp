@@ -1018,18 +1018,27 @@ TEST_F(TradeCtrlTest, TheDefaultServerIsTheLoginAnswersTradingService) {
 }
 
 // A connection a user's session left open (its module did not close it at his log-off) is logged in to his
-// account and holds his shareholders: the next user's login finds none of it.
-TEST_F(TradeCtrlTest, TheNextUsersLoginFindsNoConnectionTheLastUserLeftOpen) {
+// account and holds his shareholders: it is closed at his log-off, so neither the workbench without a user nor the
+// next user's login finds any of it.
+TEST_F(TradeCtrlTest, TheLogOffClosesEveryConnectionTheUserLeftOpen) {
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, "001001", "001001000001"));
   const int id = WithHolders();
   ASSERT_FALSE(Holders(id).empty());
-  host_.CloseUserDocument();
+  const auto nothingOfHis = [&] {
+    EXPECT_EQ(Call(kConnectionCount), 0);
+    EXPECT_LE(Call(kLoggedIn, static_cast<WPARAM>(-1)), 0);
+    EXPECT_EQ(Call(kState, id), kStateNone);
+    EXPECT_EQ(Call(kHolders, id, sizeof(tagAns_Fun1020_Ext)), 0);
+  };
 
+  host_.CloseUserDocument();
+  {
+    SCOPED_TRACE("after the log-off");
+    nothingOfHis();
+  }
   ASSERT_TRUE(host_.OpenUserDocument(nullptr, "001001", "001001000009"));
-  EXPECT_EQ(Call(kConnectionCount), 0);
-  EXPECT_LE(Call(kLoggedIn, static_cast<WPARAM>(-1)), 0);
-  EXPECT_EQ(Call(kState, id), kStateNone);
-  EXPECT_EQ(Call(kHolders, id, sizeof(tagAns_Fun1020_Ext)), 0);
+  SCOPED_TRACE("at the next login");
+  nothingOfHis();
 }
 
 TEST_F(TradeCtrlTest, PasswordsAreStoredSealedUnderAnOwnerOnlyKey) {

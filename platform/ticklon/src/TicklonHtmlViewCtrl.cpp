@@ -361,6 +361,17 @@ BOOL CTicklonHtmlViewCtrl::Refresh() {
   return GoToHistoryEntry(m_historyEntry);
 }
 
+void CTicklonHtmlViewCtrl::ForgetPages() {
+  DropPendingPage();
+  m_browserEvents.clear();
+  m_history.clear();
+  m_historyEntry = 0;
+  m_location.clear();
+  SetHtmlStr("");
+  OnCommandStateChange(kForwardCommand, FALSE);
+  OnCommandStateChange(kBackCommand, FALSE);
+}
+
 void CTicklonHtmlViewCtrl::SetHttpLimits(const ticklon::HttpLimits& limits) { m_httpLimits = limits; }
 
 CTicklonHtmlViewCtrl::NavigateFailure CTicklonHtmlViewCtrl::GetLastNavigateError() const { return m_lastFailure; }

@@ -62,6 +62,8 @@
 //   show view <id>                        the host's dock view <id> is shown and made the active one
 //   show window <template id>             the host opens a window of the registered window template
 //                                         (zylfc::OpenTemplateWindow), captioned with the template's name
+//   show every window                     every dock view and window template the modules registered
+//                                         (zylfc::HostRegistrations) is shown or opened, in their order
 //   message <window> <number> "<text>"    the message sent to the window with the text (GBK, NUL-terminated)
 //                                         as wParam and 0 as lParam, as a module hands a window a path; with
 //                                         file "<file>" instead of the text, a file of the "files" folder is
@@ -199,6 +201,7 @@ struct ViewShow {
 struct TemplateWindowShow {
   int templateId;
 };
+struct EveryWindowShow {};
 struct WindowMessage {
   WindowPath window;
   UINT message;
@@ -281,7 +284,7 @@ using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, Menu
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen,
                                   WindowClose,
                                   WindowPicture, WindowTexts,
-                                  PageCall, ViewShow, TemplateWindowShow, WindowMessage, TransferHold, SignOff,
+                                  PageCall, ViewShow, TemplateWindowShow, EveryWindowShow, WindowMessage, TransferHold, SignOff,
                                   UserLogIn,
                                   ServerPush, ServerListAnswer, PeerEvent, ResourceDataCall, WindowSelect,
                                   WindowDrag>;

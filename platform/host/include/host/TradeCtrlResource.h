@@ -28,8 +28,9 @@
 // the connection stays connected (3) for the caller's own 1002.  Code 22 forgets the branch list (1001) the
 // connection holds, so that a reader waits for the answer of the branch query that follows.
 //
-// A login (OnZylQorServerSet) closes every connection still open: it was the last user's, left behind by his
-// session's modules at his log-off, logged in to his account and holding his answers.
+// A log-off (OnCloseUserDocument) closes every connection still open: it is the user's, left behind by his
+// session's modules, logged in to his account and holding his answers.  A login (OnZylQorServerSet) closes any
+// opened since.
 //
 // Notices of the server go to the windows registered with code 5: kind 1 and 3 as 0x5212, another program's
 // request as 0x5210; an answer with a second set is also told as 0x5211.
@@ -91,6 +92,9 @@ class CZylTradCtrlResource : public CZylResource {
   std::size_t RequestsInFlight() const;
 
   void OnZylQorServerSet(CQorNode* loginAnswer, int reserved) override;
+  // The user's document closes: every connection is closed, each logged in to his account and holding his
+  // answers; none waits for the next login.
+  int OnCloseUserDocument() override;
   int OnReleaseResource() override;
   LONG ResourceData(int code, WPARAM wParam, LPARAM lParam, char* buffer, int length, char** out) override;
   int DoResourceAppStudioMenu(int reserved, int code) override;

@@ -170,6 +170,10 @@ class CTicklonHtmlViewCtrl : public CWnd, public CZylDataChannelCtrl, public win
   BOOL GoForward();
   // Loads the page shown again, the same way.  FALSE before the first page.
   BOOL Refresh();
+  // Forgets every page: a load under way is dropped, the page is emptied, its address and the history are
+  // gone (GoBack, GoForward and Refresh then answer FALSE) and OnCommandStateChange turns forward and back off.
+  // For a view that follows a user's pages, when that user leaves.
+  void ForgetPages();
   // The time-outs, deadline, redirect count, size bound and trusted authorities of HTTP loads, and the size
   // bound of local pages (ticklon::HttpLimits' defaults until set).
   void SetHttpLimits(const ticklon::HttpLimits& limits);
