@@ -281,6 +281,7 @@ bool WriteTradeSection(const CKestro_TradeCtrl& control, const tagTradeConnect* 
   section.Add(kKeyEntryOrder, settings.m_nEntryOrder);
   section.Add(kKeyCodeListBox, settings.m_bCodeListBox);
   const bool written = section.WriteTo(path);
+  if (!written) win::Log(win::LogLevel::Error, std::string("SYSTRADE: the settings were not saved: ") + path.GetString());
   if (flush) control.SettingsRewritten();
   return written;
 }
