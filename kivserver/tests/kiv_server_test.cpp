@@ -38,6 +38,7 @@
 #include "ticklonnet/NetFrame.h"
 #include "ticklonnet/UserProof.h"
 #include "win/path.h"
+#include "zyltest/ProcessFigures.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
 
@@ -675,12 +676,7 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
-// The threads of this process.
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
+using zyltest::ThreadCount;
 
 // A program holds many links that never prove their user: they cost the server no thread, and a user still logs
 // in.
@@ -785,12 +781,7 @@ TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBoo
   }
 }
 
-// The descriptors this process holds open.
-std::size_t DescriptorCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& open : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+using zyltest::DescriptorCount;
 
 // Bursts of links from one address, each evicting older ones, some of them reset by their peer as they are
 // evicted: once they are all gone the server holds no descriptor of theirs, and a user logs in.
