@@ -479,13 +479,24 @@ ScriptAction Peer(LineReader& reader) {
   return peer;
 }
 
-// "<time>", "answers <time>" or "item <window> <item> <time>" (after the keyword await).
+// "<time>", "answers <time>", "item <window> <item> <time>", "window <window> <time>", "enabled <window>
+// <time>" or "page <window> "<text>" <time>" (after the keyword await).
 ScriptAction Await(LineReader& reader) {
-  std::string word = reader.Word("a time, answers or item");
+  static const std::map<std::string, WindowAwait::State, std::less<>> kStates{
+      {"window", WindowAwait::State::Shown},
+      {"enabled", WindowAwait::State::Enabled},
+      {"page", WindowAwait::State::PageLoaded}};
+  std::string word = reader.Word("a time, answers, item, window, enabled or page");
   if (word == "item") {
     WindowPath window = Window(reader);
     win::UiItem item = Item(reader);
     return ItemAwait{std::move(window), std::move(item), Duration(reader.Word("a time"))};
+  }
+  if (const auto state = kStates.find(word); state != kStates.end()) {
+    WindowAwait await{Window(reader), state->second, {}, 0};
+    if (await.state == WindowAwait::State::PageLoaded) await.text = win::Utf8ToGbk(reader.Text("the page's text"));
+    await.limitMs = Duration(reader.Word("a time"));
+    return await;
   }
   const bool answers = word == "answers";
   if (answers) word = reader.Word("a time");
