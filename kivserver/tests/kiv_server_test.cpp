@@ -1069,16 +1069,18 @@ TEST_F(KivServerTest, ASenderHearsItsReceiverRefusedTheFileOrGaveUp) {
 }
 
 // While bob's slot waits for a lock his interface thread holds, that thread sends a long queue of lines: the
-// stand-in, once it began, reads every answer as it comes, not one per stand-in time.
+// stand-in, once it began, reads every answer as it comes, not one per stand-in time: the queue takes less than
+// one stand-in time per line, which a stand-in taking them one at a time could not, however fast the machine.
 TEST_F(KivServerTest, ALongQueueSentWhileTheSlotWaitsIsAnsweredPromptly) {
   constexpr int kLines = 20;
-  ReconnectBob({.standIn = std::chrono::milliseconds(1000)});
+  constexpr std::chrono::milliseconds kStandIn{1000};
+  ReconnectBob({.standIn = kStandIn});
   std::unique_lock held = BobHeldInHisSlot();
   const auto start = std::chrono::steady_clock::now();
   for (int line = 0; line < kLines; ++line) {
     ASSERT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, line), CKivNet_Send::kSendOk) << line;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kLines / 2))
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLines * kStandIn)
       << "one stand-in time in all, not one per line";
   held.unlock();
   EXPECT_EQ(alice.WaitFor(kLines).size(), static_cast<std::size_t>(kLines));
