@@ -231,11 +231,11 @@ bool StepEnded(LineReader reader) { return reader.AtEnd() || reader.Take(';'); }
 win::UiItem OptionalItem(LineReader& reader) { return StepEnded(reader) ? win::UiItem{} : Item(reader); }
 
 // The dialog goes on by itself (answers from other processes in real time, its timers on the platform clock)
-// until it ends or `limit` of platform time has passed.  Each pass of its loop lets a little real time pass for
-// those answers and moves the platform clock on kRunPassMs, and a thread message turns the loop again when
-// nothing else came.
+// until it ends or `limit` of platform time has passed.  Each pass of its loop lets a millisecond of real time
+// pass for those answers and moves the platform clock on no further, so other processes get at least `limit` of
+// real time to answer, however busy the machine; a thread message turns the loop again when nothing else came.
 win::UiStep RunByItself(std::uint64_t limit) {
-  constexpr DWORD kRunPassMs = 10;
+  constexpr DWORD kRunPassMs = 1;
   static constexpr auto kRealPass = std::chrono::milliseconds(1);
   return win::ui::WaitUntil([limit, passed = std::uint64_t{0}]() mutable {
     if (passed >= limit) return true;
