@@ -233,7 +233,8 @@ win::UiItem OptionalItem(LineReader& reader) { return StepEnded(reader) ? win::U
 // The dialog goes on by itself (answers from other processes in real time, its timers on the platform clock)
 // until it ends or `limit` of platform time has passed.  Each pass of its loop lets a millisecond of real time
 // pass for those answers and moves the platform clock on no further, so other processes get at least `limit` of
-// real time to answer, however busy the machine; a thread message turns the loop again when nothing else came.
+// real time to answer, however busy the machine: the step's passes end it, never a bound of real time.  A thread
+// message turns the loop again when nothing else came.
 win::UiStep RunByItself(std::uint64_t limit) {
   constexpr DWORD kRunPassMs = 1;
   static constexpr auto kRealPass = std::chrono::milliseconds(1);
@@ -244,7 +245,7 @@ win::UiStep RunByItself(std::uint64_t limit) {
     passed += kRunPassMs;
     PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     return false;
-  });
+  }, INFINITE);
 }
 
 win::UiStep Step(LineReader& reader) {

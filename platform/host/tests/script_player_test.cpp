@@ -462,6 +462,20 @@ TEST_F(ScriptPlayerTest, TheManualClockLetsMinutesPass) {
   EXPECT_EQ(pictures_.Entries().front().atMs, 600000u);
 }
 
+// A dialog's run step lets the platform time it names pass, no faster than real time, however long that takes:
+// a run longer than a condition's bound of real time ends by its own time, and the steps after it are played.
+TEST_F(ScriptPlayerTest, ADialogsRunLetsItsWholeTimePass) {
+  EXPECT_EQ(Play(Utf8(u8R"(clock manual
+choose 32771
+expect dialog 101: run 11s; picture; type 1001 "later"; press OK
+rightclick ZylQorHost at 60,40
+)")),
+            std::vector<std::string>{});
+  EXPECT_EQ(window_.Settings().name, "later");
+  ASSERT_FALSE(pictures_.Entries().empty());
+  EXPECT_GE(pictures_.Entries().back().atMs, 11000u) << "the picture after the run";
+}
+
 // A message box the program brings up by itself, 90 s into the session: "await" holds the script until it has
 // come, so the picture after it is taken later; one that does not come in time is an error of the line.
 TEST_F(ScriptPlayerTest, AwaitHoldsTheScriptUntilWhatIsExpectedHasCome) {

@@ -87,8 +87,8 @@
 // Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
 // <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
 // drag <control> <item> onto <item>; wait <time>; run <time> (the dialog goes on by itself, answers of other
-// processes arriving in real time, until it ends or that much platform time has passed: 10 ms of it with each
-// millisecond of real time); picture.  An item is "row <n>" or "<text>".
+// processes arriving in real time, until it ends or that much platform time has passed: no faster than real
+// time, however long that takes); picture.  An item is "row <n>" or "<text>".
 //
 // A window is a top-level window by its caption (a bare word or "quoted"), then the control ids of children
 // down its tree: ZylQorHost, "ZylQor"/3001/1 (child 1 of child 3001 of "ZylQor"); "" is the one shown
