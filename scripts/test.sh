@@ -61,9 +61,10 @@ if [[ -n ${1:-} ]]; then
   only_label=(-L "(^|/)$1(/|\$)")
 fi
 # One test more than there are processors: a test that waits for a server it starts, or plays against one,
-# leaves its processor partly idle.
-phase tests ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$(($(nproc) + 1))" \
-  "${only_label[@]}"
+# leaves its processor partly idle.  A failed test's output goes into the log whole (CTest keeps only 300 KB
+# of it by default, and a failed session's case prints its whole session), so the log names every failing case.
+phase tests ctest --test-dir build/sanitize --output-on-failure --test-output-size-failed 16777216 \
+  --no-tests=error -j "$(($(nproc) + 1))" "${only_label[@]}"
 
 # An input that once found a fault is in its target's corpus, so the fault coming back fails here.
 if [[ -z ${1:-} ]]; then

@@ -41,6 +41,7 @@
 #include "ticklonnet/UserProof.h"
 #include "win/clock.h"
 #include "win/path.h"
+#include "zyltest/ProcessFigures.h"
 #include "zyltest/TempRoot.h"
 #include "zyltest/WaitUntil.h"
 
@@ -691,12 +692,7 @@ TEST(KivServerFrontDoorTest, LinksNotProvedAreCappedAndEndedAtTheirDeadline) {
   kivnet::UseMessagingServer(std::nullopt);
 }
 
-// The threads of this process.
-std::size_t ThreadCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-  return count;
-}
+using zyltest::ThreadCount;
 
 // A program holds many links that never prove their user: they cost the server no thread, and a user still logs
 // in.
@@ -967,12 +963,7 @@ TEST(KivServerFrontDoorTest, ALinkThatEndsTheOnlyOtherOfItsAddressIsKeptInTheBoo
   }
 }
 
-// The descriptors this process holds open.
-std::size_t DescriptorCount() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& open : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  return count;
-}
+using zyltest::DescriptorCount;
 
 // Bursts of links from one address, each evicting older ones, some of them reset by their peer as they are
 // evicted: once they are all gone the server holds no descriptor of theirs, and a user logs in.
@@ -1533,16 +1524,18 @@ TEST_F(KivServerTest, ASenderHearsItsReceiverRefusedTheFileOrGaveUp) {
 }
 
 // While bob's slot waits for a lock his interface thread holds, that thread sends a long queue of lines: the
-// stand-in, once it began, reads every answer as it comes, not one per stand-in time.
+// stand-in, once it began, reads every answer as it comes, not one per stand-in time: the queue takes less than
+// one stand-in time per line, which a stand-in taking them one at a time could not, however fast the machine.
 TEST_F(KivServerTest, ALongQueueSentWhileTheSlotWaitsIsAnsweredPromptly) {
   constexpr int kLines = 20;
-  ReconnectBob({.standIn = std::chrono::milliseconds(1000)});
+  constexpr std::chrono::milliseconds kStandIn{1000};
+  ReconnectBob({.standIn = kStandIn});
   std::unique_lock held = BobHeldInHisSlot();
   const auto start = std::chrono::steady_clock::now();
   for (int line = 0; line < kLines; ++line) {
     ASSERT_EQ(bob.sendqqcmd(aliceAt.c_str(), 259, line), CKivNet_Send::kSendOk) << line;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kLines / 2))
+  EXPECT_LT(std::chrono::steady_clock::now() - start, kLines * kStandIn)
       << "one stand-in time in all, not one per line";
   held.unlock();
   EXPECT_EQ(alice.WaitFor(kLines).size(), static_cast<std::size_t>(kLines));

@@ -38,7 +38,7 @@ int CZylQorQQResource::OnProcessSystemMessage(int flags, LPCSTR name, int number
     if (!(flags & kSystemMessageOpenedByUser)) {
       ProcessSystemMessage(name, number);
     } else if (CKivCtrlView* panel = GetQQDisplay(1)) {
-      panel->ShowInConversation(reinterpret_cast<QQMsg*>(wParam), lParam, 1);
+      panel->ShowInConversation(reinterpret_cast<QQMsg*>(wParam), lParam, CKivCtrlView::kOpenActivated);
     }
   } else if (Is(name, murmelo::kMsgMyMailbox)) {
     GetResourceData(kMailModule, kMailShowNewMail, kMailJobActivate, kMailFlagNewMail, nullptr, 0, nullptr);

@@ -394,7 +394,10 @@ void CKivCtrlView::ShowInConversation(QQMsg* message, LPARAM, int open) {
   auto* conversation = dynamic_cast<CZylChatView*>(
       OpenUserDocument(message->strUserID, kConversationFileType, kConversationExtension, &created, open));
   if (!conversation) return;
-  if (open) ActivateConversation(*conversation);
+  if (open == kOpenBehind)
+    conversation->ShowWindow(SW_SHOWNA);
+  else if (open)
+    ActivateConversation(*conversation);
   if (conversation->GetChatUser().IsEmpty()) conversation->SetChatUser(message->strUserID);
   // The user's waiting messages came first.
   while (const auto waiting = std::unique_ptr<QQMsg>(TakeWaitingMessage(message->strUserID)))

@@ -343,15 +343,20 @@ class CKivCtrlView : public CZylArchivesView, public CKivNetSession {
   // Takes the first waiting message of the user id (messages wait under their sender's user id) off the
   // waiting list; null when none.  The caller owns the message.
   QQMsg* TakeWaitingMessage(const CString& userId);
-  // Shows a received message in the conversation of its sender (opened when open is set, which also
-  // activates it).  The message stays the caller's; the second argument is not used.
+  // Shows a received message in the conversation of its sender: opened when open is set, and activated when
+  // it is the user's own request (kOpenActivated); a peer's message opens it behind the user's work
+  // (kOpenBehind: shown without the keyboard, as notices are).  The message stays the caller's; the second
+  // argument is not used.
+  static constexpr int kOpenActivated = 1;
+  static constexpr int kOpenBehind = 2;
   void ShowInConversation(QQMsg* message, LPARAM unused, int open);
 
   // Conversation documents: "<user document folder>\<name><ext>" of the registered file type.
   static constexpr char kConversationFileType[] = "ZylmarPyxtalk";
   static constexpr char kConversationExtension[] = ".kivq";
   // The view of the document, or null.  An open document's view; with create, a new or closed one is made
-  // or opened (*created = 1).  A name that is no plain file name has no document.
+  // or opened (*created = 1), shown unless create is kOpenBehind.  A name that is no plain file name has no
+  // document.
   CWnd* OpenUserDocument(const CString& name, const CString& fileType, const CString& ext, int* created,
                          int create);
   // 0 not open or without a view, 1 open, 2 its view is the active window and the host is active.

@@ -112,9 +112,10 @@ CWnd* CKivCtrlView::OpenUserDocument(const CString& name, const CString& fileTyp
   if (CZylDocument* open = FindDocument(place)) return open->GetFirstView();
   if (!create) return nullptr;
   // A document whose file exists is opened from it, any other is made new.
+  const int show = create == kOpenBehind ? 0 : 1;
   CZylDocument* document = CZylDataChannelCtrl::getinfo_ZfcFile(place->path, nullptr)
-                               ? place->type->OpenZylDocument(place->path)
-                               : place->type->CreateZylDocument(place->path);
+                               ? place->type->OpenZylDocument(place->path, show)
+                               : place->type->CreateZylDocument(place->path, show);
   if (!document) return nullptr;
   if (created) *created = 1;
   return document->GetFirstView();

@@ -109,7 +109,7 @@ LRESULT CKivCtrlView::OnIncomingMessage(WPARAM wParam, LPARAM lParam) {
   const CString notice = NoticeText(*message);
   const int state = GetDocumentState(message->strUserID, kConversationFileType, kConversationExtension);
   if (lParam != 0) {
-    ShowInConversation(message.get(), 0, state == kConversationClosed ? 1 : 0);
+    ShowInConversation(message.get(), 0, state == kConversationClosed ? kOpenBehind : 0);
     return 0;
   }
   const FRIEND_INFO* row = GetUser(index);

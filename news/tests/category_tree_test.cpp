@@ -213,8 +213,8 @@ TEST_F(CategoryTreeTest, FilesArriveWhileTheInterfaceThreadGoesOn) {
 }
 
 // Closing the workbench while a server holds the category file back does not wait for the server: the
-// download under way ends at once.  Its waits and its deadline are a minute long, far beyond what ending at
-// once may take on a busy machine.
+// download under way ends at once.  Its waits and its deadline are a minute long: a close that took less did
+// not wait for them, however slow the machine.
 TEST_F(CategoryTreeTest, ClosingWhileAServerHoldsTheFileBackEndsTheDownloadAtOnce) {
   constexpr DWORD kMinute = 60000;
   nettest::HoldingServer server;
@@ -227,7 +227,7 @@ TEST_F(CategoryTreeTest, ClosingWhileAServerHoldsTheFileBackEndsTheDownloadAtOnc
 
   const auto closing = std::chrono::steady_clock::now();
   host_.Shutdown();
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(kMinute));
 }
 
 // Each view asks again: the server's address, an empty one (nothing is downloaded) or one that fails.

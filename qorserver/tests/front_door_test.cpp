@@ -21,6 +21,7 @@
 #include "WorkroomServerTest.h"
 #include "qorframes/QorFrames.h"
 #include "qorserver/QorSocketServer.h"
+#include "zyltest/ProcessFigures.h"
 #include "zyltest/WaitUntil.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -118,17 +119,25 @@ class FrontDoorTest : public WorkroomServerTest {
   std::optional<CQorSocketServer> m_front;
 };
 
+// Each connection's thread is joined once the next one ends: after the last has ended, the process is back to
+// its threads and descriptors of before, and keeps no ended thread's stack (several MiB each) mapped.  The
+// figures are read once the server has reaped every connection, not while it still does.
 TEST_F(FrontDoorTest, AThousandConnectionsOneAfterAnotherLeaveNoThreadBehind) {
   Listen({});
   constexpr int kConnections = 1000;
-  const long before = MappedKiB();
+  const std::size_t threadsBefore = zyltest::ThreadCount();
+  const std::size_t descriptorsBefore = zyltest::DescriptorCount();
+  const long mappedBefore = MappedKiB();
   for (int i = 0; i < kConnections; ++i) {
     const std::unique_ptr<DoorClient> client = Connected();
     const std::optional<std::string> challenge = client->Receive();
     ASSERT_TRUE(challenge && challenge->size() == qorframes::kNonceBytes) << "connection " << i;
   }
-  // Each thread left unjoined keeps its stack of several MiB mapped.
-  EXPECT_LT(MappedKiB() - before, 256 * 1024) << "KiB mapped after " << kConnections << " connections";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return zyltest::ThreadCount() <= threadsBefore; }))
+      << zyltest::ThreadCount() << " threads, " << threadsBefore << " before";
+  EXPECT_TRUE(zyltest::WaitUntil([&] { return zyltest::DescriptorCount() <= descriptorsBefore; }))
+      << zyltest::DescriptorCount() << " descriptors, " << descriptorsBefore << " before";
+  EXPECT_LT(MappedKiB() - mappedBefore, 256 * 1024) << "KiB mapped after " << kConnections << " connections";
   EXPECT_EQ(Connected()->LogIn(kCustomer), std::string(qorframes::kLoginAccepted));
 }
 

@@ -208,8 +208,9 @@ class OneTimeOutTest : public TransmitterTest {
 // come within its requester's wait: a name server that takes most of it leaves only the rest for the connect,
 // so a service whose name is slow to find and whose connect hangs fails within that one time-out.
 TEST_F(OneTimeOutTest, ASlowNameAndAHangingConnectShareOneTimeOut) {
-  SockSetResolver([](const std::string&) -> std::optional<std::uint32_t> {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));  // the name server's pace
+  constexpr std::chrono::milliseconds kNamePace{1800};
+  SockSetResolver([=](const std::string&) -> std::optional<std::uint32_t> {
+    std::this_thread::sleep_for(kNamePace);  // the name server's pace
     return htonl(INADDR_LOOPBACK);
   });
   const FullListener listener;
@@ -224,8 +225,9 @@ TEST_F(OneTimeOutTest, ASlowNameAndAHangingConnectShareOneTimeOut) {
 
   ASSERT_EQ(m_window.answers.size(), 1u);
   EXPECT_TRUE(m_window.answers[0].failed);
-  // One time-out is 2 s; a connect given a time-out of its own would end near 3.8 s.
-  EXPECT_LT(took, std::chrono::milliseconds(3000));
+  // One time-out is 2 s; a connect given a time-out of its own would end no earlier than the name's pace and a
+  // whole time-out after it, however fast the machine.
+  EXPECT_LT(took, kNamePace + std::chrono::milliseconds(TwoSecondCalls().soap.timeoutMs));
 }
 
 // The answer to command 517 with attributes written into the start tag of an element.

@@ -2,14 +2,13 @@
 // in the order they arrived; once a burst is over only the kept workers stay, and none outlives its owner.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "MsgTransmitter.h"
 #include "TransmitWorkers.h"
 #include "relay_harness.h"
+#include "zyltest/ProcessFigures.h"
 #include "zyltest/WaitUntil.h"
 
 namespace relaytest {
@@ -19,10 +18,7 @@ namespace {
 constexpr int kBurst = 3 * static_cast<int>(TransmitWorkers::kIdleWorkersKept);
 constexpr int kFirstAnswerCommand = 7000;
 
-std::size_t ThreadCount() {
-  return static_cast<std::size_t>(
-      std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator()));
-}
+using zyltest::ThreadCount;
 
 class WorkersTest : public ::testing::Test {
  protected:

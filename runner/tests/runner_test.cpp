@@ -47,13 +47,14 @@ std::vector<long> PictureTimes(const std::string& index, const std::string& entr
 }
 
 // zylqor with the test modules, ended by SIGTERM in the middle of a long session: it shuts down through
-// the lifecycle and exits with status 0.
+// the lifecycle and exits with status 0.  Its pictures go into the test's own folder, as every test's do: the
+// default output folder is the build's, which another run (scripts/run.sh, a second test run) clears.
 TEST(Runner, EndsCleanlyOnSigterm) {
   const zyltest::TempFolder folder("zylqor_root");
   bool signalled = false;
   const RunnerOutcome outcome =
       RunRunner({"--session-ms", "60000", "--modules", zyltest::InBuildFolder(ZYL_TEST_MODULE_DIR), "--root",
-                 folder.Path().string()},
+                 (folder.Path() / "root").string(), "--output", (folder.Path() / "output").string()},
                 [&](pid_t child, const std::string& printed) {
                   if (signalled || printed.find("zylqor: session of 60000 ms") == std::string::npos) return;
                   kill(child, SIGTERM);

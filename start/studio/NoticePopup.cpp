@@ -26,7 +26,8 @@ void CZylQorStudioView::ShowNoticePopup(int kind, int x, int y) {
   const CPoint origin = dawnpad::NoticePopupOrigin(x, y, GetSystemMetrics(SM_CXSCREEN));
   m_pNoticeFrame->SetWindowPos(&wndTopMost, origin.x, origin.y, dawnpad::kNoticePopupWidth,
                                dawnpad::kNoticePopupHeight, SWP_NOACTIVATE);
-  m_pNoticeFrame->ShowWindow(SW_SHOW);
+  // Shown as desktop notices are, without activating: it comes up while the user may be typing elsewhere.
+  m_pNoticeFrame->ShowWindow(SW_SHOWNA);
 }
 
 LRESULT CZylQorStudioView::OnNoticeClosed(WPARAM /*wParam*/, LPARAM /*lParam*/) {

@@ -13,7 +13,10 @@
 #include "notice/NoticeLayout.h"
 #include "notice/NoticePictures.h"
 #include "notice/ZylQorRemarkHtmlFrame.h"
+#include "loopback.h"
+#include "win/edit.h"
 #include "win/gdi.h"
+#include "win/input.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -354,6 +357,35 @@ TEST_F(NoticePopupTest, AnEvenKindDoesNothingAndWithoutANoticePageTheFallbackPag
   m_view->ShowNoticePopup(1, 100, 500);
   EXPECT_THAT(dawnpad_test::HostCallsOf("RunIE"), ElementsAre("address \"http://fallback.example/\", numbers 0 0"));
   EXPECT_EQ(m_view->NoticeFrame(), nullptr);
+}
+
+// The notice comes up at login while the user types in another window: it is shown without taking the keyboard
+// (as desktop notices are), so nothing he types goes to a window he did not choose.
+TEST_F(NoticePopupTest, ThePopupWhosePageArrivesWhileTheUserTypesTakesNoKeyboard) {
+  nettest::HttpServer server;
+  server.Routes().Get("/pop.asp", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content("<html><body>notice</body></html>", "text/html");
+  });
+  server.Start();
+  zylfc::SetApplicationString(dawnpad::kAppStringNoticePage, server.Url("/pop.asp").c_str());
+  CWnd typing;
+  ASSERT_TRUE(typing.CreateEx(0, nullptr, "typing", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &typing, 1));
+
+  ASSERT_TRUE(win::TypeText(edit, "ab"));
+  m_view->ShowNoticePopup(1, 100, 500);
+  ASSERT_TRUE(m_view->NoticeFrame()->IsWindowVisible());
+  ASSERT_TRUE(m_view->NoticeFrame()->View()->IsWindowVisible()) << "its page arrived";
+  ASSERT_TRUE(win::TypeText(nullptr, "cd"));
+  win::PumpMessages();
+
+  char typed[16] = {};
+  edit.GetWindowText(typed, sizeof typed);
+  EXPECT_STREQ(typed, "abcd");
+  EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+  EXPECT_EQ(::GetActiveWindow(), typing.GetSafeHwnd());
+  typing.DestroyWindow();
 }
 
 }  // namespace

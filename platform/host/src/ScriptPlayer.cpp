@@ -155,6 +155,7 @@ class LinePlayer {
   }
   std::string operator()(const ExpectationsAwait&) const { return {}; }  // the player's own (AwaitExpectations)
   std::string operator()(const ItemAwait&) const { return {}; }           // the player's own (AwaitItem)
+  std::string operator()(const WindowAwait&) const { return {}; }         // the player's own (AwaitWindow)
   std::string operator()(const MessageBoxExpectation& expectation) const {
     win::UiDriver::Instance().ExpectMessageBox(expectation.steps);
     return {};
@@ -490,9 +491,11 @@ void ScriptPlayer::PlayLine(const ScriptLine& line) {
   if (m_context.log) m_context.log->Add(HostEvent::Kind::Session, where, win::Utf8ToGbk(line.source));
   const auto* await = std::get_if<ExpectationsAwait>(&line.action);
   const auto* itemAwait = std::get_if<ItemAwait>(&line.action);
+  const auto* windowAwait = std::get_if<WindowAwait>(&line.action);
   const bool playedElsewhere = m_context.playPeerLine && std::holds_alternative<PeerEvent>(line.action);
   const std::string error = await             ? AwaitExpectations(*await)
                             : itemAwait       ? AwaitItem(*itemAwait)
+                            : windowAwait     ? AwaitWindow(*windowAwait)
                             : playedElsewhere ? m_context.playPeerLine(line)
                                               : std::visit(LinePlayer(m_context, *m_peers), line.action);
   if (error.empty()) return;
@@ -522,6 +525,46 @@ std::string ScriptPlayer::AwaitItem(const ItemAwait& await) {
   if (PlayUntil(shown, await.limitMs) || m_stopped) return {};
   return "the item " + await.item.Describe() + " of " + await.window.Describe() + " did not come within " +
          std::to_string(await.limitMs) + " ms" + (noWindow.empty() ? "" : " (" + noWindow + ")");
+}
+
+namespace {
+
+// Whether the window is in the state a WindowAwait line waits for.
+bool InAwaitedState(HWND window, const WindowAwait& await) {
+  if (!IsWindowVisible(window)) return false;
+  switch (await.state) {
+    case WindowAwait::State::Shown: return true;
+    case WindowAwait::State::Enabled: return IsWindowEnabled(window) != FALSE;
+    case WindowAwait::State::PageLoaded: {
+      const auto* page = dynamic_cast<CTicklonHtmlViewCtrl*>(CWnd::FromHandlePermanent(window));
+      return page && !page->IsLoading() && page->GetDocumentSource().Find(await.text.c_str()) >= 0;
+    }
+  }
+  return false;
+}
+
+// What an await line's window did not come to, for its error.
+std::string AwaitedState(const WindowAwait& await) {
+  switch (await.state) {
+    case WindowAwait::State::Shown: return "shown";
+    case WindowAwait::State::Enabled: return "shown and enabled";
+    case WindowAwait::State::PageLoaded: return "showing a loaded page that holds \"" + win::GbkToUtf8(await.text) + "\"";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ScriptPlayer::AwaitWindow(const WindowAwait& await) {
+  std::string noWindow;  // why the window was not found, when it was not
+  const auto reached = [&] {
+    noWindow.clear();
+    HWND window = FindScriptWindow(await.window, noWindow);
+    return window && InAwaitedState(window, await);
+  };
+  if (PlayUntil(reached, await.limitMs) || m_stopped) return {};
+  return await.window.Describe() + " was not " + AwaitedState(await) + " within " + std::to_string(await.limitMs) +
+         " ms" + (noWindow.empty() ? "" : " (" + noWindow + ")");
 }
 
 bool ScriptPlayer::PlayUntil(const std::function<bool()>& done, std::uint64_t limitMs) {

@@ -231,11 +231,12 @@ bool StepEnded(LineReader reader) { return reader.AtEnd() || reader.Take(';'); }
 win::UiItem OptionalItem(LineReader& reader) { return StepEnded(reader) ? win::UiItem{} : Item(reader); }
 
 // The dialog goes on by itself (answers from other processes in real time, its timers on the platform clock)
-// until it ends or `limit` of platform time has passed.  Each pass of its loop lets a little real time pass for
-// those answers and moves the platform clock on kRunPassMs, and a thread message turns the loop again when
-// nothing else came.
+// until it ends or `limit` of platform time has passed.  Each pass of its loop lets a millisecond of real time
+// pass for those answers and moves the platform clock on no further, so other processes get at least `limit` of
+// real time to answer, however busy the machine: the step's passes end it, never a bound of real time.  A thread
+// message turns the loop again when nothing else came.
 win::UiStep RunByItself(std::uint64_t limit) {
-  constexpr DWORD kRunPassMs = 10;
+  constexpr DWORD kRunPassMs = 1;
   static constexpr auto kRealPass = std::chrono::milliseconds(1);
   return win::ui::WaitUntil([limit, passed = std::uint64_t{0}]() mutable {
     if (passed >= limit) return true;
@@ -244,7 +245,7 @@ win::UiStep RunByItself(std::uint64_t limit) {
     passed += kRunPassMs;
     PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     return false;
-  });
+  }, INFINITE);
 }
 
 win::UiStep Step(LineReader& reader) {
@@ -479,13 +480,24 @@ ScriptAction Peer(LineReader& reader) {
   return peer;
 }
 
-// "<time>", "answers <time>" or "item <window> <item> <time>" (after the keyword await).
+// "<time>", "answers <time>", "item <window> <item> <time>", "window <window> <time>", "enabled <window>
+// <time>" or "page <window> "<text>" <time>" (after the keyword await).
 ScriptAction Await(LineReader& reader) {
-  std::string word = reader.Word("a time, answers or item");
+  static const std::map<std::string, WindowAwait::State, std::less<>> kStates{
+      {"window", WindowAwait::State::Shown},
+      {"enabled", WindowAwait::State::Enabled},
+      {"page", WindowAwait::State::PageLoaded}};
+  std::string word = reader.Word("a time, answers, item, window, enabled or page");
   if (word == "item") {
     WindowPath window = Window(reader);
     win::UiItem item = Item(reader);
     return ItemAwait{std::move(window), std::move(item), Duration(reader.Word("a time"))};
+  }
+  if (const auto state = kStates.find(word); state != kStates.end()) {
+    WindowAwait await{Window(reader), state->second, {}, 0};
+    if (await.state == WindowAwait::State::PageLoaded) await.text = win::Utf8ToGbk(reader.Text("the page's text"));
+    await.limitMs = Duration(reader.Word("a time"));
+    return await;
   }
   const bool answers = word == "answers";
   if (answers) word = reader.Word("a time");

@@ -462,6 +462,20 @@ TEST_F(ScriptPlayerTest, TheManualClockLetsMinutesPass) {
   EXPECT_EQ(pictures_.Entries().front().atMs, 600000u);
 }
 
+// A dialog's run step lets the platform time it names pass, no faster than real time, however long that takes:
+// a run longer than a condition's bound of real time ends by its own time, and the steps after it are played.
+TEST_F(ScriptPlayerTest, ADialogsRunLetsItsWholeTimePass) {
+  EXPECT_EQ(Play(Utf8(u8R"(clock manual
+choose 32771
+expect dialog 101: run 11s; picture; type 1001 "later"; press OK
+rightclick ZylQorHost at 60,40
+)")),
+            std::vector<std::string>{});
+  EXPECT_EQ(window_.Settings().name, "later");
+  ASSERT_FALSE(pictures_.Entries().empty());
+  EXPECT_GE(pictures_.Entries().back().atMs, 11000u) << "the picture after the run";
+}
+
 // A message box the program brings up by itself, 90 s into the session: "await" holds the script until it has
 // come, so the picture after it is taken later; one that does not come in time is an error of the line.
 TEST_F(ScriptPlayerTest, AwaitHoldsTheScriptUntilWhatIsExpectedHasCome) {
@@ -575,6 +589,57 @@ TEST_F(ScriptPlayerTest, AwaitItemHoldsTheScriptUntilTheWindowShowsTheItem) {
   ASSERT_EQ(pictures_.Entries().size(), 4u);
   EXPECT_GE(pictures_.Entries()[3].atMs, start + 60000) << "the line waited out its limit";
   EXPECT_LT(pictures_.Entries()[3].atMs, start + 120000) << "and no longer";
+}
+
+// "await window", "await enabled" and "await page" hold the script until a window reaches its state on another
+// process's or a worker's pace: a button an answer shows 60 s into the session, enables at 90 s, and a page view
+// whose page arrives at 120 s.  A state never reached is an error naming the window and the state when the
+// line's limit is reached.
+TEST_F(ScriptPlayerTest, AwaitWindowHoldsTheScriptUntilTheWindowIsShownEnabledOrHasItsPage) {
+  static struct Late {
+    HWND host;
+    CWnd* button;
+    CTicklonHtmlViewCtrl* page;
+  } late{};
+  CWnd pageHost;
+  ASSERT_TRUE(pageHost.CreateEx(0, nullptr, "Page host", WS_OVERLAPPED | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+  CTicklonHtmlViewCtrl page;
+  ASSERT_TRUE(page.Create(RECT{0, 0, 300, 200}, &pageHost, 7));
+  CWnd button;
+  ASSERT_TRUE(button.CreateEx(0, "BUTTON", "Go", WS_CHILD | WS_DISABLED, RECT{0, 0, 80, 20}, &pageHost, 8));
+  std::ofstream(win::MapPathForCreate("C:\\notice.htm")) << "<html><body>arrived</body></html>";
+  late = {window_.GetSafeHwnd(), &button, &page};
+  SetTimer(late.host, 83, 60000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(late.host, 83);
+    late.button->ShowWindow(SW_SHOWNA);
+  });
+  SetTimer(late.host, 84, 90000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(late.host, 84);
+    late.button->EnableWindow(TRUE);
+  });
+  SetTimer(late.host, 85, 120000, [](HWND, UINT, UINT_PTR, DWORD) {
+    KillTimer(late.host, 85);
+    late.page->Navigate("C:\\notice.htm");
+  });
+
+  EXPECT_EQ(Play("clock manual\nawait window \"Page host\"/8 5m\npicture ZylQorHost\n"
+                 "await enabled \"Page host\"/8 5m\npicture ZylQorHost\n"
+                 "await page \"Page host\"/7 \"arrived\" 5m\npicture ZylQorHost\n"),
+            std::vector<std::string>{});
+  ASSERT_EQ(pictures_.Entries().size(), 3u);
+  const std::uint64_t due[] = {60000, 90000, 120000};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_GE(pictures_.Entries()[i].atMs, due[i]) << i;
+    EXPECT_LT(pictures_.Entries()[i].atMs, due[i] + 30000) << i;
+  }
+
+  button.EnableWindow(FALSE);
+  EXPECT_EQ(Play("clock manual\nawait enabled \"Page host\"/8 1m\nawait page \"Page host\"/7 \"gone\" 1m\n"
+                 "await window \"Page host\"/9 1m\n"),
+            (std::vector<std::string>{
+                "s.txt:2: \"Page host\"/8 was not shown and enabled within 60000 ms",
+                "s.txt:3: \"Page host\"/7 was not showing a loaded page that holds \"gone\" within 60000 ms",
+                "s.txt:4: \"Page host\"/9 was not shown within 60000 ms (\"Page host\" has no control 9)"}));
 }
 
 // What can't be played is an error naming the line, the control or the expectation, and the session goes on.

@@ -133,6 +133,25 @@ TEST(SessionScript, AwaitNamesHowLongTheScriptMayWait) {
   EXPECT_EQ(list.item.index, 0);
   EXPECT_EQ(list.limitMs, 90000u);
   EXPECT_EQ(items.endMs, 0u) << "an await moves no later line";
+
+  const SessionScript states = Parsed(Utf8(u8"await window \"\" 1s\nawait enabled \"ZylQor\"/4034/8 10m\n"
+                                           u8"await page \"ZylQor\"/3021/3 \"市场\" 5m\n"));
+  ASSERT_EQ(states.lines.size(), 3u);
+  const struct {
+    zylhost::WindowAwait::State state;
+    std::vector<int> controls;
+    std::string text;
+    std::uint64_t limitMs;
+  } expected[] = {{zylhost::WindowAwait::State::Shown, {}, "", 1000},
+                  {zylhost::WindowAwait::State::Enabled, {4034, 8}, "", 600000},
+                  {zylhost::WindowAwait::State::PageLoaded, {3021, 3}, win::Utf8ToGbk(Utf8(u8"市场")), 300000}};
+  for (std::size_t i = 0; i < states.lines.size(); ++i) {
+    const auto& await = std::get<zylhost::WindowAwait>(states.lines[i].action);
+    EXPECT_EQ(await.state, expected[i].state) << i;
+    EXPECT_EQ(await.window.controls, expected[i].controls) << i;
+    EXPECT_EQ(await.text, expected[i].text) << i;
+    EXPECT_EQ(await.limitMs, expected[i].limitMs) << i;
+  }
 }
 
 TEST(SessionScript, EveryRegisteredWindowIsShownByOneLine) {
@@ -391,7 +410,10 @@ TEST(SessionScript, MalformedLinesAreRefusedNamingTheLine) {
       {"a resource code that is no number", "resource \"ZylQorWM\" login \"a\" \"b\"",
        "s.txt:1: expected resource-data code (a number), found \"login\""},
       {"a selection without its item", "select W", "s.txt:1: expected an item (row <n> or a text in quotes), found the end of the line"},
-      {"an await of nothing", "await", "s.txt:1: expected a time, answers or item, found the end of the line"},
+      {"an await of nothing", "await",
+       "s.txt:1: expected a time, answers, item, window, enabled or page, found the end of the line"},
+      {"an awaited page without its text", "await page W 5m", "s.txt:1: expected the page's text in quotes, found \"5m\""},
+      {"an awaited window state without a limit", "await enabled W", "s.txt:1: expected a time, found the end of the line"},
       {"an awaited item without its item", "await item W 5m",
        "s.txt:1: expected an item: row <n> or a text in quotes"},
       {"an awaited item without a limit", "await item W row 0",

@@ -206,8 +206,8 @@ TEST(GetHttpPage, AStopOrTheDeadlineEndsAnUnansweredLookupAtOnce) {
     std::chrono::milliseconds totalTimeout;
     const char* outcome;
   } cases[] = {
-      {"a stop while the name is looked up", true, 60s, "cancelled within a second; the lookup ended"},
-      {"the deadline while the name is looked up", false, 300ms, "deadline passed within a second; the lookup ended"},
+      {"a stop while the name is looked up", true, 60s, "cancelled at once; the lookup ended"},
+      {"the deadline while the name is looked up", false, 300ms, "deadline passed at once; the lookup ended"},
   };
   for (const auto& c : cases) {
     const std::optional<std::string> outcome = zyltest::InNetworkWithSilentNameServer(

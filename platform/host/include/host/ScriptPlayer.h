@@ -109,6 +109,8 @@ class ScriptPlayer {
   std::string AwaitExpectations(const ExpectationsAwait& await);
   // Plays the session on until the window shows the item; an error naming both when limitMs passed first.
   std::string AwaitItem(const ItemAwait& await);
+  // Plays the session on until the window is in the state awaited; an error naming both when limitMs passed first.
+  std::string AwaitWindow(const WindowAwait& await);
   // Plays the session on, the manual clock paced at kAwaitSpeedup, until done holds (true), limitMs of session
   // time has passed or the session stopped (false).
   bool PlayUntil(const std::function<bool()>& done, std::uint64_t limitMs);

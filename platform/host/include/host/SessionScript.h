@@ -25,6 +25,12 @@
 //                                         item as select finds it (row <n>, "<text>" or a tree path): for
 //                                         one that another thread or process brings (an error when it has
 //                                         not come within <time>)
+//   await window <window> <time>          the same, until the window is there and shown (a window an answer
+//                                         brings up)
+//   await enabled <window> <time>         the same, until the window is there, shown and enabled (a control
+//                                         a worker's end enables again)
+//   await page <window> "<text>" <time>   the same, until the page view has no load under way and its page
+//                                         holds the text (a page a worker loads)
 //
 //   click | doubleclick | rightclick <window> [at <x>,<y> | on tab <id> | on item "<text>"]
 //                                         at the point, at the middle of the tab of archive <id> of a tab
@@ -83,8 +89,8 @@
 // Steps (of dialogs and message boxes): press <button>; click, doubleclick, rightclick, check, uncheck
 // <control> [<item>]; type <control> "<text>"; select <control> <item>; key <key> [in <control>];
 // drag <control> <item> onto <item>; wait <time>; run <time> (the dialog goes on by itself, answers of other
-// processes arriving in real time, until it ends or that much platform time has passed: 10 ms of it with each
-// millisecond of real time); picture.  An item is "row <n>" or "<text>".
+// processes arriving in real time, until it ends or that much platform time has passed: no faster than real
+// time, however long that takes); picture.  An item is "row <n>" or "<text>".
 //
 // A window is a top-level window by its caption (a bare word or "quoted"), then the control ids of children
 // down its tree: ZylQorHost, "ZylQor"/3001/1 (child 1 of child 3001 of "ZylQor"); "" is the one shown
@@ -137,6 +143,15 @@ struct ExpectationsAwait {
 struct ItemAwait {
   WindowPath window;
   win::UiItem item;
+  std::uint64_t limitMs;
+};
+// The script waits until the window has come to a state, at most limitMs of session time: shown; shown and
+// enabled; or, for a page view, no load under way and its page's source holding text.
+struct WindowAwait {
+  enum class State { Shown, Enabled, PageLoaded };
+  WindowPath window;
+  State state;
+  std::string text;  // PageLoaded: GBK
   std::uint64_t limitMs;
 };
 struct FileDialogExpectation {
@@ -280,7 +295,7 @@ struct PeerEvent {
 };
 
 using ScriptAction = std::variant<DialogExpectation, MessageBoxExpectation, MenuExpectation, FileDialogExpectation,
-                                  ExpectationsAwait, ItemAwait,
+                                  ExpectationsAwait, ItemAwait, WindowAwait,
                                   WindowClick, WindowTyping, WindowKey, WindowDrop, WindowCommand, MainMenuOpen,
                                   WindowClose,
                                   WindowPicture, WindowTexts,

@@ -25,17 +25,20 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "zyltest/ChildAnswer.h"
+#include "zyltest/ProcessFigures.h"
 #include "zyltest/TempFolder.h"
 #include "zyltest/WaitUntil.h"
 
 namespace zyltest {
+
+// How long the child's resolver waits for the name server's answer, once.
+inline constexpr std::chrono::seconds kLookupTimeOut{30};
 
 namespace detail {
 
@@ -92,7 +95,8 @@ inline std::optional<std::string> InNetworkWithSilentNameServer(const std::funct
   const std::filesystem::path resolvConf = folder.Path() / "resolv.conf";
   const std::filesystem::path nsswitchConf = folder.Path() / "nsswitch.conf";
   // Written here: the child's user namespace maps no user, so it may create no file.
-  detail::Write(resolvConf, "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
+  detail::Write(resolvConf, "nameserver 127.0.0.1\noptions timeout:" + std::to_string(kLookupTimeOut.count()) +
+                                " attempts:1\n");
   detail::Write(nsswitchConf, "hosts: dns\n");
   const std::string answer = AnswerOfChild([&] {
     const int nameServer = detail::OwnNetwork(resolvConf, nsswitchConf);
@@ -106,11 +110,6 @@ inline std::optional<std::string> InNetworkWithSilentNameServer(const std::funct
 inline bool QuestionCame(int nameServer, std::chrono::milliseconds wait) {
   pollfd question{nameServer, POLLIN, 0};
   return ::poll(&question, 1, static_cast<int>(wait.count())) == 1;
-}
-
-inline std::size_t ThreadsOfThisProcess() {
-  const std::filesystem::directory_iterator tasks("/proc/self/task");
-  return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
 }
 
 // Answers every question "refused" until done says so, so a lookup left behind ends.
@@ -136,13 +135,15 @@ void RefuseQuestions(int nameServer, Done done) {
 
 // In the network of the silent name server: runs load, which looks up a name the name server never answers,
 // and calls stop (when there is one) from another thread once the name server is asked.  Says what load
-// answered, whether it ended within a second of the stop (without one, of totalTimeout after the start), and
-// whether the lookup left behind ended once the name server answered.
+// answered, whether it ended at once after the stop (without one, after totalTimeout from the start): within
+// a third of the lookup's own time-out, which a load that waited for the lookup would pass however fast the
+// machine, and a busy machine's slowness would not; and whether the lookup left behind ended once the name
+// server answered.
 inline std::string EndOfUnansweredLookup(int nameServer, std::chrono::milliseconds totalTimeout,
                                          const std::function<std::string()>& load,
                                          const std::function<void()>& stop) {
   using Clock = std::chrono::steady_clock;
-  const std::size_t threadsBefore = ThreadsOfThisProcess();
+  const std::size_t threadsBefore = ThreadCount();
   Clock::time_point due = Clock::now() + totalTimeout;
   std::thread stopper([&] {
     if (!stop || !QuestionCame(nameServer, kPatience)) return;
@@ -154,8 +155,8 @@ inline std::string EndOfUnansweredLookup(int nameServer, std::chrono::millisecon
   stopper.join();
   if (!QuestionCame(nameServer, std::chrono::milliseconds(0))) return "no question reached the name server";
   const auto late = std::chrono::duration_cast<std::chrono::milliseconds>(ended - due);
-  outcome += late < std::chrono::seconds(1) ? " within a second" : " after " + std::to_string(late.count()) + " ms";
-  const auto lookupsEnded = [&] { return ThreadsOfThisProcess() == threadsBefore; };
+  outcome += late < kLookupTimeOut / 3 ? " at once" : " after " + std::to_string(late.count()) + " ms";
+  const auto lookupsEnded = [&] { return ThreadCount() == threadsBefore; };
   RefuseQuestions(nameServer, [&] { return lookupsEnded() || Clock::now() > ended + kPatience; });
   return outcome + (lookupsEnded() ? "; the lookup ended" : "; the lookup goes on");
 }

@@ -69,7 +69,7 @@ class ModalLoop {
   bool HandleReadyMessages();
   void RunStep(const UiStep& step);
   void Wait(unsigned long milliseconds);
-  bool WaitUntil(const std::function<bool()>& condition);
+  bool WaitUntil(const std::function<bool()>& condition, DWORD realLimitMs);
   void Cancel();
 
   HWND m_window;

@@ -67,7 +67,7 @@ struct UiStep {
     Key,          // a key press (down and up) on the focus window
     Drag,         // an item onto another item of the same control
     Wait,         // lets `milliseconds` of platform time pass with the loop running
-    WaitUntil,    // runs the loop until `condition` holds (tests; at most kWaitUntilLimitMs of real time)
+    WaitUntil,    // runs the loop until `condition` holds, at most `milliseconds` of real time
     Call,         // runs `call` inside the loop (tests: look at the state mid-dialog)
     Picture,      // hands the observer a picture of the modal window as it is now
   };
@@ -78,7 +78,7 @@ struct UiStep {
   UiItem target;                     // Drag: the item dropped on
   std::string text;                  // Type
   int key = 0;                       // Key: a virtual-key code
-  DWORD milliseconds = 0;            // Wait
+  DWORD milliseconds = 0;            // Wait: of platform time; WaitUntil: the most of real time
   std::function<bool()> condition;   // WaitUntil
   std::function<void()> call;        // Call
 
@@ -101,7 +101,8 @@ UiStep Select(int control, UiItem item);
 UiStep Key(int virtualKey, int control = 0);
 UiStep Drag(int control, UiItem from, UiItem to);
 UiStep Wait(DWORD milliseconds);
-UiStep WaitUntil(std::function<bool()> condition);
+// realLimitMs INFINITE: a condition that comes true by itself, however slowly the machine runs.
+UiStep WaitUntil(std::function<bool()> condition, DWORD realLimitMs = kWaitUntilLimitMs);
 UiStep Call(std::function<void()> call);
 UiStep Picture();
 }  // namespace ui

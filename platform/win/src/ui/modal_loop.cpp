@@ -92,8 +92,8 @@ void ModalLoop::RunStep(const UiStep& step) {
   switch (step.action) {
     case UiStep::Action::Wait: Wait(step.milliseconds); return;
     case UiStep::Action::WaitUntil:
-      if (WaitUntil(step.condition)) return;
-      error = "it did not come true within " + std::to_string(kWaitUntilLimitMs) + " ms";
+      if (WaitUntil(step.condition, step.milliseconds)) return;
+      error = "it did not come true within " + std::to_string(step.milliseconds) + " ms";
       break;
     case UiStep::Action::Call:
       if (step.call) step.call();
@@ -124,15 +124,16 @@ void ModalLoop::Wait(unsigned long milliseconds) {
   }
 }
 
-bool ModalLoop::WaitUntil(const std::function<bool()>& condition) {
+bool ModalLoop::WaitUntil(const std::function<bool()>& condition, DWORD realLimitMs) {
   using std::chrono::steady_clock;
-  const auto limit = steady_clock::now() + std::chrono::milliseconds(kWaitUntilLimitMs);
+  const auto limit = realLimitMs == INFINITE ? steady_clock::time_point::max()
+                                             : steady_clock::now() + std::chrono::milliseconds(realLimitMs);
   // A loop that ends meanwhile stops waiting: the steps it leaves are reported when it ends.
   while (HandleReadyMessages() && !m_ended) {
     if (!condition || condition()) return true;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - steady_clock::now()).count();
     if (left <= 0) return false;
-    SleepForMessages(left);
+    SleepForMessages(std::min<long long>(left, kWaitUntilLimitMs));  // an unlimited wait sleeps in slices
   }
   return true;
 }

@@ -97,9 +97,10 @@ UiStep Wait(DWORD milliseconds) {
   return step;
 }
 
-UiStep WaitUntil(std::function<bool()> condition) {
+UiStep WaitUntil(std::function<bool()> condition, DWORD realLimitMs) {
   UiStep step = StepOn(UiStep::Action::WaitUntil, 0);
   step.condition = std::move(condition);
+  step.milliseconds = realLimitMs;
   return step;
 }
 
