@@ -10,6 +10,8 @@
 #include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "windows/ZylView_SaveScreen.h"
+#include "win/clock.h"
+#include "win/modal.h"
 #include "win/textfield.h"
 #include "zylfc/ClntRequest.h"
 #include "zylfc/ZylAppStudioView.h"
@@ -148,6 +150,7 @@ int CKestro_SuperFrameWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   }
   AddViews();
   SetTimer(kStartupTimer, kStartupDelayMs);
+  RestartIdleCount();
   SetTimer(kIdleLockTimer, kIdleTickMs);
   m_bRegistered = 1;
   return 0;
@@ -285,16 +288,24 @@ void CKestro_SuperFrameWnd::OnTimer(UINT_PTR nIDEvent) {
   CZylSuperFrameWnd::OnTimer(nIDEvent);
 }
 
-// A setting lowered below the running count still locks: the count only has to reach it.
+int CKestro_SuperFrameWnd::IdleSeconds() const {
+  LASTINPUTINFO input{sizeof(LASTINPUTINFO), 0};
+  GetLastInputInfo(&input);
+  const DWORD now = GetTickCount();
+  return static_cast<int>(std::min(now - input.dwTime, now - m_dwIdleSince) / 1000);
+}
+
+void CKestro_SuperFrameWnd::RestartIdleCount() { m_dwIdleSince = GetTickCount(); }
+
+// A setting lowered below the idle time still locks: the time only has to reach it.
 void CKestro_SuperFrameWnd::OnIdleTick() {
-  ++m_nIdleSeconds;
   const int lockAfter = g_pKestroResource ? g_pKestroResource->m_nAutoLockSeconds : 0;
-  if (lockAfter > 0 && m_nIdleSeconds >= lockAfter) {
+  if (lockAfter > 0 && IdleSeconds() >= lockAfter) {
     if (m_pTradeCtrl.IsLoggedIn(-1) > 0) {
       KillTimer(kIdleLockTimer);
       PostMessage(kMsgZylProcessor, kProcessorLock, 0);
     } else {
-      m_nIdleSeconds = 0;
+      RestartIdleCount();
     }
   }
   if (g_pKestroResource && !g_pKestroResource->m_bServerSettings && CZylResource::IsQorServiceOnline())
@@ -306,11 +317,6 @@ BOOL CKestro_SuperFrameWnd::PreTranslateMessage(MSG* pMsg) {
   const bool functionKey = pMsg->message == WM_KEYDOWN && pMsg->wParam >= VK_F1 && pMsg->wParam <= VK_F12;
   if (functionKey && IsScreenLocked()) return TRUE;
   if (pMsg->message == WM_KEYDOWN && HandleFunctionKey(pMsg)) return TRUE;
-  const bool moved = pMsg->message == WM_MOUSEMOVE && static_cast<int>(pMsg->lParam) != m_nLastMouseParam;
-  if (pMsg->message == WM_KEYDOWN || moved) {
-    m_nLastMouseParam = static_cast<int>(pMsg->lParam);
-    m_nIdleSeconds = 0;
-  }
   if (pMsg->message != WM_KEYDOWN) return CZylSuperFrameWnd::PreTranslateMessage(pMsg);
   switch (pMsg->wParam) {
     case VK_F5:
@@ -454,7 +460,8 @@ void CKestro_SuperFrameWnd::LockScreen(int silent) {
   m_pFunView->SetToolbarState(-1);
   if (m_pConnView) ShowView(m_pConnView, FALSE);
   ShowOnly(m_pLockView);
-  m_pLockView->FocusPassword();
+  // Under a question (the frame disabled) the focus stays with the question: in the frame it would take no key.
+  if (!win::ModalLoop::AnyRunning()) m_pLockView->FocusPassword();
   if (!silent && session) m_pTradeCtrl.ScreenLock(session->GetConnectID(), true);
 }
 
@@ -469,7 +476,7 @@ void CKestro_SuperFrameWnd::UnlockScreen(HWND sessionView) {
     m_pConnView->SetButtonEnable(kCmdLock, TRUE);
   }
   if (m_pFunView) m_pFunView->SetToolbarState(m_pFunView->GetToolbarState());
-  m_nIdleSeconds = 0;
+  RestartIdleCount();
   if (GetSafeHwnd()) SetTimer(kIdleLockTimer, kIdleTickMs);
 }
 

@@ -114,6 +114,11 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   // The lock is lifted: the lock view hides, the trading view whose window is sessionView (none: all stay
   // hidden) and the connections view come back with the lock button, and the idle count starts again.
   void UnlockScreen(HWND sessionView);
+  // Seconds the user has been idle: since he last gave input to a window of the process (GetLastInputInfo, so
+  // keys typed into a question the frame is disabled under count) or since the count started again (the frame
+  // made, the lock lifted, a tick while logged out), whichever is later.
+  int IdleSeconds() const;
+  void RestartIdleCount();
   // The lock view's way out when no password can be checked: every session closes its connections and its
   // tab, the lock is lifted and the function view offers a new login (exit false) or the trading client
   // closes (exit true).  False, and the screen stays locked, when a connection was kept open.
@@ -194,8 +199,7 @@ class CKestro_SuperFrameWnd : public CZylSuperFrameWnd {
   CKestro_TradeCtrl m_pTradeCtrl;
   BYTE m_arrToolShow[kestro::kToolbarFlagCount]{};
   BYTE m_arrToolEnable[kestro::kToolbarFlagCount]{};
-  int m_nIdleSeconds = 0;
-  int m_nLastMouseParam = 0;
+  DWORD m_dwIdleSince = 0;  // GetTickCount when the idle count started again
   int m_bOtherHandlerLogin = 0;
   int m_bRunStartPage = 1;
   int m_nServerAnswerTick = 0;

@@ -43,7 +43,7 @@ class LockViewTest : public SessionTest {
     ASSERT_TRUE(lock_->CreateEx(0, nullptr, "lock", WS_POPUP | WS_VISIBLE, RECT{0, 0, 600, 400}, nullptr, 0));
     lock_->SetSession(session_.get());
     archives_->SetButtonEnable(kCmdLock, FALSE);
-    frame_->m_nIdleSeconds = 99;
+    frame_->m_dwIdleSince = GetTickCount() - 99000;  // idle for a while before the lock
   }
   void TearDown() override {
     lock_->DestroyWindow();
@@ -56,7 +56,7 @@ class LockViewTest : public SessionTest {
   }
   bool Unlocked() const {
     return !lock_->IsWindowVisible() && archives_->GetToolBar()->IsButtonEnabled(kCmdLock) &&
-           frame_->m_nIdleSeconds == 0;
+           frame_->m_dwIdleSince == GetTickCount();
   }
   void Type(const char* text) {
     lock_->PasswordBox().SetWindowText("");

@@ -293,45 +293,87 @@ TEST_F(FrameTest, IdleLockAfterTheSetSecondsOnlyWhenLoggedIn) {
     const char* name;
     int loggedIn;
     int ticks;
-    LPARAM mouseAtTick10;  // 0: no mouse move; the last position seen is 100
+    bool (*inputAtTick10)(HWND frame);  // null: none
     bool locks;
     int idleAfter;
   };
   const Case cases[] = {
-      {"logged in, 20 ticks", 1, 20, 0, true, 20},
-      {"logged in, 19 ticks", 1, 19, 0, false, 19},
-      {"not logged in: the count starts again", 0, 20, 0, false, 0},
-      {"a repeated mouse position is no activity", 1, 20, 100, true, 20},
-      {"a new mouse position is", 1, 20, 101, false, 11},
+      {"logged in, 20 ticks", 1, 20, nullptr, true, 20},
+      {"logged in, 19 ticks", 1, 19, nullptr, false, 19},
+      {"not logged in: the count starts again", 0, 20, nullptr, false, 0},
+      {"a key pressed", 1, 20, [](HWND frame) { return win::PressKey(frame, 'A'); }, false, 10},
+      {"a mouse move", 1, 20, [](HWND frame) { return win::MoveMouseTo(frame, {100, 100}); }, false, 10},
   };
   ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
   resource_.m_nAutoLockSeconds = 20;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     control_.loggedIn = c.loggedIn;
-    frame_->m_nIdleSeconds = 0;
-    frame_->m_nLastMouseParam = 100;
+    frame_->RestartIdleCount();
     for (int tick = 1; tick <= c.ticks; ++tick) {
-      if (tick == 10 && c.mouseAtTick10) {
-        MSG move = Message(frame_->GetSafeHwnd(), WM_MOUSEMOVE, 0, c.mouseAtTick10);
-        frame_->PreTranslateMessage(&move);
+      clock_->Advance(kestro::kIdleTickMs);
+      if (tick == 10 && c.inputAtTick10) {
+        EXPECT_TRUE(c.inputAtTick10(frame_->GetSafeHwnd()));
       }
       Notify(WM_TIMER, kestro::kIdleLockTimer, 0);
     }
     const auto posted = TakeProcessors(frame_->GetSafeHwnd());
     EXPECT_EQ(posted == (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorLock, 0}}), c.locks);
-    EXPECT_EQ(frame_->m_nIdleSeconds, c.idleAfter);
+    EXPECT_EQ(frame_->IdleSeconds(), c.idleAfter);
   }
 }
 
-TEST_F(FrameTest, IdleLockFiresWhenTheSettingIsLoweredBelowTheCount) {
+TEST_F(FrameTest, IdleLockFiresWhenTheSettingIsLoweredBelowTheIdleTime) {
   ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
   control_.loggedIn = 1;
   resource_.m_nAutoLockSeconds = 20;
-  frame_->m_nIdleSeconds = 30;
+  frame_->RestartIdleCount();
+  clock_->Advance(30000);
   Notify(WM_TIMER, kestro::kIdleLockTimer, 0);
   EXPECT_EQ(TakeProcessors(frame_->GetSafeHwnd()),
             (std::vector<std::pair<WPARAM, LPARAM>>{{kestro::kProcessorLock, 0}}));
+}
+
+// A question of the frame's disables the frame: the user typing into it is still at the screen, and the frame's
+// own timer, run by the question's loop, must not lock it under him.  Left idle with the question up, the screen
+// locks behind the question, and the focus stays in the question, which alone takes keys.
+TEST_F(FrameTest, IdleLockUnderAQuestionOfTheFrame) {
+  struct Case {
+    const char* name;
+    bool typing;
+    bool locks;
+  };
+  const Case cases[] = {
+      {"a key every 5 seconds for 40 seconds", true, false},
+      {"idle for 40 seconds", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
+    control_.loggedIn = 1;
+    resource_.m_nAutoLockSeconds = 20;
+    frame_->RestartIdleCount();
+    std::vector<win::UiStep> steps;
+    for (int second = 1; second <= 40; ++second) {
+      steps.push_back(win::ui::Wait(kestro::kIdleTickMs));  // the frame's idle timer runs in the box's loop
+      if (c.typing && second % 5 == 0) steps.push_back(win::ui::Key('A'));
+    }
+    bool locked = false;
+    bool focusInTheQuestion = false;
+    steps.push_back(win::ui::Call([&] {
+      locked = frame_->IsScreenLocked();
+      const HWND focus = GetFocus();
+      focusInTheQuestion = focus && GetAncestor(focus, GA_ROOT) != frame_->GetSafeHwnd() &&
+                           IsWindowEnabled(GetAncestor(focus, GA_ROOT));
+    }));
+    steps.push_back(win::ui::Press(IDOK));
+    win::UiDriver::Instance().ExpectMessageBox(steps);
+    EXPECT_EQ(MessageBoxA(frame_->GetSafeHwnd(), "下单?", "提示", MB_OKCANCEL), IDOK);
+    EXPECT_TRUE(win::UiDriver::Instance().Errors().empty());
+    EXPECT_EQ(locked, c.locks);
+    EXPECT_TRUE(focusInTheQuestion);
+    ResetFrame();
+  }
 }
 
 TEST_F(FrameTest, FunctionKeys) {
@@ -342,29 +384,26 @@ TEST_F(FrameTest, FunctionKeys) {
     BOOL swallowed;
     int function;           // the current session's function afterwards
     bool refreshPosted;     // F5: 32773 with 16 to the frame
-    bool resetsIdle;
   };
   const Case cases[] = {
-      {"F1 buys", VK_F1, true, TRUE, 4, false, false},
-      {"F2 sells", VK_F2, true, TRUE, 5, false, false},
-      {"F3", VK_F3, true, TRUE, 6, false, false},
-      {"F4", VK_F4, true, TRUE, 9, false, false},
-      {"F1 without a session passes on", VK_F1, false, FALSE, 0, false, true},
-      {"F5 refreshes", VK_F5, true, TRUE, 0, true, true},
-      {"F8 is swallowed", VK_F8, true, TRUE, 0, false, true},
-      {"F12 is swallowed", VK_F12, false, TRUE, 0, false, true},
-      {"other keys pass on", 'A', true, FALSE, 0, false, true},
+      {"F1 buys", VK_F1, true, TRUE, 4, false},
+      {"F2 sells", VK_F2, true, TRUE, 5, false},
+      {"F3", VK_F3, true, TRUE, 6, false},
+      {"F4", VK_F4, true, TRUE, 9, false},
+      {"F1 without a session passes on", VK_F1, false, FALSE, 0, false},
+      {"F5 refreshes", VK_F5, true, TRUE, 0, true},
+      {"F8 is swallowed", VK_F8, true, TRUE, 0, false},
+      {"F12 is swallowed", VK_F12, false, TRUE, 0, false},
+      {"other keys pass on", 'A', true, FALSE, 0, false},
   };
   ASSERT_NO_FATAL_FAILURE(CreateFrameWithSessions());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     current_->m_nFunctionCode = 0;
-    frame_->m_nIdleSeconds = 7;
     frame_->m_pFunView->m_pCurSession = c.withSession ? current_ : nullptr;
     MSG key = Message(frame_->GetSafeHwnd(), WM_KEYDOWN, c.key, 0);
     EXPECT_EQ(frame_->PreTranslateMessage(&key), c.swallowed);
     EXPECT_EQ(current_->m_nFunctionCode, c.function);
-    EXPECT_EQ(frame_->m_nIdleSeconds, c.resetsIdle ? 0 : 7);
     const auto posted = TakeProcessors(frame_->GetSafeHwnd());
     EXPECT_EQ(!posted.empty(), c.refreshPosted);
     if (c.refreshPosted) {

@@ -177,7 +177,7 @@ void CZylWnd_TradeInfo::DrawLiveParts(CDC& dc, const CRect& client, const Column
   DrawColumn(dc, line.text, CRect(columns.x2 + 3, client.top, columns.x3 - 3, client.bottom),
              CurrentSettings().m_clrStatusNote, kCentredText);
   char idle[24];
-  std::snprintf(idle, sizeof idle, "%4d/%3d", g_pKestroFrame ? g_pKestroFrame->m_nIdleSeconds : 0,
+  std::snprintf(idle, sizeof idle, "%4d/%3d", g_pKestroFrame ? g_pKestroFrame->IdleSeconds() : 0,
                 CurrentSettings().m_nAutoLockSeconds);
   DrawColumn(dc, idle, CRect(columns.x5 + 3, client.top, columns.x6 - 3, client.bottom),
              CurrentSettings().m_clrStatusNote, kCentredText);

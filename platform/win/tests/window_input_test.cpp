@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "win/clock.h"
 #include "win/control.h"
 #include "win/expect.h"
 #include "win/input.h"
@@ -291,6 +292,60 @@ TEST(WindowInput, AKeysCharacterStaysWithTheKeysWindowWhenTheKeyMovedTheFocus) {
   win::PumpMessages();
   EXPECT_EQ(journal.Heard({WM_KEYDOWN, WM_CHAR}), (Lines{"entry keydown 65", "entry char 97"}));
   top.DestroyWindow();
+}
+
+// GetLastInputInfo answers with the tick at which input that reached a window was read: not when it was queued,
+// and never for input dropped because its window takes none (a question's disabled owner).
+TEST(WindowInput, LastInputIsTheTickAtWhichInputThatReachedAWindowWasRead) {
+  const struct {
+    const char* name;
+    std::function<void(Dialog&, win::ManualClock&)> give;
+    int readAfterMs;  // the input counted this long after it was given; -1: none counted
+  } cases[] = {
+      {"a key pressed", [](Dialog& d, win::ManualClock&) { win::PressKey(d.left, 'A'); }, 0},
+      {"a mouse move", [](Dialog& d, win::ManualClock&) { win::MoveMouseTo(d.left, {5, 5}); }, 0},
+      {"a key queued is counted when read",
+       [](Dialog&, win::ManualClock& clock) {
+         win::QueueKeyPress('A');
+         clock.Advance(500);
+         win::PumpMessages();
+       },
+       500},
+      {"a key queued and not read yet", [](Dialog&, win::ManualClock&) { win::QueueKeyPress('A'); }, -1},
+      {"a click for a window under a disabled top-level window",
+       [](Dialog& d, win::ManualClock&) {
+         d.top.EnableWindow(FALSE);
+         PostMessageA(d.left, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+         win::PumpMessages();
+       },
+       -1},
+      {"a message that is no input", [](Dialog& d, win::ManualClock&) {
+         PostMessageA(d.left, WM_USER, 0, 0);
+         win::PumpMessages();
+       }, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    win::ManualClock& clock = win::UseManualClock();
+    Dialog dialog;
+    dialog.left.SetFocus();
+    win::PumpMessages();
+    LASTINPUTINFO before{sizeof(LASTINPUTINFO), 0};
+    ASSERT_TRUE(GetLastInputInfo(&before));
+    clock.Advance(1000);
+    const DWORD given = GetTickCount();
+    c.give(dialog, clock);
+    LASTINPUTINFO last{sizeof(LASTINPUTINFO), 0};
+    ASSERT_TRUE(GetLastInputInfo(&last));
+    EXPECT_EQ(last.dwTime, c.readAfterMs < 0 ? before.dwTime : given + static_cast<DWORD>(c.readAfterMs));
+    win::PumpMessages();  // a key left queued goes before the next case
+    dialog.top.DestroyWindow();
+  }
+  win::UseRealClock();
+  LASTINPUTINFO unsized{0, 7};
+  EXPECT_FALSE(GetLastInputInfo(&unsized));
+  EXPECT_EQ(unsized.dwTime, 7u);
+  EXPECT_FALSE(GetLastInputInfo(nullptr));
 }
 
 // A control that keeps some of its notifications to itself.

@@ -386,6 +386,19 @@ HCURSOR GetCursor();
 short GetKeyState(int nVirtKey);
 short GetAsyncKeyState(int vKey);
 
+// When the user last gave input: the tick count (GetTickCount, the platform clock) at which a thread of the
+// process last read a keyboard or mouse message that reached a window (GetMessage, PeekMessage with PM_REMOVE).
+// Input is counted after it is routed (win/input.h), so a key or click dropped because its window takes none
+// (a modal question's disabled owner) is not, and a key typed into the question is.  Process-wide, as the
+// cursor is: any thread may ask.  dwTime is 0 until the first input.  FALSE, and nothing is written, for a
+// null pointer or a cbSize other than sizeof(LASTINPUTINFO).
+struct LASTINPUTINFO {
+  UINT cbSize;
+  DWORD dwTime;
+};
+using PLASTINPUTINFO = LASTINPUTINFO*;
+BOOL GetLastInputInfo(PLASTINPUTINFO plii);
+
 // The system builds as ANSI: the plain names are the A functions.
 inline BOOL RegisterClass(const WNDCLASS* wndClass) { return RegisterClassA(wndClass); }
 inline HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,

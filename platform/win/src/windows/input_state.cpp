@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "win/clock.h"
 #include "win/expect.h"
 #include "windows/remote_window.h"
 #include "windows/window_core.h"
@@ -25,6 +26,7 @@ std::atomic<HWND> g_foreground{nullptr};
 std::atomic<std::int64_t> g_cursorPosition{0};  // x in the low half, y in the high half
 std::atomic<HCURSOR> g_cursor{nullptr};
 std::array<std::atomic<bool>, 256> g_keysDown{};
+std::atomic<DWORD> g_lastInputTick{0};
 
 constexpr UINT kLastKeyboardMessage = 0x0108;  // WM_KEYLAST
 constexpr UINT kLastMouseMessage = 0x020E;     // WM_MOUSELAST
@@ -154,6 +156,10 @@ bool RouteInput(MSG& msg) {
   return TakesInput(msg.hwnd);
 }
 
+void NoteInputRead(const MSG& msg) {
+  if (IsInputMessage(msg.message)) g_lastInputTick = GetTickCount();
+}
+
 void SetKeyDown(int virtualKey, bool down) {
   if (virtualKey >= 0 && virtualKey < static_cast<int>(g_keysDown.size())) g_keysDown[virtualKey] = down;
 }
@@ -167,6 +173,12 @@ bool IsKeyDown(int virtualKey) {
 short GetKeyState(int nVirtKey) { return win::detail::IsKeyDown(nVirtKey) ? static_cast<short>(0x8000) : 0; }
 
 short GetAsyncKeyState(int vKey) { return GetKeyState(vKey); }
+
+BOOL GetLastInputInfo(PLASTINPUTINFO plii) {
+  if (!plii || plii->cbSize != sizeof(LASTINPUTINFO)) return FALSE;
+  plii->dwTime = g_lastInputTick;
+  return TRUE;
+}
 
 BOOL GetCursorPos(LPPOINT lpPoint) {
   if (!lpPoint) return FALSE;

@@ -17,6 +17,8 @@ bool TakesInput(HWND hwnd);
 // its key's window); a message for a window that takes no input (a modal question's disabled owner, a child of
 // it) goes nowhere.  False for a message that goes nowhere; other messages pass unchanged.
 bool RouteInput(MSG& msg);
+// A keyboard or mouse message that reached a window was read now: GetLastInputInfo answers with this tick.
+void NoteInputRead(const MSG& msg);
 
 // Keys are down from the WM_KEYDOWN that win/input.h posts until its WM_KEYUP; the mouse buttons likewise.
 void SetKeyDown(int virtualKey, bool down);

@@ -127,6 +127,7 @@ BOOL GetOrPeek(LPMSG msg, HWND hWnd, UINT first, UINT last, bool remove, bool wa
       // GetMessage says FALSE for WM_QUIT, whether it came from PostQuitMessage or was posted.
       case ThreadQueue::Fetched::Message:
         if (remove && !RouteInput(*msg)) continue;
+        if (remove) NoteInputRead(*msg);
         if (remove) t_lastMessagePos = MAKELONG(static_cast<WORD>(msg->pt.x), static_cast<WORD>(msg->pt.y));
         return wait && msg->message == WM_QUIT ? FALSE : TRUE;
       case ThreadQueue::Fetched::Quit: return wait ? FALSE : TRUE;
