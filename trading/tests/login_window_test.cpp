@@ -15,7 +15,9 @@
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "session/FunctionTrees.h"
+#include "win/edit.h"
 #include "win/gdi_picture.h"
+#include "win/input.h"
 #include "win/messages.h"
 #include "win/sound.h"
 #include "win/uidriver.h"
@@ -370,6 +372,49 @@ TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
   Type("A1", "pw", "9999");
   window_->Login();
   EXPECT_EQ(SentCodes(), std::vector<int>{tradectrl::kBranchQuery}) << "no login";
+}
+
+// An answer or a timer that arrives while the user types in another top-level window (a chat conversation, say)
+// moves no focus: the keys he types next stay where he types them. While the form's own window is the active
+// one, the same arrival still puts the focus into its box.
+TEST_F(LoginWindowTest, AnswersAndTimersTakeNoKeyboardFromAnotherWindow) {
+  CWnd typing;
+  ASSERT_TRUE(typing.CreateEx(0, nullptr, "typing", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &typing, 1));
+  struct Case {
+    const char* name;
+    std::function<void()> arrive;
+  } cases[] = {
+      {"branch answer",
+       [&] {
+         window_->RequestBranches();
+         window_->OnZylProcessor(kProcessorAnswer, control_.Announcement(0, tradectrl::kBranchQuery));
+       }},
+      {"branch timer", [&] { window_->OnTimer(kTimerWaitBranches); }},
+      {"session reset", [&] { window_->ResetFromSession(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit.SetWindowText("");
+    ASSERT_TRUE(win::TypeText(edit, "ab"));
+    c.arrive();
+    ASSERT_TRUE(win::TypeText(nullptr, "cd"));
+    win::PumpMessages();
+    char typed[16] = {};
+    edit.GetWindowText(typed, sizeof typed);
+    EXPECT_STREQ(typed, "abcd");
+    EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
+    EXPECT_EQ(::GetActiveWindow(), typing.GetSafeHwnd());
+  }
+
+  SCOPED_TRACE("the form's own window active");
+  window_->PasswordBox().SetFocus();
+  ASSERT_EQ(::GetActiveWindow(), ::GetAncestor(window_->GetSafeHwnd(), GA_ROOT));
+  window_->OnTimer(kTimerWaitBranches);
+  const HWND account = window_->AccountBox().GetSafeHwnd();
+  EXPECT_TRUE(::GetFocus() == account || ::IsChild(account, ::GetFocus()));
+  typing.DestroyWindow();
 }
 
 TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {

@@ -9,6 +9,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "windows/WindowLayout.h"
 #include "zylfc/ZylDataChannelCtrl.h"
@@ -332,11 +333,12 @@ void CKestro_BatchOrderWnd::Refuse(const std::string& text, UINT focusId) {
 
 void CKestro_BatchOrderWnd::FinishRun(const char* headline) {
   m_run.Stop();
+  const bool wasActive = kestro::ItsWindowIsActive(*this);  // asked before the summary box takes the activation
   ::MessageBox(GetSafeHwnd(), RunSummary(m_run, BatchText(headline).c_str()).c_str(), BatchText("委托信息").c_str(),
                MB_ICONINFORMATION);
   PostMessage(ordwin::kProcessorMessage, static_cast<WPARAM>(ordwin::kProcessorRefresh), 0);
   if (CZylWnd_TreeGroup* session = GetCurSession()) FinishBatch(*session, m_run, 1);
-  m_code.SetFocus();
+  if (wasActive) m_code.SetFocus();
   m_code.SetSel(0, kCodeLength);
 }
 

@@ -7,6 +7,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylDraw.h"
 
@@ -124,7 +125,7 @@ void CKestro_FundList::ResetFromSession() {
     m_bar.UpdateData(FALSE);
   }
   Query();
-  if (GetSafeHwnd()) SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CKestro_FundList::ShowCount(std::size_t rows) {

@@ -2,6 +2,7 @@
 
 #include "road/KestroFunView.h"
 #include "session/ZylWnd_TreeGroup.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 
 using namespace kestro;
@@ -103,7 +104,7 @@ void CZylWndVip_BankZZ::ResetFromSession() {
   const HolderHandOver kept(session, HolderFilter::kNonCredit, false);
   m_form.OnSetHoldInfo(kept.Data(), kept.Count());
   m_form.ResetCtrlPos();
-  m_form.FocusCurrentItem();
+  if (kestro::ItsWindowIsActive(*this)) m_form.FocusCurrentItem();
 }
 
 void CZylWndVip_BankZZ::OnDraw(CDC* pDC) {
@@ -134,7 +135,7 @@ void CZylWndVip_ChangePassWord::ResetFromSession() {
   CZylWnd_TreeGroup& session = *GetCurSession();
   m_form.OnSetStockHoldInfo(session.m_pHolders, session.m_nHolderCount);
   m_form.ResetCtrlPos();
-  m_form.FocusCurrentItem();
+  if (kestro::ItsWindowIsActive(*this)) m_form.FocusCurrentItem();
 }
 
 // ---- ETF creation and redemption ----------------------------------------------------------------------------
@@ -292,7 +293,7 @@ void CZylWndVip_CombBS::ResetFromSession() {
   if (session->m_nFunctionCode == 2401) m_form.m_nMode = 1;
   m_form.CreateControl();
   SetUpParts(false);
-  m_form.FocusCurrentItem();
+  if (kestro::ItsWindowIsActive(*this)) m_form.FocusCurrentItem();
 }
 
 LRESULT CZylWndVip_CombBS::OnZylProcessor(UINT code, LPARAM param) {
@@ -322,7 +323,7 @@ void CZylWndVip_ETFBS::ResetFromSession() {
   if (session->m_nFunctionCode == 2500) m_form.CreateControl('B');
   if (session->m_nFunctionCode == 2501) m_form.CreateControl('S');
   SetUpParts(true);
-  m_form.FocusCurrentItem();
+  if (kestro::ItsWindowIsActive(*this)) m_form.FocusCurrentItem();
 }
 
 LRESULT CZylWndVip_ETFBS::OnZylProcessor(UINT code, LPARAM param) {

@@ -8,6 +8,7 @@
 #include "settings/KestroSettings.h"
 #include "views/FrameLink.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "windows/WindowLayout.h"
 
@@ -217,7 +218,7 @@ void CZylWndVip_RZRQ_BS::ResetFromSession() {
   if (const char type = TypeOf(session->m_nFunctionCode)) m_form.CreateControl(type, CurrentSettings().m_nEntryOrder);
   m_form.ResetCtrlPos();
   m_form.Init();
-  if (HandOverAccounts()) m_form.SetFocusItem(m_form.GetFocusItem());
+  if (HandOverAccounts() && kestro::ItsWindowIsActive(*this)) m_form.SetFocusItem(m_form.GetFocusItem());
 }
 
 LRESULT CZylWndVip_RZRQ_BS::OnZylProcessor(UINT code, LPARAM param) {
@@ -271,5 +272,5 @@ void CZylWndVip_RZRQ_BackFun::ResetFromSession() {
   if (!m_form.GetSafeHwnd()) return;
   m_form.ResetCtrlPos();
   m_form.Init();
-  if (HandOverAccounts()) m_form.FocusCurrentItem();
+  if (HandOverAccounts() && kestro::ItsWindowIsActive(*this)) m_form.FocusCurrentItem();
 }

@@ -12,6 +12,7 @@
 #include "session/ZylWnd_TreeGroup.h"
 #include "win/textfield.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "windows/WindowLayout.h"
 #include "zylfc/ZylResource.h"
@@ -163,7 +164,7 @@ void CZylWndVip_OtherBS::ResetFromSession() {
   const HolderHandOver kept(*session, HolderFilter::kNonCredit, false);
   if (kept.Count() > 0) m_form.OnSetStockHoldInfo(kept.Data(), kept.Count());
   m_form.UpdateData(FALSE);
-  m_form.SetFocusItem(CZylWnd_CreateBS::kItemCode);
+  if (kestro::ItsWindowIsActive(*this)) m_form.SetFocusItem(CZylWnd_CreateBS::kItemCode);
 }
 
 void CZylWndVip_OtherBS::ApplyMode() {

@@ -9,6 +9,7 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
@@ -111,7 +112,7 @@ void CZylWnd_ChanageInfo::ResetFromSession() {
   LayoutForm();
   if (CZylWnd_TreeGroup* session = GetCurSession()) LoadAccounts(*session);
   SendQuery();
-  if (GetSafeHwnd()) SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 ZylCtrlGroup_Item* CZylWnd_ChanageInfo::AddRow(const char* label, UINT id, DWORD style, void* data) {

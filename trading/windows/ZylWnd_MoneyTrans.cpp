@@ -12,6 +12,7 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
@@ -151,7 +152,7 @@ void CZylWnd_MoneyTrans::ResetFromSession() {
   BuildForm();
   LayoutForm();
   if (CZylWnd_TreeGroup* session = GetCurSession()) LoadAccounts(*session);
-  if (GetSafeHwnd()) SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CZylWnd_MoneyTrans::BuildForm() {
@@ -302,7 +303,7 @@ void CZylWnd_MoneyTrans::ShowTransferAnswer(const ordwin::AwaitedRequest& reques
   if (!answer.accepted || !m_form) return;
   m_dAmount = 0.0;
   m_form->UpdateData(FALSE);
-  m_form->SetFocusItem(Item(kPayerId), 1);
+  m_form->SetFocusItem(Item(kPayerId), kestro::ItsWindowIsActive(*this));
 }
 
 void CZylWnd_MoneyTrans::OnDestroy() {

@@ -11,6 +11,7 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 #include "zylfc/ZylResource.h"
 #include "zylfc/ZylUrl.h"
@@ -126,7 +127,7 @@ void CZylWnd_OpenFunAccount::ResetFromSession() {
   BuildForm();
   LayoutForm();
   SendQueries();
-  if (GetSafeHwnd()) SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CZylWnd_OpenFunAccount::BuildForm() {

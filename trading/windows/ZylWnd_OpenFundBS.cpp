@@ -14,6 +14,7 @@
 #include "win/textfield.h"
 #include "windows/CustomerData.h"
 #include "windows/OrderWndSupport.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 
@@ -321,7 +322,7 @@ void CZylWnd_OpenFundBS::ResetFromSession() {
   FillCompanyRow();
   FillFundRow();
   AskQuote();
-  if (GetSafeHwnd()) SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CZylWnd_OpenFundBS::BuildForm() {
@@ -650,7 +651,7 @@ void CZylWnd_OpenFundBS::OnFundInfoAnswer(const ordwin::AwaitedRequest& request)
   FillCompanyRow();
   FillFundRow();
   AskQuote();
-  if (m_form) m_form->SetFocusItem(m_values[kRowCompany], 1);
+  if (m_form) m_form->SetFocusItem(m_values[kRowCompany], kestro::ItsWindowIsActive(*this));
 }
 
 void CZylWnd_OpenFundBS::OnQuoteAnswer(const ordwin::AwaitedRequest& request) {
@@ -672,7 +673,7 @@ void CZylWnd_OpenFundBS::OnOrderAnswer(const FundFunction& function, const ordwi
   if (!answer.accepted || !session || !m_form) return;
   m_dAmount = 0;
   m_form->UpdateData(FALSE);
-  m_form->SetFocusItem(m_values[kRowCompany], 1);
+  m_form->SetFocusItem(m_values[kRowCompany], kestro::ItsWindowIsActive(*this));
   kKeptFundOrder.accepted(*session, request);
 }
 

@@ -14,6 +14,7 @@
 #include "win/msgbox.h"
 #include "win/sound.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "zylfc/ZylResource.h"
 #include "zylfclng/ZylFCLng.h"
@@ -348,7 +349,7 @@ void CZylWnd_Register::ResetFromSession() {
     FillBranchList();
   SetTimer(kTimerWaitBranches, kWaitBranchesMs, nullptr);
   SetTimer(kTimerRequestTimeOut, kLoginTimeOutCheckMs, nullptr);
-  SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CZylWnd_Register::FillBranchList() {
@@ -370,7 +371,7 @@ void CZylWnd_Register::OfferOnlyTheCheck() {
   m_Branch.ResetContent();
   EnableControls(1);
   m_CheckButton.EnableWindow(TRUE);
-  m_CheckButton.SetFocus();
+  kestro::FocusIfActive(m_CheckButton);
 }
 
 void CZylWnd_Register::OnBranchChanged() {
@@ -483,7 +484,7 @@ void CZylWnd_Register::OnBranchAnswer(const ordwin::AwaitedRequest& request) {
   const int stored = m_Connect.nBranchType;
   FillBranchList();
   if (stored != m_Connect.nBranchType) WriteConnectRecord();
-  m_Account.SetFocus();
+  kestro::FocusIfActive(m_Account);
 }
 
 void CZylWnd_Register::OnLoginAnswer(const ordwin::AwaitedRequest& request) {
@@ -545,7 +546,7 @@ void CZylWnd_Register::LoginFailed(const tagTradeAnsHead& head) {
   EnableControls(2);
   ClearPasswordBoxes();
   NewVerifyCode();
-  m_Account.SetFocus();
+  kestro::FocusIfActive(m_Account);
   m_Account.SetEditSel(0, kAccountSelectEnd);
   Invalidate();
   MessageBox(GetSafeHwnd(), login::LoginFailureText(head).c_str(), kFailureCaption, MB_ICONEXCLAMATION);
@@ -560,7 +561,7 @@ void CZylWnd_Register::OnTimer(UINT_PTR id) {
         OfferOnlyTheCheck();
       } else {
         FillBranchList();
-        m_Account.SetFocus();
+        kestro::FocusIfActive(m_Account);
       }
     } else if (GetFunView()->m_pTradeCtrl.Resource() &&
                GetFunView()->m_pTradeCtrl.Resource()->ResourceData(tradectrl::kState, m_nConnectID, 0, nullptr, 0,

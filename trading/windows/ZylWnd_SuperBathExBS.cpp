@@ -15,6 +15,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "zylfc/ZylResource.h"
 
 using namespace kestro;
@@ -84,7 +85,7 @@ void CZylWnd_SuperBathExBS::ResetFromSession() {
   m_form.FindItem(kOrderId)->text = IsBuy(Strategy()) ? "买入" : "卖出";
   m_form.UpdateData(FALSE);
   ShowCode(session->m_strStockCode.GetString());
-  m_code.SetFocus();
+  kestro::FocusIfActive(m_code);
   EnterStock();
 }
 
@@ -266,10 +267,11 @@ void CZylWnd_SuperBathExBS::OnOrderAnswer() {
   if (!m_run.IsActive() || !m_run.AllAnswered()) return;
   const CZylWnd_TreeGroup* session = GetCurSession();
   m_run.Stop();
+  const bool wasActive = kestro::ItsWindowIsActive(*this);  // asked before the summary box takes the activation
   ::MessageBox(GetSafeHwnd(), RunSummary(m_run, BatchText("本次批量委托完成").c_str()).c_str(),
                BatchText("委托信息").c_str(), MB_ICONINFORMATION);
   if (session) FinishBatch(*GetCurSession(), m_run, session->m_nLoginAccountCount);
-  m_code.SetFocus();
+  if (wasActive) m_code.SetFocus();
 }
 
 void CZylWnd_SuperBathExBS::OnChoiceChanged(const ZylCtrlGroup_Item& item) {

@@ -10,6 +10,7 @@
 #include "views/FrameLink.h"
 #include "win/msgbox.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "windows/WindowLayout.h"
 
@@ -70,7 +71,7 @@ void CZylWnd_SuperResourceBS::ResetFromSession() {
   m_bStartFilled = false;
   SetUpLists();
   ShowCode(session->m_strStockCode.GetString());
-  m_code.SetFocus();
+  kestro::FocusIfActive(m_code);
   EnterStock();
   FillInfoPanel();
 }
