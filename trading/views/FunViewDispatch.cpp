@@ -14,6 +14,7 @@
 #include "views/FrameLink.h"
 #include "views/FunTreeDispatch.h"
 #include "win/textfield.h"
+#include "windows/QuietFocus.h"
 #include "windows/WindowKeys.h"
 #include "windows/ZylView_Archives.h"
 #include "zylfc/ZylResource.h"
@@ -154,7 +155,7 @@ void CKestro_FunView::NameLoginTab(CZylWnd_TreeGroup& session) {
     tabs->SetArchivesWndText(id + kSessionWindowIdBase, LoginTabCaption(record).c_str());
     tabs->Invalidate();
   }
-  SetFocus();
+  kestro::FocusIfActive(*this);
 }
 
 void CKestro_FunView::NameLoggedInTab(CZylWnd_TreeGroup& session) {

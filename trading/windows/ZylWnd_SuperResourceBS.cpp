@@ -143,7 +143,7 @@ void CZylWnd_SuperResourceBS::OnAvailableAnswer(const ordwin::AwaitedRequest& re
   if (!ReadAvailableAnswer(*GetFunView(), request.connectId, request.accountIndex, request.number, m_Available))
     m_Available = tagAns_Fun1015{};
   FillInfoPanel();
-  m_form.SetFocusItem(m_form.FindItem(kQuantityId), 1);
+  m_form.SetFocusItem(m_form.FindItem(kQuantityId), kestro::ItsWindowIsActive(*this));
 }
 
 void CZylWnd_SuperResourceBS::FillInfoPanel() {
