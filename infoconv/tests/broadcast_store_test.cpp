@@ -18,6 +18,7 @@
 #include "zyltest/FileSizeLimit.h"
 #include "zyltest/StoppedAtSystemCall.h"
 #include "mapping_scope.h"
+#include "process_wide_locks.h"
 #include "sifterra_test_support.h"
 #include "win/filemapping.h"
 #include "win/path.h"
@@ -318,16 +319,6 @@ TEST_F(BroadcastStoreTest, TheMemoryIsTheOwnersAndAnotherProcessReadsWholeRecord
   EXPECT_TRUE(WIFEXITED(status2) && WEXITSTATUS(status2) == 0) << status2;
 }
 
-
-// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of the file drops them.
-int ProcessWideLock(int descriptor, int operation) {
-  struct flock lock {};
-  lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) == 0) return 0;
-  if (errno == EACCES) errno = EWOULDBLOCK;
-  return -1;
-}
 
 // Whether this process can lock the file at linuxPath as a second writer would.
 bool LockableByAnotherWriter(const std::string& linuxPath) {

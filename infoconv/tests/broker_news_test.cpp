@@ -21,6 +21,7 @@
 #include "data/IpxBroadcast.h"
 #include "data/LinkIndex.h"
 #include "info_run_support.h"
+#include "process_wide_locks.h"
 #include "views/InfoConversion.h"
 
 namespace {
@@ -180,18 +181,6 @@ struct ProcessLocksWatch {
   static inline int looks = 0;
   static inline bool lost = false;
 
-  static bool HeldByThisProcess(ino_t inode) {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      std::istringstream fields(line);
-      std::string number, type, advisory, mode, device;
-      pid_t pid = 0;
-      fields >> number >> type >> advisory >> mode >> pid >> device;
-      if (type == "POSIX" && pid == ::getpid() && device.substr(device.rfind(':') + 1) == std::to_string(inode))
-        return true;
-    }
-    return false;
-  }
   // Whether the hold's descriptor is still the one locked: a locked one is marked with this process as its
   // owner, which a file opened anew under the same number does not have.
   static bool StillOpen(const Hold& hold) {
@@ -215,15 +204,9 @@ struct ProcessLocksWatch {
     std::erase_if(holds, [&](const Hold& hold) { return hold.descriptor == descriptor || !StillOpen(hold); });
     for (const Hold& hold : holds) {
       ++looks;
-      lost |= !HeldByThisProcess(hold.inode);
+      lost |= !LockedByThisProcess(hold.inode);
     }
-    struct flock lock {};
-    lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) != 0) {
-      if (errno == EACCES) errno = EWOULDBLOCK;
-      return -1;
-    }
+    if (ProcessWideLock(descriptor, operation) != 0) return -1;
     struct stat opened {};
     if (!(operation & LOCK_UN) && ::fstat(descriptor, &opened) == 0 && ::fcntl(descriptor, F_SETOWN, ::getpid()) == 0)
       holds.push_back({descriptor, opened.st_dev, opened.st_ino});

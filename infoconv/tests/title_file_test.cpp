@@ -20,6 +20,7 @@
 #include "win/path.h"
 #include "zyltest/FileSizeLimit.h"
 #include "zyltest/StoppedAtSystemCall.h"
+#include "process_wide_locks.h"
 #include "sifterra_test_support.h"
 #include "zylfc/ZylDataChannelCtrl.h"
 
@@ -374,38 +375,19 @@ TEST_F(TitleFileTest, LinkMerges) {
   }
 }
 
-// Locks of the process, as NFS makes every lock (fcntl): closing any descriptor of the file drops them.  Each
-// lock taken on another file (a writer's new file) looks first whether the watched file is still locked.
+// Each lock taken on another file (a writer's new file) looks first whether the watched file is still locked.
 struct ProcessWideLocks {
   static inline ino_t watched = 0;
   static inline int looks = 0;
   static inline bool lost = false;
 
-  // Whether /proc/locks shows a lock of this process on the watched file.
-  static bool WatchedIsLocked() {
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-      std::istringstream fields(line);
-      std::string number, type, advisory, mode, device;
-      pid_t pid = 0;
-      fields >> number >> type >> advisory >> mode >> pid >> device;
-      const auto inode = device.substr(device.rfind(':') + 1);
-      if (type == "POSIX" && pid == ::getpid() && inode == std::to_string(watched)) return true;
-    }
-    return false;
-  }
   static int Lock(int descriptor, int operation) {
     struct stat opened {};
     if (::fstat(descriptor, &opened) == 0 && opened.st_ino != watched) {
       ++looks;
-      lost |= !WatchedIsLocked();
+      lost |= !LockedByThisProcess(watched);
     }
-    struct flock lock {};
-    lock.l_type = (operation & LOCK_UN) ? F_UNLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(descriptor, (operation & LOCK_NB) ? F_SETLK : F_SETLKW, &lock) == 0) return 0;
-    if (errno == EACCES) errno = EWOULDBLOCK;
-    return -1;
+    return ProcessWideLock(descriptor, operation);
   }
 };
 

@@ -68,6 +68,16 @@ class ServerOrderTest : public WorkroomServerTest {
     return s_server->Execute("SELECT ord FROM dbo.OpRight WHERE principal_id = '" + std::string(holder) +
                              "' AND target_code = '" + kRoot + "'");
   }
+  // The body of a change of the service group's name to `name`.
+  static std::string Renaming(const char* name) {
+    return "<Group><Name>" + std::string(name) + "</Name><Desc/><GroupID>" + std::string(kService) +
+           "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  }
+  // A transaction of the test's own holding the service group's row, which its changes wait for.
+  static HeldTransaction HoldingTheServiceGroupRow() {
+    return HeldTransaction(s_server->ConnectionString(),
+                           "SELECT 1 FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' FOR UPDATE");
+  }
   // The text with its "$R" replaced by the record's id.
   static std::string WithRight(std::string text, const std::string& right) {
     if (const std::size_t at = text.find("$R"); at != std::string::npos) text.replace(at, 2, right);
@@ -170,8 +180,7 @@ TEST_F(ServerOrderTest, TwoRevokersOfEachOthersRightAreNotBothObeyed) {
 // answer, or refused.  The group table is held so that the member's request has passed its check and waits to
 // write when the revocation comes; it is let go once the revocation is answered or waits for its turn.
 TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAnswered) {
-  const std::string renaming = "<Group><Name>race</Name><Desc/><GroupID>" + std::string(kService) +
-                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string renaming = Renaming("race");
   const auto renamed = [&] {
     return s_server->Execute("SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) +
                              "' AND name = 'race'");
@@ -228,8 +237,7 @@ TEST_F(ServerOrderTest, NoRequestAllowedByARevokedRightWritesAfterTheRevokerIsAn
 // force again, the answer tells that the change was saved, and once the table is free the server's state is a
 // fresh load's.
 TEST_F(ServerOrderTest, ARevocationWhoseReloadFailsLeavesNoRevokedRightInForce) {
-  const std::string renaming = "<Group><Name>after</Name><Desc/><GroupID>" + std::string(kService) +
-                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string renaming = Renaming("after");
   const struct {
     const char* name;
     const char* holder;  // of the record over the root that lets him modify any group
@@ -381,11 +389,9 @@ TEST_F(ServerOrderTest, ChangesRefusedToTheirUserWaitForNoTurnAndHoldNoOneBack) 
   }
   std::unique_ptr<QorConnection> customer = m_server.Connect(kCustomer);
   ASSERT_NE(customer, nullptr);
-  const std::string renaming = "<Group><Name>held</Name><Desc/><GroupID>" + std::string(kService) +
-                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string renaming = Renaming("held");
 
-  HeldTransaction held(s_server->ConnectionString(),
-                       "SELECT 1 FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' FOR UPDATE");
+  HeldTransaction held = HoldingTheServiceGroupRow();
   auto holding = std::async(std::launch::async, [&] { return Ask("ModGroup", renaming); });
   while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
   for (const std::string_view operation : OperationsRunningAlone())
@@ -456,11 +462,9 @@ TEST_F(ServerOrderTest, AUserHasOneChangeWaitingAtATime) {
   std::unique_ptr<QorConnection> first = m_server.Connect(kMember);
   std::unique_ptr<QorConnection> second = m_server.Connect(kMember);
   ASSERT_TRUE(first && second);
-  const std::string renaming = "<Group><Name>held</Name><Desc/><GroupID>" + std::string(kService) +
-                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string renaming = Renaming("held");
   {
-    HeldTransaction held(s_server->ConnectionString(),
-                         "SELECT 1 FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' FOR UPDATE");
+    HeldTransaction held = HoldingTheServiceGroupRow();
     auto holding = std::async(std::launch::async, [&] { return Ask("ModGroup", renaming); });
     while (s_server->Execute(held.Waiting()) == "0") std::this_thread::yield();
     auto waiting = std::async(std::launch::async, [&] { return AskAs(*first, "OpRight!Delete", revoking); });
@@ -566,8 +570,7 @@ class DatabaseDeadlineTest : public ServerOrderTest {
   // refused at its bound, having written nothing, and the server answers the next request; once the session
   // lets go, the rename asked again is done.
   void RenameIsRefusedWhileTheTableIsHeld() {
-    const std::string renaming = "<Group><Name>busy</Name><Desc/><GroupID>" + std::string(kService) +
-                                 "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+    const std::string renaming = Renaming("busy");
     const std::string renamed =
         "SELECT count(*) FROM dbo.UserGroup WHERE id = '" + std::string(kService) + "' AND name = 'busy'";
     {
@@ -601,8 +604,7 @@ TEST_F(StatementDeadlineTest, ARequestWhoseStatementRunsPastItsBoundIsRefusedAnd
 TEST_F(ServerOrderTest, AChangeWaitingBehindAStuckRequestIsRefusedAtItsBoundAndTheServerServesOthers) {
   win::ManualClock& clock = win::UseManualClock();
   ASSERT_NO_FATAL_FAILURE(SetOpRight(kMember, kCustomers, kCanAssignRight));
-  const std::string renaming = "<Group><Name>stuck</Name><Desc/><GroupID>" + std::string(kService) +
-                               "</GroupID><Alias/><IsSortGroup>Fa</IsSortGroup><IsWorkroom>Fa</IsWorkroom></Group>";
+  const std::string renaming = Renaming("stuck");
   const std::string right = RightOf(kMember);
   const std::string revoking = Deleting(right);
   std::unique_ptr<QorConnection> other = m_server.Connect(kAdmin);
