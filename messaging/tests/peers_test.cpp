@@ -18,8 +18,7 @@
 #include "peers_test_support.h"
 #include "session/FileEvent.h"
 #include "ticklon/TransmitPacket.h"
-#include "win/edit.h"
-#include "win/input.h"
+#include "zyltest/TypingElsewhere.h"
 
 namespace {
 
@@ -346,25 +345,18 @@ TEST_F(PeersPanelTest, DeliverOnlyOpensAClosedConversation) {
 // without taking the keyboard, so what he types goes on into the window he chose.
 TEST_F(PeersPanelTest, AConversationAPeerOpensTakesNoKeyboard) {
   SetContacts({PeerRow()});
-  CWnd typing;
-  ASSERT_TRUE(typing.CreateEx(0, nullptr, "typing", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
-  CEdit edit;
-  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &typing, 1));
-  ASSERT_TRUE(win::TypeText(edit, "ab"));
+  zyltest::TypingElsewhere user;
+  user.Begins();
 
   ASSERT_EQ(FromPeer(Packet(11, ChatPayload("看这里", 13))), KivNetResult::Ok);
   Settle();
-  ASSERT_TRUE(win::TypeText(nullptr, "cd"));
-  win::PumpMessages();
+  user.GoesOn();
 
   CWnd* conversation = panel_->ConversationOf(kPeerId);
   ASSERT_NE(conversation, nullptr);
   EXPECT_TRUE(conversation->IsWindowVisible());
-  char typed[16] = {};
-  edit.GetWindowText(typed, sizeof typed);
-  EXPECT_STREQ(typed, "abcd");
-  EXPECT_EQ(::GetActiveWindow(), typing.GetSafeHwnd());
-  typing.DestroyWindow();
+  EXPECT_EQ(user.Typed(), "abcd");
+  EXPECT_EQ(::GetActiveWindow(), user.Window());
 }
 
 TEST_F(PeersPanelTest, ASenderGetsOneRowEvenWhenItsRowIsMarkedDeleted) {

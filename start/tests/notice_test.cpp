@@ -14,12 +14,11 @@
 #include "notice/NoticePictures.h"
 #include "notice/ZylQorRemarkHtmlFrame.h"
 #include "loopback.h"
-#include "win/edit.h"
 #include "win/gdi.h"
-#include "win/input.h"
 #include "win/window.h"
 #include "zylfc/QorNode.h"
 #include "zylfc/ZylAppStudioView.h"
+#include "zyltest/TypingElsewhere.h"
 
 namespace {
 
@@ -368,24 +367,16 @@ TEST_F(NoticePopupTest, ThePopupWhosePageArrivesWhileTheUserTypesTakesNoKeyboard
   });
   server.Start();
   zylfc::SetApplicationString(dawnpad::kAppStringNoticePage, server.Url("/pop.asp").c_str());
-  CWnd typing;
-  ASSERT_TRUE(typing.CreateEx(0, nullptr, "typing", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
-  CEdit edit;
-  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &typing, 1));
-
-  ASSERT_TRUE(win::TypeText(edit, "ab"));
+  zyltest::TypingElsewhere user;
+  user.Begins();
   m_view->ShowNoticePopup(1, 100, 500);
   ASSERT_TRUE(m_view->NoticeFrame()->IsWindowVisible());
   ASSERT_TRUE(m_view->NoticeFrame()->View()->IsWindowVisible()) << "its page arrived";
-  ASSERT_TRUE(win::TypeText(nullptr, "cd"));
-  win::PumpMessages();
+  user.GoesOn();
 
-  char typed[16] = {};
-  edit.GetWindowText(typed, sizeof typed);
-  EXPECT_STREQ(typed, "abcd");
-  EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
-  EXPECT_EQ(::GetActiveWindow(), typing.GetSafeHwnd());
-  typing.DestroyWindow();
+  EXPECT_EQ(user.Typed(), "abcd");
+  EXPECT_EQ(::GetFocus(), user.Edit());
+  EXPECT_EQ(::GetActiveWindow(), user.Window());
 }
 
 }  // namespace

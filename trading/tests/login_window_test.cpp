@@ -15,13 +15,12 @@
 #include "core/KestroResource.h"
 #include "frame/KestroSuperFrameWnd.h"
 #include "session/FunctionTrees.h"
-#include "win/edit.h"
 #include "win/gdi_picture.h"
-#include "win/input.h"
 #include "win/messages.h"
 #include "win/sound.h"
 #include "win/uidriver.h"
 #include "windows/ZylWnd_Register.h"
+#include "zyltest/TypingElsewhere.h"
 
 namespace {
 
@@ -378,10 +377,7 @@ TEST_F(LoginWindowTest, WithoutABranchOnlyTheCheckIsOffered) {
 // moves no focus: the keys he types next stay where he types them. While the form's own window is the active
 // one, the same arrival still puts the focus into its box.
 TEST_F(LoginWindowTest, AnswersAndTimersTakeNoKeyboardFromAnotherWindow) {
-  CWnd typing;
-  ASSERT_TRUE(typing.CreateEx(0, nullptr, "typing", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 100}, nullptr, 0));
-  CEdit edit;
-  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 20), &typing, 1));
+  zyltest::TypingElsewhere user;
   struct Case {
     const char* name;
     std::function<void()> arrive;
@@ -396,16 +392,12 @@ TEST_F(LoginWindowTest, AnswersAndTimersTakeNoKeyboardFromAnotherWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    edit.SetWindowText("");
-    ASSERT_TRUE(win::TypeText(edit, "ab"));
+    user.Begins();
     c.arrive();
-    ASSERT_TRUE(win::TypeText(nullptr, "cd"));
-    win::PumpMessages();
-    char typed[16] = {};
-    edit.GetWindowText(typed, sizeof typed);
-    EXPECT_STREQ(typed, "abcd");
-    EXPECT_EQ(::GetFocus(), edit.GetSafeHwnd());
-    EXPECT_EQ(::GetActiveWindow(), typing.GetSafeHwnd());
+    user.GoesOn();
+    EXPECT_EQ(user.Typed(), "abcd");
+    EXPECT_EQ(::GetFocus(), user.Edit());
+    EXPECT_EQ(::GetActiveWindow(), user.Window());
   }
 
   SCOPED_TRACE("the form's own window active");
@@ -414,7 +406,6 @@ TEST_F(LoginWindowTest, AnswersAndTimersTakeNoKeyboardFromAnotherWindow) {
   window_->OnTimer(kTimerWaitBranches);
   const HWND account = window_->AccountBox().GetSafeHwnd();
   EXPECT_TRUE(::GetFocus() == account || ::IsChild(account, ::GetFocus()));
-  typing.DestroyWindow();
 }
 
 TEST_F(LoginWindowTest, AnUnansweredBranchRequestTimesOut) {
